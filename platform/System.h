@@ -1,0 +1,127 @@
+// The system seam: the operating-system services that the inventory and the
+// ending routines call, in the shape of the Windows calls they were designed
+// around. Buffers are spans, sizes and "needed" counts are bytes, a failed
+// call leaves its code in the calling thread's last error (LastError.h).
+#pragma once
+
+#include "platform/Handles.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vellmark {
+
+// Platform id of the NT family, as the version query reports it.
+inline constexpr int kPlatformNT = 2;
+
+// Process access rights.
+inline constexpr std::uint32_t kProcessTerminate = 0x0001;
+inline constexpr std::uint32_t kProcessVmRead = 0x0010;
+inline constexpr std::uint32_t kProcessSetInformation = 0x0200;
+inline constexpr std::uint32_t kProcessQueryInformation = 0x0400;
+inline constexpr std::uint32_t kSynchronize = 0x00100000;
+inline constexpr std::uint32_t kProcessAllAccess = 0x001F0FFF;
+
+// System error codes that callers tell apart.
+inline constexpr std::uint32_t kErrorAccessDenied = 5;
+inline constexpr std::uint32_t kErrorInvalidParameter = 87;
+
+// Results of WaitForSingleObject.
+inline constexpr std::uint32_t kWaitObject0 = 0;
+inline constexpr std::uint32_t kWaitTimeout = 258;
+inline constexpr std::uint32_t kWaitFailed = 0xFFFFFFFF;
+inline constexpr std::uint32_t kInfinite = 0xFFFFFFFF;
+
+// The process memory counters. Sizes are 64-bit so that 2 GB and more
+// stay positive; cb is the record's own size.
+struct MemoryCounters {
+    std::uint32_t cb = sizeof(MemoryCounters);
+    std::int64_t PageFaultCount = 0;
+    std::int64_t PeakWorkingSetSize = 0;
+    std::int64_t WorkingSetSize = 0;
+    std::int64_t QuotaPeakPagedPoolUsage = 0;
+    std::int64_t QuotaPagedPoolUsage = 0;
+    std::int64_t QuotaPeakNonPagedPoolUsage = 0;
+    std::int64_t QuotaNonPagedPoolUsage = 0;
+    std::int64_t PageFileUsage = 0;
+    std::int64_t PeakPageFileUsage = 0;
+};
+
+struct ModuleInfo {
+    std::uintptr_t BaseOfDll = 0;
+    std::uint64_t SizeOfImage = 0;
+    std::uintptr_t EntryPoint = 0;
+};
+
+// The user's separators for formatting numbers (UTF-8; a separator may be
+// more than one byte, or empty for no grouping).
+struct NumberFormat {
+    std::string grouping = ",";
+    std::string decimal = ".";
+};
+
+class System {
+public:
+    virtual ~System() = default;
+
+    // --- version ---
+    virtual int PlatformId() = 0;
+
+    // --- processes ---
+    virtual ProcessHandle OpenProcess(std::uint32_t access, bool inherit, std::int32_t pid) = 0;
+    virtual void CloseHandle(ProcessHandle handle) = 0;
+    // Writes the IDs that fit; bytesNeeded is the size of the whole list.
+    // Fails (false) with bytesNeeded > ids.size_bytes() when the list does
+    // not fit.
+    virtual bool EnumProcesses(std::span<std::int32_t> ids, std::uint32_t& bytesNeeded) = 0;
+    // As EnumProcesses, for module handles; the executable's module first.
+    virtual bool EnumProcessModules(ProcessHandle process, std::span<ModuleHandle> modules,
+                                    std::uint32_t& bytesNeeded) = 0;
+    // File name alone, and full path; "" on failure. Module 0 is the
+    // executable.
+    virtual std::string GetModuleBaseName(ProcessHandle process, ModuleHandle module) = 0;
+    virtual std::string GetModuleFileNameEx(ProcessHandle process, ModuleHandle module) = 0;
+    virtual bool GetModuleInformation(ProcessHandle process, ModuleHandle module,
+                                      ModuleInfo& info) = 0;
+    virtual bool GetProcessMemoryInfo(ProcessHandle process, MemoryCounters& counters) = 0;
+    virtual bool TerminateProcess(ProcessHandle process, std::uint32_t exitCode) = 0;
+    virtual std::uint32_t WaitForSingleObject(ProcessHandle process, std::uint32_t timeoutMs) = 0;
+
+    // --- shell ---
+    // The shell's display name of a file, as the shell's fixed-size field
+    // holds it (it may carry a NUL and what follows). false: none.
+    virtual bool GetFileDisplayName(std::string_view path, std::string& displayName) = 0;
+
+    // Starts a program from a command line; showWindow is the show-window
+    // code 0..6 for its first window. Gives the new process's ID; a program
+    // that does not start raises std::system_error naming the program.
+    virtual std::int32_t LaunchProgram(std::string_view commandLine, int showWindow) = 0;
+
+    // --- errors and formats ---
+    // The system's message text for an error code; "" when it has none.
+    virtual std::string FormatMessage(std::uint32_t code) = 0;
+    virtual NumberFormat UserNumberFormat() = 0;
+    // The diagnostic trace of failed calls, which the user never sees.
+    virtual void TraceDiagnostic(std::string_view line) = 0;
+};
+
+// The process-wide current system: the native one unless a scope installs
+// another (tests install the simulated system).
+System& CurrentSystem();
+
+// Installs a system for the lifetime of the guard, then restores the one
+// before it.
+class ScopedSystem {
+public:
+    explicit ScopedSystem(System& system);
+    ~ScopedSystem();
+    ScopedSystem(const ScopedSystem&) = delete;
+    ScopedSystem& operator=(const ScopedSystem&) = delete;
+
+private:
+    System* previous_;
+};
+
+} // namespace vellmark

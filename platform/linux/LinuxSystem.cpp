@@ -1,0 +1,2 @@
+// Placeholder until the Linux backend lands.
+#include "platform/NativeSystem.h"
