@@ -1,0 +1,62 @@
+// One running process as the system sees it: an open handle, the handles of
+// its loaded modules, its memory counters and the names of its first module.
+// A record is aimed at a process by SetProcessID; Refresh reads again.
+#pragma once
+
+#include "platform/System.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vellmark {
+
+class CProcess {
+public:
+    CProcess();
+    ~CProcess();
+    CProcess(const CProcess&) = delete;
+    CProcess& operator=(const CProcess&) = delete;
+
+    std::string DisplayName() const;
+    ProcessHandle hProcess() const { return hProcess_; }
+    std::uintptr_t ModuleBaseAddress(std::int32_t Module = 1) const;
+    std::int32_t ModuleCount() const { return moduleCount_; }
+    std::uintptr_t ModuleEntryPoint(std::int32_t Module = 1) const;
+    std::int64_t ModuleImageSize(std::int32_t Module = 1) const;
+    std::string ModuleName(std::int32_t Module = 1, bool FullName = false) const;
+
+    std::int64_t PageFaultCount() const { return counters_.PageFaultCount; }
+    std::int64_t PageFileUsage() const { return counters_.PageFileUsage; }
+    std::int64_t PeakPageFileUsage() const { return counters_.PeakPageFileUsage; }
+    std::int64_t PeakWorkingSetSize() const { return counters_.PeakWorkingSetSize; }
+    std::int64_t QuotaNonPagedPoolUsage() const { return counters_.QuotaNonPagedPoolUsage; }
+    std::int64_t QuotaPagedPoolUsage() const { return counters_.QuotaPagedPoolUsage; }
+    std::int64_t QuotaPeakNonPagedPoolUsage() const { return counters_.QuotaPeakNonPagedPoolUsage; }
+    std::int64_t QuotaPeakPagedPoolUsage() const { return counters_.QuotaPeakPagedPoolUsage; }
+    std::int64_t WorkingSetSize() const { return counters_.WorkingSetSize; }
+
+    std::int32_t ProcessID() const { return processID_; }
+    void SetProcessID(std::int32_t NewVal);
+
+    static std::string FormatBytes(std::int64_t Size);
+    static std::string FormatBytesEx(std::int64_t Size, bool Extended = false);
+
+    void Refresh();
+
+private:
+    ModuleInfo QueryModuleInformation(std::int32_t Module) const;
+
+    bool runningNT_ = false;
+    std::int32_t processID_ = -1;
+    ProcessHandle hProcess_{};
+    std::vector<ModuleHandle> modules_;
+    std::int32_t moduleCount_ = 0;
+    MemoryCounters counters_{};
+};
+
+// The text with everything from its first NUL on cut off; a text without a
+// NUL comes back with its outer spaces removed.
+std::string TrimNull(std::string_view text);
+
+} // namespace vellmark
