@@ -1,0 +1,60 @@
+// What the ending routines need of the user interface: the "End Program"
+// dialog, one object per question, and a pump for pending events. The
+// windows implement it; tests script it.
+#pragma once
+
+#include "platform/Handles.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace vellmark {
+
+class EndProgramDialog {
+public:
+    virtual ~EndProgramDialog() = default;
+
+    // Inputs, read when the dialog loads: set them before Show.
+    virtual void SetTaskName(std::string_view name) = 0;
+    virtual void SethIcon(IconHandle icon) = 0;
+    virtual void SetPrompt(std::int32_t prompt) = 0;
+    virtual void SetWait(std::int32_t seconds) = 0;
+
+    // The answer: true means do not end the program now. Writing it hides
+    // the dialog.
+    virtual bool Cancelled() const = 0;
+    virtual void SetCancelled(bool cancelled) = 0;
+
+    // Shows the dialog modelessly, without an owner.
+    virtual void Show() = 0;
+    // Whether the dialog's window is shown; a destroyed window is not.
+    virtual bool IsVisible() const = 0;
+    // Destroys the window; the answer survives.
+    virtual void Unload() = 0;
+};
+
+class EndingUi {
+public:
+    virtual ~EndingUi() = default;
+    virtual std::unique_ptr<EndProgramDialog> CreateEndProgramDialog() = 0;
+    virtual void PumpEvents() = 0;
+};
+
+// The user interface that endings use: the one a scope installed, or none.
+// Without one, a question is answered "Cancel" at once: nothing is ever
+// ended by force without the user's word.
+EndingUi* CurrentEndingUi();
+
+class ScopedEndingUi {
+public:
+    explicit ScopedEndingUi(EndingUi& ui);
+    ~ScopedEndingUi();
+    ScopedEndingUi(const ScopedEndingUi&) = delete;
+    ScopedEndingUi& operator=(const ScopedEndingUi&) = delete;
+
+private:
+    EndingUi* previous_;
+};
+
+} // namespace vellmark
