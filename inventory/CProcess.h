@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vellmark {
@@ -46,10 +47,14 @@ public:
 
 private:
     ModuleInfo QueryModuleInformation(std::int32_t Module) const;
+    void CloseProcessHandle();
 
     bool runningNT_ = false;
     std::int32_t processID_ = -1;
     ProcessHandle hProcess_{};
+    // The system that issued hProcess_: the handle goes back to it, even
+    // if another system has been installed since.
+    System* handleOwner_ = nullptr;
     std::vector<ModuleHandle> modules_;
     std::int32_t moduleCount_ = 0;
     MemoryCounters counters_{};

@@ -1,0 +1,155 @@
+#include "inventory/CProcess.h"
+
+#include "platform/ApiError.h"
+#include "platform/LastError.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <stdexcept>
+
+namespace vellmark {
+
+namespace {
+
+// Entries of the module list before the first enumeration: enough for an
+// ordinary process in one call.
+constexpr std::size_t kInitialModuleEntries = 1024;
+
+// The accesses tried in turn when a record is aimed at a process: the
+// widest first, then query with memory reads, then query alone.
+constexpr std::array<std::uint32_t, 3> kOpenAccesses = {
+    kProcessAllAccess, kProcessQueryInformation | kProcessVmRead, kProcessQueryInformation};
+
+constexpr std::string_view kDevicePrefix = "\\?\?\\";
+
+// The number of whole entries that a byte count covers, capped at what the
+// list holds and at what a signed 32-bit count can say.
+std::int32_t EntriesIn(std::uint32_t bytes, std::size_t entrySize, std::size_t listEntries) {
+    const std::size_t entries = std::min<std::size_t>(bytes / entrySize, listEntries);
+    return static_cast<std::int32_t>(
+        std::min<std::size_t>(entries, std::numeric_limits<std::int32_t>::max()));
+}
+
+} // namespace
+
+CProcess::CProcess()
+    : runningNT_(CurrentSystem().PlatformId() == kPlatformNT), modules_(kInitialModuleEntries) {}
+
+CProcess::~CProcess() {
+    CloseProcessHandle();
+}
+
+void CProcess::CloseProcessHandle() {
+    if (!hProcess_)
+        return;
+    handleOwner_->CloseHandle(hProcess_);
+    hProcess_ = {};
+    handleOwner_ = nullptr;
+}
+
+void CProcess::SetProcessID(std::int32_t NewVal) {
+    if (NewVal != processID_ && runningNT_) {
+        CloseProcessHandle();
+        counters_ = MemoryCounters{};
+        processID_ = NewVal;
+
+        System& system = CurrentSystem();
+        for (const std::uint32_t access : kOpenAccesses) {
+            hProcess_ = system.OpenProcess(access, false, NewVal);
+            if (hProcess_)
+                break;
+        }
+        if (hProcess_) {
+            handleOwner_ = &system;
+        } else {
+            const std::uint32_t error = GetLastError();
+            if (error != kErrorAccessDenied && error != kErrorInvalidParameter)
+                ReportApiError(error, "OpenProcess");
+        }
+    }
+    Refresh();
+}
+
+void CProcess::Refresh() {
+    if (!hProcess_) {
+        if (processID_ == 0)
+            moduleCount_ = 1;
+        return;
+    }
+
+    System& system = *handleOwner_;
+    std::uint32_t needed = 0;
+    bool ok = system.EnumProcessModules(hProcess_, modules_, needed);
+    if (!ok && needed > std::span(modules_).size_bytes()) {
+        // The list only grows; the old entries go with the resize.
+        modules_.assign(needed / sizeof(ModuleHandle), 0);
+        ok = system.EnumProcessModules(hProcess_, modules_, needed);
+    }
+    if (!ok) {
+        moduleCount_ = 0;
+        return;
+    }
+    moduleCount_ = EntriesIn(needed, sizeof(ModuleHandle), modules_.size());
+
+    // A failed counter query leaves the counters as they were.
+    MemoryCounters fresh;
+    if (system.GetProcessMemoryInfo(hProcess_, fresh))
+        counters_ = fresh;
+}
+
+std::string CProcess::ModuleName(std::int32_t Module, bool FullName) const {
+    if (!hProcess_)
+        return processID_ == 0 ? "System Idle Process" : "";
+    if (Module < 1 || Module > moduleCount_)
+        Module = 1;
+    const ModuleHandle module = modules_[static_cast<std::size_t>(Module) - 1];
+    return FullName ? handleOwner_->GetModuleFileNameEx(hProcess_, module)
+                    : handleOwner_->GetModuleBaseName(hProcess_, module);
+}
+
+ModuleInfo CProcess::QueryModuleInformation(std::int32_t Module) const {
+    if (!hProcess_)
+        return {};
+    if (Module < 1 || static_cast<std::size_t>(Module) > modules_.size())
+        throw std::out_of_range("module " + std::to_string(Module) +
+                                " is outside the module list of " +
+                                std::to_string(modules_.size()) + " entries");
+    ModuleInfo info;
+    if (!handleOwner_->GetModuleInformation(hProcess_,
+                                            modules_[static_cast<std::size_t>(Module) - 1], info)) {
+        ReportApiError(GetLastError(), "GetModuleInformation");
+        return {};
+    }
+    return info;
+}
+
+std::uintptr_t CProcess::ModuleBaseAddress(std::int32_t Module) const {
+    return QueryModuleInformation(Module).BaseOfDll;
+}
+
+std::int64_t CProcess::ModuleImageSize(std::int32_t Module) const {
+    const std::uint64_t size = QueryModuleInformation(Module).SizeOfImage;
+    return static_cast<std::int64_t>(
+        std::min<std::uint64_t>(size, std::numeric_limits<std::int64_t>::max()));
+}
+
+std::uintptr_t CProcess::ModuleEntryPoint(std::int32_t Module) const {
+    return QueryModuleInformation(Module).EntryPoint;
+}
+
+std::string CProcess::DisplayName() const {
+    if (!hProcess_)
+        return "";
+    std::string path = ModuleName(1, true);
+    // A path in the kernel's device namespace names the same file without
+    // its prefix, which the shell does not understand.
+    if (path.size() > kDevicePrefix.size() && path.starts_with(kDevicePrefix))
+        path.erase(0, kDevicePrefix.size());
+    std::string displayName;
+    if (handleOwner_->GetFileDisplayName(path, displayName))
+        return TrimNull(displayName);
+    return path;
+}
+
+} // namespace vellmark
