@@ -75,7 +75,8 @@ void CProcesses::Refresh() {
     for (std::size_t i = 0; i < listed; ++i) {
         auto record = std::make_shared<CProcess>();
         record->SetProcessID(ids_[i]);
-        if (collection_->Add(KeyOf(record->ProcessID()), std::move(record)))
+        const std::string key = KeyOf(record->ProcessID());
+        if (collection_->Add(key, std::move(record)))
             ids_[kept++] = ids_[i];
     }
     count_ = static_cast<std::int32_t>(collection_->records.size());
