@@ -13,7 +13,9 @@ System& CurrentSystem() {
     return *installed;
 }
 
-ScopedSystem::ScopedSystem(System& system) : previous_(&CurrentSystem()) { installed = &system; }
+// Saves the installed pointer as it is, so that installing a system never
+// brings up the native one (nullptr restores the native default).
+ScopedSystem::ScopedSystem(System& system) : previous_(installed) { installed = &system; }
 ScopedSystem::~ScopedSystem() { installed = previous_; }
 
 } // namespace vellmark
