@@ -1,0 +1,408 @@
+#include "tests/sim/SimulatedSystem.h"
+
+#include "platform/LastError.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <system_error>
+
+namespace vellmark::sim {
+
+namespace {
+
+std::string Hex(std::uintptr_t value) {
+    char text[2 + 2 * sizeof value + 1];
+    std::snprintf(text, sizeof text, "0x%jx", static_cast<std::uintmax_t>(value));
+    return text;
+}
+
+std::string FileNameOf(const std::string& path) {
+    const auto slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+SimProcess& SimProcess::Deny(std::uint32_t access, std::uint32_t error) {
+    accessRules.push_back({access, error});
+    return *this;
+}
+
+SimProcess& SimProcess::AddModule(std::string path, ModuleInfo info) {
+    if (info.BaseOfDll == 0)
+        info.BaseOfDll = 0x400000 + 0x100000 * static_cast<std::uintptr_t>(modules.size());
+    if (info.SizeOfImage == 0)
+        info.SizeOfImage = 0x10000;
+    if (info.EntryPoint == 0)
+        info.EntryPoint = info.BaseOfDll + 0x1000;
+    modules.push_back({FileNameOf(path), std::move(path), info});
+    return *this;
+}
+
+SimProcess& SimProcess::AddModules(std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        AddModule("C:\\lib\\module" + std::to_string(modules.size() + 1) + ".dll");
+    return *this;
+}
+
+SimulatedSystem::SimulatedSystem() {
+    messages_[kErrorFileNotFound] = "The system cannot find the file specified.";
+    messages_[kErrorAccessDenied] = "Access is denied.";
+    messages_[kErrorInvalidHandle] = "The handle is invalid.";
+    messages_[kErrorInvalidParameter] = "The parameter is incorrect.";
+    messages_[kErrorInsufficientBuffer] = "The data area passed to a system call is too small.";
+    messages_[kErrorPartialCopy] =
+        "Only part of a ReadProcessMemory or WriteProcessMemory request was completed.";
+}
+
+// --- scripting ---
+
+SimProcess& SimulatedSystem::AddProcess(std::int32_t pid) {
+    for (const auto& process : processes_) {
+        if (process->pid == pid)
+            throw std::invalid_argument("simulated process " + std::to_string(pid) +
+                                        " exists already");
+    }
+    auto process = std::make_shared<SimProcess>();
+    process->pid = pid;
+    processes_.push_back(process);
+    return *process;
+}
+
+SimProcess& SimulatedSystem::AddIdleProcess() {
+    return AddProcess(0).Deny(0, kErrorInvalidParameter);
+}
+
+SimProcess& SimulatedSystem::Process(std::int32_t pid) {
+    for (const auto& process : processes_) {
+        if (process->pid == pid)
+            return *process;
+    }
+    throw std::out_of_range("no simulated process " + std::to_string(pid));
+}
+
+void SimulatedSystem::RemoveProcess(std::int32_t pid) {
+    std::erase_if(processes_, [pid](const auto& process) { return process->pid == pid; });
+}
+
+void SimulatedSystem::SetProcessList(std::vector<std::int32_t> ids) {
+    processList_ = std::move(ids);
+}
+
+void SimulatedSystem::SetDisplayName(std::string path, std::string rawDisplayName) {
+    displayNames_[std::move(path)] = std::move(rawDisplayName);
+}
+
+void SimulatedSystem::SetMessage(std::uint32_t code, std::string text) {
+    messages_[code] = std::move(text);
+}
+
+void SimulatedSystem::SetLaunch(std::string commandLine, std::int32_t pid) {
+    launches_[std::move(commandLine)] = pid;
+}
+
+void SimulatedSystem::SetLaunchFailure(std::string commandLine, std::uint32_t error) {
+    launchFailures_[std::move(commandLine)] = error;
+}
+
+void SimulatedSystem::FailNext(std::string call, std::uint32_t error, int times,
+                               std::uint32_t bytesNeeded) {
+    failures_[std::move(call)] = {error, times, bytesNeeded};
+}
+
+// --- observation ---
+
+std::vector<std::string> SimulatedSystem::Calls(std::string_view name) const {
+    std::vector<std::string> selected;
+    for (const auto& call : calls_) {
+        if (call.substr(0, call.find('(')) == name)
+            selected.push_back(call);
+    }
+    return selected;
+}
+
+std::vector<std::string> SimulatedSystem::CallNames() const {
+    std::vector<std::string> names;
+    for (const auto& call : calls_)
+        names.push_back(call.substr(0, call.find('(')));
+    return names;
+}
+
+std::size_t SimulatedSystem::OpenHandleCount() const {
+    return handles_.size();
+}
+
+// --- helpers ---
+
+void SimulatedSystem::Log(std::string_view name, const std::string& arguments) {
+    calls_.push_back(std::string(name) + "(" + arguments + ")");
+}
+
+std::optional<SimulatedSystem::Failure> SimulatedSystem::TakeFailure(std::string_view call) {
+    const auto found = failures_.find(call);
+    if (found == failures_.end() || found->second.times == 0)
+        return std::nullopt;
+    Failure failure = found->second;
+    if (found->second.times > 0)
+        --found->second.times;
+    SetLastError(failure.error);
+    return failure;
+}
+
+SimProcess* SimulatedSystem::Granted(ProcessHandle handle, std::uint32_t access) {
+    const auto found = handles_.find(handle.value);
+    if (found == handles_.end()) {
+        SetLastError(kErrorInvalidHandle);
+        return nullptr;
+    }
+    if ((found->second.access & access) != access) {
+        SetLastError(kErrorAccessDenied);
+        return nullptr;
+    }
+    return found->second.process.get();
+}
+
+const SimModule* SimulatedSystem::FindModule(const SimProcess& process, ModuleHandle module) const {
+    if (module == 0)
+        return process.modules.empty() ? nullptr : &process.modules.front();
+    for (const auto& candidate : process.modules) {
+        if (candidate.info.BaseOfDll == module)
+            return &candidate;
+    }
+    return nullptr;
+}
+
+std::vector<std::int32_t> SimulatedSystem::ListedIds() const {
+    if (processList_)
+        return *processList_;
+    std::vector<std::int32_t> ids;
+    for (const auto& process : processes_) {
+        if (!process->ended)
+            ids.push_back(process->pid);
+    }
+    return ids;
+}
+
+template <class T>
+bool SimulatedSystem::FillList(std::string_view call, const std::vector<T>& list,
+                               std::span<T> buffer, std::uint32_t& bytesNeeded) {
+    const std::size_t fitting = std::min(list.size(), buffer.size());
+    std::copy_n(list.begin(), fitting, buffer.begin());
+    bytesNeeded = static_cast<std::uint32_t>(list.size() * sizeof(T));
+    if (fitting == list.size())
+        return true;
+    const auto quirk = succeedWhenShort_.find(call);
+    if (quirk != succeedWhenShort_.end() && quirk->second)
+        return true;
+    SetLastError(kErrorInsufficientBuffer);
+    return false;
+}
+
+// --- System ---
+
+int SimulatedSystem::PlatformId() {
+    Log("PlatformId", "");
+    if (TakeFailure("PlatformId"))
+        return 0;
+    return platformId_;
+}
+
+ProcessHandle SimulatedSystem::OpenProcess(std::uint32_t access, bool inherit, std::int32_t pid) {
+    Log("OpenProcess",
+        Hex(access) + ", " + (inherit ? "true" : "false") + ", " + std::to_string(pid));
+    if (TakeFailure("OpenProcess"))
+        return {};
+    const auto found = std::find_if(processes_.begin(), processes_.end(),
+                                    [pid](const auto& process) { return process->pid == pid; });
+    if (found == processes_.end()) {
+        SetLastError(kErrorInvalidParameter);
+        return {};
+    }
+    for (const AccessRule& rule : (*found)->accessRules) {
+        if ((access & rule.access) == rule.access) {
+            SetLastError(rule.error);
+            return {};
+        }
+    }
+    const ProcessHandle handle{nextHandle_};
+    nextHandle_ += 4;
+    handles_[handle.value] = {*found, access};
+    return handle;
+}
+
+void SimulatedSystem::CloseHandle(ProcessHandle handle) {
+    Log("CloseHandle", Hex(handle.value));
+    if (TakeFailure("CloseHandle"))
+        return;
+    if (handles_.erase(handle.value) == 0) {
+        ++strayCloseCount_;
+        SetLastError(kErrorInvalidHandle);
+    }
+}
+
+bool SimulatedSystem::EnumProcesses(std::span<std::int32_t> ids, std::uint32_t& bytesNeeded) {
+    Log("EnumProcesses", std::to_string(ids.size_bytes()));
+    if (const auto failure = TakeFailure("EnumProcesses")) {
+        bytesNeeded = failure->bytesNeeded;
+        return false;
+    }
+    return FillList("EnumProcesses", ListedIds(), ids, bytesNeeded);
+}
+
+bool SimulatedSystem::EnumProcessModules(ProcessHandle process, std::span<ModuleHandle> modules,
+                                         std::uint32_t& bytesNeeded) {
+    Log("EnumProcessModules", Hex(process.value) + ", " + std::to_string(modules.size_bytes()));
+    if (const auto failure = TakeFailure("EnumProcessModules")) {
+        bytesNeeded = failure->bytesNeeded;
+        return false;
+    }
+    const SimProcess* simProcess = Granted(process, kProcessQueryInformation | kProcessVmRead);
+    if (simProcess == nullptr)
+        return false;
+    if (simProcess->ended) {
+        SetLastError(kErrorPartialCopy);
+        return false;
+    }
+    std::vector<ModuleHandle> list;
+    for (const auto& module : simProcess->modules)
+        list.push_back(module.info.BaseOfDll);
+    return FillList("EnumProcessModules", list, modules, bytesNeeded);
+}
+
+std::string SimulatedSystem::GetModuleBaseName(ProcessHandle process, ModuleHandle module) {
+    Log("GetModuleBaseName", Hex(process.value) + ", " + Hex(module));
+    if (TakeFailure("GetModuleBaseName"))
+        return "";
+    const SimProcess* simProcess = Granted(process, kProcessQueryInformation | kProcessVmRead);
+    if (simProcess == nullptr)
+        return "";
+    const SimModule* simModule = FindModule(*simProcess, module);
+    if (simModule == nullptr) {
+        SetLastError(kErrorInvalidHandle);
+        return "";
+    }
+    return simModule->baseName;
+}
+
+std::string SimulatedSystem::GetModuleFileNameEx(ProcessHandle process, ModuleHandle module) {
+    Log("GetModuleFileNameEx", Hex(process.value) + ", " + Hex(module));
+    if (TakeFailure("GetModuleFileNameEx"))
+        return "";
+    const SimProcess* simProcess = Granted(process, kProcessQueryInformation | kProcessVmRead);
+    if (simProcess == nullptr)
+        return "";
+    const SimModule* simModule = FindModule(*simProcess, module);
+    if (simModule == nullptr) {
+        SetLastError(kErrorInvalidHandle);
+        return "";
+    }
+    return simModule->path;
+}
+
+bool SimulatedSystem::GetModuleInformation(ProcessHandle process, ModuleHandle module,
+                                           ModuleInfo& info) {
+    Log("GetModuleInformation", Hex(process.value) + ", " + Hex(module));
+    if (TakeFailure("GetModuleInformation"))
+        return false;
+    const SimProcess* simProcess = Granted(process, kProcessQueryInformation | kProcessVmRead);
+    if (simProcess == nullptr)
+        return false;
+    const SimModule* simModule = module == 0 ? nullptr : FindModule(*simProcess, module);
+    if (simModule == nullptr) {
+        SetLastError(kErrorInvalidHandle);
+        return false;
+    }
+    info = simModule->info;
+    return true;
+}
+
+bool SimulatedSystem::GetProcessMemoryInfo(ProcessHandle process, MemoryCounters& counters) {
+    Log("GetProcessMemoryInfo", Hex(process.value));
+    if (TakeFailure("GetProcessMemoryInfo"))
+        return false;
+    const SimProcess* simProcess = Granted(process, kProcessQueryInformation);
+    if (simProcess == nullptr)
+        return false;
+    counters = simProcess->counters;
+    counters.cb = sizeof(MemoryCounters);
+    return true;
+}
+
+bool SimulatedSystem::TerminateProcess(ProcessHandle process, std::uint32_t exitCode) {
+    Log("TerminateProcess", Hex(process.value) + ", " + std::to_string(exitCode));
+    if (TakeFailure("TerminateProcess"))
+        return false;
+    SimProcess* simProcess = Granted(process, kProcessTerminate);
+    if (simProcess == nullptr)
+        return false;
+    if (simProcess->ended) {
+        SetLastError(kErrorAccessDenied);
+        return false;
+    }
+    simProcess->ended = true;
+    simProcess->exitCode = exitCode;
+    return true;
+}
+
+std::uint32_t SimulatedSystem::WaitForSingleObject(ProcessHandle process, std::uint32_t timeoutMs) {
+    Log("WaitForSingleObject", Hex(process.value) + ", " + std::to_string(timeoutMs));
+    if (TakeFailure("WaitForSingleObject"))
+        return kWaitFailed;
+    const SimProcess* simProcess = Granted(process, kSynchronize);
+    if (simProcess == nullptr)
+        return kWaitFailed;
+    return simProcess->ended ? kWaitObject0 : kWaitTimeout;
+}
+
+bool SimulatedSystem::GetFileDisplayName(std::string_view path, std::string& displayName) {
+    Log("GetFileDisplayName", std::string(path));
+    if (TakeFailure("GetFileDisplayName"))
+        return false;
+    const auto found = displayNames_.find(path);
+    if (found == displayNames_.end()) {
+        SetLastError(kErrorFileNotFound);
+        return false;
+    }
+    displayName = found->second;
+    return true;
+}
+
+std::int32_t SimulatedSystem::LaunchProgram(std::string_view commandLine, int showWindow) {
+    Log("LaunchProgram", std::string(commandLine) + ", " + std::to_string(showWindow));
+    std::uint32_t error = kErrorFileNotFound;
+    if (const auto failure = TakeFailure("LaunchProgram")) {
+        error = failure->error;
+    } else if (const auto launch = launches_.find(commandLine); launch != launches_.end()) {
+        return launch->second;
+    } else if (const auto refused = launchFailures_.find(commandLine);
+               refused != launchFailures_.end()) {
+        error = refused->second;
+    }
+    throw std::system_error(static_cast<int>(error), std::system_category(),
+                            "cannot start \"" + std::string(commandLine) + "\"");
+}
+
+std::string SimulatedSystem::FormatMessage(std::uint32_t code) {
+    Log("FormatMessage", std::to_string(code));
+    if (TakeFailure("FormatMessage"))
+        return "";
+    const auto found = messages_.find(code);
+    return found == messages_.end() ? "" : found->second;
+}
+
+NumberFormat SimulatedSystem::UserNumberFormat() {
+    Log("UserNumberFormat", "");
+    if (TakeFailure("UserNumberFormat"))
+        return {};
+    return numberFormat_;
+}
+
+void SimulatedSystem::TraceDiagnostic(std::string_view line) {
+    Log("TraceDiagnostic", std::string(line));
+    if (TakeFailure("TraceDiagnostic"))
+        throw std::runtime_error("the diagnostic trace is not available");
+    trace_.emplace_back(line);
+}
+
+} // namespace vellmark::sim
