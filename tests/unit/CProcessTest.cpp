@@ -1,0 +1,394 @@
+#include "inventory/CProcess.h"
+
+#include "platform/ApiError.h"
+#include "tests/unit/SimFixture.h"
+
+#include <gmock/gmock.h>
+#include <optional>
+#include <stdexcept>
+
+namespace vellmark {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr std::int32_t kApp = 1200;
+
+class ProcessRecord : public SimTest {
+protected:
+    // An ordinary process with three modules and counters of its own.
+    sim::SimProcess& AddApp(std::int32_t pid = kApp) {
+        auto& process = sim.AddProcess(pid)
+                            .AddModule("C:\\Apps\\Editor.exe")
+                            .AddModule("C:\\Windows\\ntdll.dll")
+                            .AddModule("C:\\Windows\\kernel32.dll");
+        process.counters.WorkingSetSize = 3'000'000'000; // above 2 GB
+        process.counters.PageFaultCount = 77;
+        process.counters.PeakPageFileUsage = 123'456;
+        return process;
+    }
+};
+
+TEST_F(ProcessRecord, NewRecordIsBlankAndCallsOnlyTheVersionQuery) {
+    CProcess record;
+    EXPECT_EQ(record.ProcessID(), -1);
+    EXPECT_FALSE(record.hProcess());
+    EXPECT_EQ(record.ModuleCount(), 0);
+    EXPECT_EQ(record.WorkingSetSize(), 0);
+    EXPECT_EQ(record.PeakPageFileUsage(), 0);
+    EXPECT_EQ(record.ModuleName(), "");
+    EXPECT_EQ(record.DisplayName(), "");
+    EXPECT_THAT(sim.CallNames(), ElementsAre("PlatformId"));
+}
+
+TEST_F(ProcessRecord, AimedAtAProcessReadsModulesAndCounters) {
+    AddApp();
+    CProcess record;
+    sim.ClearCalls();
+    record.SetProcessID(kApp);
+    EXPECT_THAT(sim.Calls(),
+                ElementsAre("OpenProcess(0x1f0fff, false, 1200)", "EnumProcessModules(0x100, 8192)",
+                            "GetProcessMemoryInfo(0x100)"));
+
+    EXPECT_TRUE(record.hProcess());
+    EXPECT_EQ(record.ModuleCount(), 3);
+    EXPECT_EQ(record.WorkingSetSize(), 3'000'000'000);
+    EXPECT_EQ(record.PageFaultCount(), 77);
+    EXPECT_EQ(record.ModuleName(), "Editor.exe");
+    EXPECT_EQ(record.ModuleName(1, true), "C:\\Apps\\Editor.exe");
+}
+
+TEST_F(ProcessRecord, IdleProcessIsNamedAndCountsOneModule) {
+    sim.AddIdleProcess();
+    CProcess record;
+    record.SetProcessID(0);
+
+    EXPECT_FALSE(record.hProcess());
+    EXPECT_EQ(record.ModuleCount(), 1);
+    EXPECT_EQ(record.WorkingSetSize(), 0);
+    EXPECT_EQ(record.DisplayName(), "");
+    for (const std::int32_t module : {1, 0, 2, 1000})
+        for (const bool fullName : {false, true})
+            EXPECT_EQ(record.ModuleName(module, fullName), "System Idle Process");
+    EXPECT_THAT(sim.Trace(), IsEmpty());
+}
+
+TEST_F(ProcessRecord, OpenTriesTheThreeAccessesInTurn) {
+    AddApp().Deny(kProcessVmRead);
+    CProcess record;
+    sim.ClearCalls();
+    record.SetProcessID(kApp);
+
+    EXPECT_THAT(sim.Calls("OpenProcess"),
+                ElementsAre("OpenProcess(0x1f0fff, false, 1200)", "OpenProcess(0x410, false, 1200)",
+                            "OpenProcess(0x400, false, 1200)"));
+    // Query access alone does not let the modules be read: the record holds
+    // a handle but no modules and, untouched, blank counters.
+    EXPECT_TRUE(record.hProcess());
+    EXPECT_EQ(record.ModuleCount(), 0);
+    EXPECT_EQ(record.WorkingSetSize(), 0);
+    EXPECT_THAT(sim.Calls("GetProcessMemoryInfo"), IsEmpty());
+    EXPECT_THAT(sim.Trace(), IsEmpty());
+}
+
+struct OpenFailureCase {
+    std::uint32_t earlierError; // of the first two attempts
+    std::uint32_t lastError;    // of the third attempt
+    bool reported;
+};
+
+class OpenFailure : public ProcessRecord, public ::testing::WithParamInterface<OpenFailureCase> {};
+
+TEST_P(OpenFailure, OnlyErrorsOtherThanAccessDeniedAndInvalidParameterAreReported) {
+    const auto& [earlierError, lastError, reported] = GetParam();
+    AddApp()
+        .Deny(kProcessAllAccess, earlierError)
+        .Deny(kProcessQueryInformation | kProcessVmRead, earlierError)
+        .Deny(kProcessQueryInformation, lastError);
+    sim.SetMessage(31, "A device attached to the system is not functioning.");
+    CProcess record;
+    record.SetProcessID(kApp);
+
+    EXPECT_FALSE(record.hProcess());
+    EXPECT_EQ(record.ProcessID(), kApp);
+    if (reported)
+        EXPECT_THAT(sim.Trace(), ElementsAre("OpenProcess: " + ApiErrorText(lastError) + " (" +
+                                             std::to_string(lastError) + ")"));
+    else
+        EXPECT_THAT(sim.Trace(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, OpenFailure,
+                         ::testing::Values(OpenFailureCase{5, 5, false},
+                                           OpenFailureCase{87, 87, false},
+                                           OpenFailureCase{31, 5, false},
+                                           OpenFailureCase{5, 31, true},
+                                           OpenFailureCase{5, 4242, true}));
+
+TEST_F(ProcessRecord, ALongModuleListIsEnumeratedOnceMoreInABiggerList) {
+    sim.AddProcess(kApp).AddModules(2000);
+    CProcess record;
+    sim.ClearCalls();
+    record.SetProcessID(kApp);
+
+    EXPECT_EQ(record.ModuleCount(), 2000);
+    EXPECT_THAT(sim.Calls("EnumProcessModules"),
+                ElementsAre("EnumProcessModules(0x100, 8192)", "EnumProcessModules(0x100, 16000)"));
+    EXPECT_EQ(record.ModuleName(2000), "module2000.dll");
+
+    // The list keeps its size: the next refresh needs one call.
+    sim.ClearCalls();
+    record.Refresh();
+    EXPECT_THAT(sim.Calls("EnumProcessModules"), ElementsAre("EnumProcessModules(0x100, 16000)"));
+}
+
+TEST_F(ProcessRecord, AFailedEnumerationIsRetriedOnlyWhenItAsksForMoreRoom) {
+    struct Case {
+        int failures;
+        std::uint32_t bytesNeeded;
+        std::size_t calls;
+    };
+    for (const Case& c : {Case{1, 0, 1}, Case{1, 8192, 1}, Case{2, 9000, 2}}) {
+        SCOPED_TRACE(c.bytesNeeded);
+        sim::SimulatedSystem system;
+        ScopedSystem guard(system);
+        system.AddProcess(kApp).AddModules(3).counters.WorkingSetSize = 4096;
+        system.FailNext("EnumProcessModules", sim::kErrorPartialCopy, c.failures, c.bytesNeeded);
+        CProcess record;
+        record.SetProcessID(kApp);
+
+        EXPECT_EQ(system.Calls("EnumProcessModules").size(), c.calls);
+        EXPECT_EQ(record.ModuleCount(), 0);
+        EXPECT_EQ(record.WorkingSetSize(), 0);
+        EXPECT_THAT(system.Calls("GetProcessMemoryInfo"), IsEmpty());
+        EXPECT_THAT(system.Trace(), IsEmpty());
+    }
+}
+
+TEST_F(ProcessRecord, ASucceedingRetryCountsWhatTheSecondCallReports) {
+    sim.AddProcess(kApp).AddModules(3);
+    sim.FailNext("EnumProcessModules", sim::kErrorPartialCopy, 1, 9000);
+    CProcess record;
+    record.SetProcessID(kApp);
+
+    EXPECT_THAT(sim.Calls("EnumProcessModules"),
+                ElementsAre("EnumProcessModules(0x100, 8192)", "EnumProcessModules(0x100, 9000)"));
+    EXPECT_EQ(record.ModuleCount(), 3);
+}
+
+TEST_F(ProcessRecord, ModuleCountNeverCountsEntriesTheListDoesNotHold) {
+    // The way Windows answers a list that is too short: success, with the
+    // size of the whole list.
+    sim.SucceedWhenShort("EnumProcessModules");
+    sim.AddProcess(kApp).AddModules(2000);
+    CProcess record;
+    record.SetProcessID(kApp);
+
+    EXPECT_EQ(record.ModuleCount(), 1024);
+}
+
+TEST_F(ProcessRecord, ReAimingBlanksTheCountersAndKeepsTheModuleCount) {
+    AddApp();
+    sim.AddProcess(77).Deny(0);
+    sim.AddIdleProcess();
+    CProcess record;
+    record.SetProcessID(kApp);
+    ASSERT_EQ(record.WorkingSetSize(), 3'000'000'000);
+
+    record.SetProcessID(77);
+    EXPECT_FALSE(record.hProcess());
+    EXPECT_EQ(sim.OpenHandleCount(), 0u);
+    EXPECT_EQ(record.WorkingSetSize(), 0);
+    EXPECT_EQ(record.PageFaultCount(), 0);
+    EXPECT_EQ(record.PeakPageFileUsage(), 0);
+    EXPECT_EQ(record.ModuleCount(), 3);
+    EXPECT_EQ(record.ModuleName(), "");
+
+    record.SetProcessID(0);
+    EXPECT_EQ(record.ModuleCount(), 1);
+}
+
+TEST_F(ProcessRecord, WritingTheSameIDAgainKeepsTheHandleAndReadsAgain) {
+    auto& app = AddApp();
+    CProcess record;
+    record.SetProcessID(kApp);
+    const ProcessHandle handle = record.hProcess();
+    app.counters.WorkingSetSize = 8192;
+    app.AddModule("C:\\Windows\\user32.dll");
+    sim.ClearCalls();
+
+    record.SetProcessID(kApp);
+    EXPECT_EQ(record.hProcess(), handle);
+    EXPECT_THAT(sim.CallNames(), ElementsAre("EnumProcessModules", "GetProcessMemoryInfo"));
+    EXPECT_EQ(record.WorkingSetSize(), 8192);
+    EXPECT_EQ(record.ModuleCount(), 4);
+}
+
+TEST_F(ProcessRecord, AFailedCounterQueryKeepsTheCounters) {
+    auto& app = AddApp();
+    CProcess record;
+    record.SetProcessID(kApp);
+    app.counters.WorkingSetSize = 1;
+    sim.FailNext("GetProcessMemoryInfo", kErrorAccessDenied);
+    record.Refresh();
+
+    EXPECT_EQ(record.WorkingSetSize(), 3'000'000'000);
+    EXPECT_THAT(sim.Trace(), IsEmpty());
+}
+
+TEST_F(ProcessRecord, ModuleNameOutsideTheCountNamesTheFirstModule) {
+    AddApp();
+    CProcess record;
+    record.SetProcessID(kApp);
+    for (const std::int32_t module : {0, -5, 4, 1024, 5000})
+        EXPECT_EQ(record.ModuleName(module), "Editor.exe") << module;
+    EXPECT_EQ(record.ModuleName(3), "kernel32.dll");
+    EXPECT_EQ(record.ModuleName(2, true), "C:\\Windows\\ntdll.dll");
+
+    sim.FailNext("GetModuleBaseName", kErrorAccessDenied);
+    EXPECT_EQ(record.ModuleName(2), "");
+    EXPECT_THAT(sim.Trace(), IsEmpty());
+}
+
+TEST_F(ProcessRecord, ModuleInformationOfAListedModule) {
+    sim.AddProcess(kApp)
+        .AddModule("C:\\Apps\\Editor.exe", {0x400000, 0x5000, 0x401234})
+        .AddModule("C:\\Windows\\ntdll.dll", {0x7ff000000000, 0x1'2000'0000, 0x7ff000001000});
+    CProcess record;
+    record.SetProcessID(kApp);
+
+    EXPECT_EQ(record.ModuleBaseAddress(), 0x400000u);
+    EXPECT_EQ(record.ModuleImageSize(), 0x5000);
+    EXPECT_EQ(record.ModuleEntryPoint(), 0x401234u);
+    EXPECT_EQ(record.ModuleBaseAddress(2), 0x7ff000000000u);
+    EXPECT_EQ(record.ModuleImageSize(2), 0x1'2000'0000);
+    EXPECT_EQ(record.ModuleEntryPoint(2), 0x7ff000001000u);
+}
+
+TEST_F(ProcessRecord, ModuleInformationOutsideTheListThrowsWithoutASystemCall) {
+    AddApp();
+    CProcess record;
+    record.SetProcessID(kApp);
+    sim.ClearCalls();
+    for (const std::int32_t module : {0, -1, 1025, 2000}) {
+        EXPECT_THROW(record.ModuleBaseAddress(module), std::out_of_range) << module;
+        EXPECT_THROW(record.ModuleImageSize(module), std::out_of_range) << module;
+        EXPECT_THROW(record.ModuleEntryPoint(module), std::out_of_range) << module;
+    }
+    EXPECT_THAT(sim.Calls(), IsEmpty());
+}
+
+TEST_F(ProcessRecord, ModuleInformationInsideTheListBehindTheCountIsQueried) {
+    AddApp();
+    CProcess record;
+    record.SetProcessID(kApp);
+    sim.ClearCalls();
+
+    // Entry 1000 was never filled: its handle 0 names no module.
+    EXPECT_EQ(record.ModuleBaseAddress(1000), 0u);
+    EXPECT_THAT(sim.Calls("GetModuleInformation"), ElementsAre("GetModuleInformation(0x100, 0x0)"));
+    EXPECT_THAT(sim.Trace(), ElementsAre("GetModuleInformation: The handle is invalid. (6)"));
+}
+
+TEST_F(ProcessRecord, ModuleInformationWithoutAHandleIsZeroForAnyModule) {
+    sim.AddIdleProcess();
+    CProcess record;
+    record.SetProcessID(0);
+    sim.ClearCalls();
+    EXPECT_EQ(record.ModuleBaseAddress(2000), 0u);
+    EXPECT_EQ(record.ModuleImageSize(-1), 0);
+    EXPECT_EQ(record.ModuleEntryPoint(), 0u);
+    EXPECT_THAT(sim.Calls(), IsEmpty());
+}
+
+TEST_F(ProcessRecord, DisplayNameAsksTheShellWithoutTheDevicePrefix) {
+    struct Case {
+        std::string path;
+        std::string queried;
+        std::optional<std::string> shellName; // nothing: the shell has none
+        std::string displayName;
+    };
+    const Case cases[] = {
+        {"C:\\Apps\\Editor.exe", "C:\\Apps\\Editor.exe", std::string("Editor\0junk", 11), "Editor"},
+        {"\\??\\C:\\Apps\\Editor.exe", "C:\\Apps\\Editor.exe", std::string("Text Editor\0", 12),
+         "Text Editor"},
+        {"\\??\\C:\\Apps\\Editor.exe", "C:\\Apps\\Editor.exe", std::nullopt,
+         "C:\\Apps\\Editor.exe"},
+        {"\\??\\", "\\??\\", std::nullopt, "\\??\\"},
+        {"\\??", "\\??", std::nullopt, "\\??"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        sim::SimulatedSystem system;
+        ScopedSystem guard(system);
+        system.AddProcess(kApp).AddModule(c.path);
+        if (c.shellName)
+            system.SetDisplayName(c.queried, *c.shellName);
+        CProcess record;
+        record.SetProcessID(kApp);
+
+        EXPECT_EQ(record.DisplayName(), c.displayName);
+        EXPECT_THAT(system.Calls("GetFileDisplayName"),
+                    ElementsAre("GetFileDisplayName(" + c.queried + ")"));
+        EXPECT_THAT(system.Trace(), IsEmpty());
+    }
+}
+
+TEST_F(ProcessRecord, DestructionClosesTheHandle) {
+    AddApp();
+    {
+        CProcess record;
+        record.SetProcessID(kApp);
+        ASSERT_EQ(sim.OpenHandleCount(), 1u);
+    }
+    EXPECT_EQ(sim.OpenHandleCount(), 0u);
+    EXPECT_EQ(sim.StrayCloseCount(), 0);
+}
+
+TEST_F(ProcessRecord, TheHandleGoesBackToTheSystemThatIssuedIt) {
+    AddApp();
+    std::optional<CProcess> record(std::in_place);
+    record->SetProcessID(kApp);
+    sim::SimulatedSystem other;
+    ScopedSystem otherGuard(other);
+    record.reset();
+
+    EXPECT_EQ(sim.OpenHandleCount(), 0u);
+    EXPECT_THAT(other.Calls(), IsEmpty());
+}
+
+TEST_F(ProcessRecord, OnASystemThatIsNotNTARecordStaysNew) {
+    sim.SetPlatformId(1);
+    AddApp();
+    CProcess record;
+    record.SetProcessID(kApp);
+    record.Refresh();
+
+    EXPECT_EQ(record.ProcessID(), -1);
+    EXPECT_FALSE(record.hProcess());
+    EXPECT_EQ(record.ModuleCount(), 0);
+    EXPECT_THAT(sim.CallNames(), ElementsAre("PlatformId"));
+}
+
+TEST(TrimNull, CutsAtTheFirstNulOrTrimsSpaces) {
+    struct Case {
+        std::string text;
+        std::string trimmed;
+    };
+    const Case cases[] = {
+        {std::string("abc\0def", 7), "abc"},
+        {std::string(" a \0", 4), " a "},
+        {std::string("\0abc", 4), ""},
+        {std::string("\0", 1), ""},
+        {"  Text Editor  ", "Text Editor"},
+        {"plain", "plain"},
+        {"   ", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TrimNull(c.text), c.trimmed) << c.text;
+}
+
+} // namespace
+} // namespace vellmark
