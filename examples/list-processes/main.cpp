@@ -1,0 +1,46 @@
+// Lists the running processes in aligned columns: process ID, image name,
+// working set and the number of loaded modules.
+//
+// A worked example of the inventory's programming interface: a CProcesses
+// is the whole inventory, built when it is constructed; each of its records
+// is a CProcess whose properties were read when it was made.
+#include "inventory/CProcesses.h"
+
+#include <exception>
+#include <iomanip>
+#include <iostream>
+
+int main() {
+    using vellmark::CProcess;
+    using vellmark::CProcesses;
+
+    try {
+        // Construction enumerates the processes and opens each one with the
+        // widest access the system grants.
+        const CProcesses processes;
+
+        std::cout << std::right << std::setw(8) << "PID"
+                  << "  " << std::left << std::setw(32) << "Image Name" << std::right
+                  << std::setw(14) << "Mem Usage" << std::setw(9) << "Modules" << '\n';
+
+        // Positions count from 1; Item(i) gives a shared record, or nullptr
+        // for a position outside 1..Count().
+        for (std::int32_t i = 1; i <= processes.Count(); ++i) {
+            const CProcesses::Record process = processes.Item(i);
+            if (!process)
+                continue;
+            // ModuleName() is the file name of the first module, the
+            // executable; a process that could not be opened gives "" (or
+            // "System Idle Process" for process 0).
+            const std::string name = process->ModuleName();
+            std::cout << std::right << std::setw(8) << process->ProcessID() << "  " << std::left
+                      << std::setw(32) << (name.empty() ? "-" : name) << std::right << std::setw(14)
+                      << CProcess::FormatBytes(process->WorkingSetSize()) << std::setw(9)
+                      << process->ModuleCount() << '\n';
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "list-processes: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
