@@ -3,6 +3,7 @@
 #include "inventory/CProcess.h"
 
 #include <cstdint>
+#include <iterator>
 
 namespace vellmark {
 
