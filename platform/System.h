@@ -7,6 +7,7 @@
 #include "platform/Handles.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +34,18 @@ inline constexpr std::uint32_t kWaitObject0 = 0;
 inline constexpr std::uint32_t kWaitTimeout = 258;
 inline constexpr std::uint32_t kWaitFailed = 0xFFFFFFFF;
 inline constexpr std::uint32_t kInfinite = 0xFFFFFFFF;
+
+// Window manager values.
+inline constexpr int kGwlHwndParent = -8;
+inline constexpr std::uint32_t kWmClose = 0x0010;
+
+// Priority classes.
+inline constexpr std::uint32_t kIdlePriorityClass = 0x0040;
+inline constexpr std::uint32_t kBelowNormalPriorityClass = 0x4000;
+inline constexpr std::uint32_t kNormalPriorityClass = 0x0020;
+inline constexpr std::uint32_t kAboveNormalPriorityClass = 0x8000;
+inline constexpr std::uint32_t kHighPriorityClass = 0x0080;
+inline constexpr std::uint32_t kRealtimePriorityClass = 0x0100;
 
 // The process memory counters. Sizes are 64-bit so that 2 GB and more
 // stay positive; cb is the record's own size.
@@ -105,6 +118,59 @@ public:
     virtual NumberFormat UserNumberFormat() = 0;
     // The diagnostic trace of failed calls, which the user never sees.
     virtual void TraceDiagnostic(std::string_view line) = 0;
+
+    // Until every backend has them, these default to a system without
+    // priorities, windows or 16-bit task hosts.
+
+    // --- priority ---
+    virtual bool SetPriorityClass(ProcessHandle /*process*/, std::uint32_t /*priorityClass*/) {
+        return false;
+    }
+    // 0 on failure.
+    virtual std::uint32_t GetPriorityClass(ProcessHandle /*process*/) { return 0; }
+
+    // --- windows ---
+    // Calls back once for every top-level window, hidden ones included,
+    // until the callback gives false.
+    virtual void EnumWindows(const std::function<bool(WindowHandle)>& /*callback*/) {}
+    // The owning thread's ID, 0 when the window is gone; writes the owning
+    // process's ID where processID is not null.
+    virtual std::uint32_t GetWindowThreadProcessId(WindowHandle /*window*/,
+                                                   std::int32_t* /*processID*/) {
+        return 0;
+    }
+    // kGwlHwndParent gives the owner window's handle value, 0 for none.
+    virtual std::intptr_t GetWindowLong(WindowHandle /*window*/, int /*index*/) { return 0; }
+    virtual bool PostMessage(WindowHandle /*window*/, std::uint32_t /*message*/,
+                             std::uintptr_t /*wParam*/, std::intptr_t /*lParam*/) {
+        return false;
+    }
+    virtual bool IsWindowVisible(WindowHandle /*window*/) { return false; }
+    // "" on failure.
+    virtual std::string GetClassName(WindowHandle /*window*/) { return {}; }
+    // Asks a process that was sent no window close request to close by the
+    // system's own means (SIGTERM on Linux); does nothing on Windows.
+    virtual void CloseWindowlessProcess(std::int32_t /*processID*/) {}
+
+    // --- time ---
+    // Blocks the thread; no events are handled meanwhile.
+    virtual void Sleep(std::uint32_t /*milliseconds*/) {}
+
+    // --- 16-bit tasks ---
+    // Calls back for each process that hosts 16-bit Windows tasks until the
+    // callback gives true.
+    virtual void VDMEnumProcessWOW(
+        const std::function<bool(std::int32_t processID, std::uint32_t attributes)>& /*callback*/) {
+    }
+    // Calls back for each 16-bit task of a host until the callback gives true.
+    virtual void
+    VDMEnumTaskWOWEx(std::int32_t /*processID*/,
+                     const std::function<bool(std::uint32_t threadID, std::uint16_t hModule16,
+                                              std::uint16_t hTask16, std::string_view moduleName,
+                                              std::string_view fileName)>& /*callback*/) {}
+    virtual bool VDMTerminateTaskWOW(std::int32_t /*processID*/, std::uint16_t /*hTask16*/) {
+        return false;
+    }
 };
 
 // The process-wide current system: the native one unless a scope installs
