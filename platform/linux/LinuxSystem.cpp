@@ -1,2 +1,604 @@
-// Placeholder until the Linux backend lands.
+#include "platform/linux/LinuxSystem.h"
+
+#include "platform/LastError.h"
 #include "platform/NativeSystem.h"
+#include "platform/linux/AccessRights.h"
+#include "platform/linux/ErrorCodes.h"
+#include "platform/linux/LocaleNumberFormat.h"
+#include "platform/linux/MemoryCounterMapping.h"
+#include "platform/linux/Pidfd.h"
+#include "platform/linux/ProcFiles.h"
+#include "platform/linux/ProcMaps.h"
+#include "platform/linux/ProcessList.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <syslog.h>
+
+namespace vellmark {
+
+System& NativeSystem() {
+    static linux_backend::LinuxSystem system;
+    return system;
+}
+
+namespace linux_backend {
+
+namespace {
+
+constexpr std::uint32_t kQueryRights = kProcessQueryInformation | kQueryLimited;
+constexpr unsigned long kAuxEntry = 9; // AT_ENTRY
+
+bool Gone(int error) {
+    return error == ESRCH || error == ENOENT;
+}
+
+std::uint32_t NeededBytes(std::size_t count, std::size_t entrySize) {
+    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * entrySize;
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(bytes, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// A path as the user knows it: the kernel marks an unlinked file with
+// " (deleted)", unless a file of that very name exists.
+std::string DisplayPath(std::string_view path) {
+    const std::string_view bare = WithoutDeletedMark(path);
+    if (bare.size() == path.size())
+        return std::string(path);
+    struct stat info {};
+    const std::string literal(path);
+    return ::lstat(literal.c_str(), &info) == 0 ? literal : std::string(bare);
+}
+
+std::uintptr_t EntryPointFromAuxv(int dirFd) {
+    unsigned long pairs[2 * 64];
+    const long n =
+        ReadProcFile(dirFd, "auxv", std::span(reinterpret_cast<char*>(pairs), sizeof pairs));
+    if (n <= 0)
+        return 0;
+    const std::size_t count = static_cast<std::size_t>(n) / (2 * sizeof(unsigned long));
+    for (std::size_t i = 0; i < count; ++i) {
+        if (pairs[2 * i] == kAuxEntry)
+            return pairs[2 * i + 1];
+        if (pairs[2 * i] == 0)
+            break;
+    }
+    return 0;
+}
+
+} // namespace
+
+void LinuxSystem::ResetDirectory() {
+    directory_ = OpenDirectory{};
+    // The slot keeps a descriptor all the same, so that the number of open
+    // descriptors does not depend on which process was looked at last.
+    if (!placeholder_)
+        placeholder_ = UniqueFd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (placeholder_)
+        directory_.fd = UniqueFd(::fcntl(placeholder_.Get(), F_DUPFD_CLOEXEC, 0));
+}
+
+int LinuxSystem::LookAt(std::int32_t pid) {
+    const bool reused = directory_.pid == pid && directory_.fd;
+    const int error = ReadDirectory(pid);
+    // A kept descriptor of a process that has gone since shows nothing of
+    // a newer process under the same PID: look again with a fresh one.
+    return reused && Gone(error) ? ReadDirectory(pid) : error;
+}
+
+int LinuxSystem::ReadDirectory(std::int32_t pid) {
+    if (directory_.pid != pid || !directory_.fd) {
+        directory_.pid = 0;
+        directory_.fd = OpenProcDir(pid);
+        if (!directory_.fd) {
+            const int error = errno;
+            ResetDirectory();
+            return error;
+        }
+        directory_.pid = pid;
+    }
+    directory_.countersFresh = false;
+    directory_.fromRefusedOpen = false;
+    directory_.vmReadProbe = directory_.signalProbe = directory_.reniceProbe = -1;
+
+    char buffer[4096];
+    const long statSize = ReadProcFile(directory_.fd.Get(), "stat", buffer);
+    if (statSize < 0) {
+        const int error = errno;
+        ResetDirectory();
+        return error;
+    }
+    const auto stat = ParseProcStat(std::string_view(buffer, static_cast<std::size_t>(statSize)));
+    if (!stat) {
+        ResetDirectory();
+        return ESRCH;
+    }
+    directory_.stat = *stat;
+    directory_.comm.assign(stat->comm);
+    directory_.stat.comm = {};
+    directory_.startTime = stat->startTime;
+
+    char statusBuffer[8192];
+    const long statusSize = ReadProcFile(directory_.fd.Get(), "status", statusBuffer);
+    if (statusSize < 0) {
+        const int error = errno;
+        ResetDirectory();
+        return error;
+    }
+    directory_.status =
+        ParseProcStatus(std::string_view(statusBuffer, static_cast<std::size_t>(statusSize)));
+    directory_.countersFresh = true;
+    return 0;
+}
+
+int LinuxSystem::DirectoryOf(HeldProcess& process) {
+    if (process.ended)
+        return -1;
+    if (directory_.fd && directory_.pid == process.pid && directory_.startTime == process.startTime)
+        return directory_.fd.Get();
+    const int error = LookAt(process.pid);
+    if (error != 0 && !Gone(error)) {
+        SetLastErrorFromErrno(error);
+        return -1;
+    }
+    if (error != 0 || directory_.startTime != process.startTime) {
+        MarkEnded(process);
+        return -1;
+    }
+    return directory_.fd.Get();
+}
+
+void LinuxSystem::MarkEnded(HeldProcess& process) {
+    process.ended = true;
+    if (directory_.pid == process.pid)
+        ResetDirectory();
+}
+
+LinuxSystem::Resolved LinuxSystem::Resolve(ProcessHandle handle) {
+    Resolved resolved;
+    resolved.handle = handles_.Find(handle.value);
+    if (resolved.handle != nullptr)
+        resolved.process = handles_.FindProcess(resolved.handle->pid);
+    if (resolved.process == nullptr) {
+        resolved.handle = nullptr;
+        SetLastError(kErrorInvalidHandle);
+    }
+    return resolved;
+}
+
+ProcessHandle LinuxSystem::OpenEnded(HeldProcess& process, std::uint32_t granted) {
+    // An ended process gives only rights that it was given while it ran.
+    if ((granted & ~process.grantedUnion) != 0) {
+        SetLastError(kErrorAccessDenied);
+        return {};
+    }
+    return ProcessHandle{handles_.AddOn(process, granted)};
+}
+
+ProcessHandle LinuxSystem::OpenProcess(std::uint32_t access, bool, std::int32_t pid) {
+    std::lock_guard lock(mutex_);
+    if (pid <= 0) {
+        SetLastError(kErrorInvalidParameter);
+        return {};
+    }
+    const AskedRights asked = RightsAskedBy(access);
+    HeldProcess* held = handles_.FindProcess(pid);
+    if (held != nullptr && held->ended)
+        return OpenEnded(*held, asked.granted);
+
+    // A refused open leaves its probes for the narrower masks that follow.
+    const bool reuse = directory_.fromRefusedOpen && directory_.pid == pid && directory_.fd;
+    if (!reuse) {
+        const int error = LookAt(pid);
+        if (error != 0) {
+            if (held != nullptr && Gone(error)) {
+                MarkEnded(*held);
+                return OpenEnded(*held, asked.granted);
+            }
+            SetLastErrorFromErrno(Gone(error) ? ESRCH : error);
+            return {};
+        }
+    }
+    directory_.fromRefusedOpen = false;
+    if (held != nullptr && directory_.startTime != held->startTime) {
+        MarkEnded(*held);
+        return OpenEnded(*held, asked.granted);
+    }
+    // A thread's own ID is not a process.
+    if (!directory_.status.hasTgid || directory_.status.tgid != pid) {
+        SetLastError(kErrorInvalidParameter);
+        return {};
+    }
+
+    auto refused = [&](int& probe, auto check) {
+        if (probe < 0)
+            probe = check();
+        return probe != 0;
+    };
+    const bool denied =
+        (asked.vmRead &&
+         refused(directory_.vmReadProbe, [&] { return ProbeVmRead(directory_.fd.Get()); })) ||
+        (asked.signal && refused(directory_.signalProbe, [&] { return ProbeSignal(pid); })) ||
+        (asked.renice &&
+         refused(directory_.reniceProbe, [&] { return ProbeRenice(directory_.status); }));
+    if (denied) {
+        directory_.fromRefusedOpen = true;
+        SetLastError(kErrorAccessDenied);
+        return {};
+    }
+
+    if (held != nullptr)
+        return ProcessHandle{handles_.AddOn(*held, asked.granted)};
+    HeldProcess process;
+    process.pid = pid;
+    process.startTime = directory_.startTime;
+    process.kernelThread = directory_.stat.IsKernelThread();
+    process.comm = directory_.comm;
+    return ProcessHandle{handles_.Add(std::move(process), asked.granted)};
+}
+
+void LinuxSystem::CloseHandle(ProcessHandle handle) {
+    std::lock_guard lock(mutex_);
+    const auto lastOnPid = handles_.Remove(handle.value);
+    if (!lastOnPid)
+        return;
+    if (directory_.pid == *lastOnPid)
+        ResetDirectory();
+    children_.ReapIfExited(*lastOnPid);
+}
+
+bool LinuxSystem::EnumProcesses(std::span<std::int32_t> ids, std::uint32_t& bytesNeeded) {
+    std::lock_guard lock(mutex_);
+    bytesNeeded = 0;
+    children_.ReapExited([this](std::int32_t pid) { return handles_.Holds(pid); });
+    if (!ListProcessIds(idScratch_)) {
+        SetLastErrorFromErrno(errno);
+        return false;
+    }
+    std::copy_n(idScratch_.begin(), std::min(ids.size(), idScratch_.size()), ids.begin());
+    bytesNeeded = NeededBytes(idScratch_.size(), sizeof(std::int32_t));
+    if (idScratch_.size() > ids.size()) {
+        SetLastError(kErrorInsufficientBuffer);
+        return false;
+    }
+    return true;
+}
+
+const std::string* LinuxSystem::ExePath(HeldProcess& process) {
+    if (!process.exeKnown) {
+        const int fd = DirectoryOf(process);
+        if (fd < 0)
+            return nullptr; // not known, and an ended process tells no more
+        process.exeKnown = true;
+        process.exeError = ReadProcLink(fd, "exe", process.exePath) ? 0 : errno;
+    }
+    return process.exeError == 0 ? &process.exePath : nullptr;
+}
+
+bool LinuxSystem::LoadModules(HeldProcess& process) {
+    const int fd = DirectoryOf(process);
+    if (fd < 0) {
+        process.modules.Clear();
+        process.modulesKnown = true;
+        return true;
+    }
+    const std::string* exe = ExePath(process);
+    if (!ReadProcFileWhole(fd, "maps", mapsScratch_)) {
+        const int error = errno;
+        if (Gone(error)) {
+            MarkEnded(process);
+            process.modules.Clear();
+            process.modulesKnown = true;
+            return true;
+        }
+        SetLastErrorFromErrno(error);
+        return false;
+    }
+    CollectModules(mapsScratch_, exe != nullptr ? std::string_view(*exe) : std::string_view(),
+                   process.modules);
+    process.modulesKnown = true;
+    return true;
+}
+
+bool LinuxSystem::EnumProcessModules(ProcessHandle handle, std::span<ModuleHandle> modules,
+                                     std::uint32_t& bytesNeeded) {
+    std::lock_guard lock(mutex_);
+    bytesNeeded = 0;
+    const Resolved resolved = Resolve(handle);
+    if (resolved.handle == nullptr)
+        return false;
+    HeldProcess& process = *resolved.process;
+
+    bool onlyExecutable = false;
+    if ((resolved.handle->granted & kProcessVmRead) == 0) {
+        // Where the kernel shows this user no maps (another user's
+        // process), the executable is all there is to show, as ps does.
+        const int fd = DirectoryOf(process);
+        const bool queryOnly = (resolved.handle->granted & kQueryRights) != 0;
+        const int probe = fd < 0 ? ESRCH : ProbeVmRead(fd);
+        if (!queryOnly || probe == 0) {
+            SetLastError(kErrorAccessDenied);
+            return false;
+        }
+        onlyExecutable = probe == EACCES || probe == EPERM;
+        if (!onlyExecutable) {
+            process.modules.Clear();
+            process.modulesKnown = true;
+        }
+    } else if (!LoadModules(process)) {
+        if (GetLastError() != kErrorAccessDenied)
+            return false;
+        onlyExecutable = true;
+    }
+
+    if (onlyExecutable) {
+        process.modules.Clear();
+        process.modulesKnown = false;
+        if (!modules.empty())
+            modules[0] = 0;
+        bytesNeeded = sizeof(ModuleHandle);
+        if (modules.empty()) {
+            SetLastError(kErrorInsufficientBuffer);
+            return false;
+        }
+        return true;
+    }
+
+    const auto& list = process.modules.modules;
+    const std::size_t written = std::min(list.size(), modules.size());
+    for (std::size_t i = 0; i < written; ++i)
+        modules[i] = list[i].base;
+    bytesNeeded = NeededBytes(list.size(), sizeof(ModuleHandle));
+    if (list.size() > modules.size()) {
+        SetLastError(kErrorInsufficientBuffer);
+        return false;
+    }
+    return true;
+}
+
+const Module* LinuxSystem::FindModule(HeldProcess& process, ModuleHandle module, bool& isExe) {
+    isExe = false;
+    if (!process.modulesKnown && !LoadModules(process))
+        return nullptr;
+    const Module* found = nullptr;
+    if (module == 0) {
+        const std::string* exe = ExePath(process);
+        const auto& list = process.modules;
+        if (exe != nullptr && !list.modules.empty() && list.PathOf(list.modules[0]) == *exe)
+            found = &list.modules[0];
+        isExe = true;
+        return found;
+    }
+    found = process.modules.Find(module);
+    if (found == nullptr && !process.ended && LoadModules(process))
+        found = process.modules.Find(module);
+    if (found != nullptr) {
+        const std::string* exe = ExePath(process);
+        isExe = exe != nullptr && process.modules.PathOf(*found) == *exe;
+    }
+    return found;
+}
+
+std::string LinuxSystem::ModuleName(ProcessHandle handle, ModuleHandle module, bool fullPath) {
+    std::lock_guard lock(mutex_);
+    const Resolved resolved = Resolve(handle);
+    if (resolved.handle == nullptr)
+        return "";
+    if ((resolved.handle->granted & kQueryRights) == 0) {
+        SetLastError(kErrorAccessDenied);
+        return "";
+    }
+    HeldProcess& process = *resolved.process;
+
+    if (module == 0) {
+        const std::string* exe = ExePath(process);
+        if (exe != nullptr)
+            return fullPath ? DisplayPath(*exe) : std::string(BaseNameOf(DisplayPath(*exe)));
+        // No executable to show (another user's process, a kernel thread,
+        // a zombie): the name that the kernel keeps, as ps shows it.
+        if (!fullPath && !process.comm.empty())
+            return process.comm;
+        SetLastError(kErrorAccessDenied);
+        return "";
+    }
+
+    bool isExe = false;
+    const Module* found = FindModule(process, module, isExe);
+    if (found == nullptr) {
+        SetLastError(kErrorInvalidParameter);
+        return "";
+    }
+    const std::string path = DisplayPath(process.modules.PathOf(*found));
+    return fullPath ? path : std::string(BaseNameOf(path));
+}
+
+std::string LinuxSystem::GetModuleBaseName(ProcessHandle process, ModuleHandle module) {
+    return ModuleName(process, module, false);
+}
+
+std::string LinuxSystem::GetModuleFileNameEx(ProcessHandle process, ModuleHandle module) {
+    return ModuleName(process, module, true);
+}
+
+bool LinuxSystem::GetModuleInformation(ProcessHandle handle, ModuleHandle module,
+                                       ModuleInfo& info) {
+    std::lock_guard lock(mutex_);
+    info = {};
+    const Resolved resolved = Resolve(handle);
+    if (resolved.handle == nullptr)
+        return false;
+    if ((resolved.handle->granted & kQueryRights) == 0 ||
+        (resolved.handle->granted & kProcessVmRead) == 0) {
+        SetLastError(kErrorAccessDenied);
+        return false;
+    }
+    HeldProcess& process = *resolved.process;
+    bool isExe = false;
+    const Module* found = FindModule(process, module, isExe);
+    if (found == nullptr) {
+        if (GetLastError() != kErrorAccessDenied)
+            SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    info.BaseOfDll = found->base;
+    info.SizeOfImage = found->end - found->base;
+    if (isExe) {
+        const int fd = DirectoryOf(process);
+        info.EntryPoint = fd < 0 ? 0 : EntryPointFromAuxv(fd);
+    }
+    return true;
+}
+
+bool LinuxSystem::GetProcessMemoryInfo(ProcessHandle handle, MemoryCounters& counters) {
+    std::lock_guard lock(mutex_);
+    const Resolved resolved = Resolve(handle);
+    if (resolved.handle == nullptr)
+        return false;
+    if ((resolved.handle->granted & kQueryRights) == 0) {
+        SetLastError(kErrorAccessDenied);
+        return false;
+    }
+    HeldProcess& process = *resolved.process;
+    counters = MemoryCounters{};
+    if (process.kernelThread)
+        return true;
+    const int fd = DirectoryOf(process);
+    if (fd < 0)
+        return true; // an ended process uses no memory
+    if (!directory_.countersFresh) {
+        const int error = LookAt(process.pid);
+        if (error != 0 || directory_.startTime != process.startTime) {
+            if (error != 0 && !Gone(error)) {
+                SetLastErrorFromErrno(error);
+                return false;
+            }
+            MarkEnded(process);
+            return true;
+        }
+    }
+    directory_.countersFresh = false;
+    counters = CountersFrom(directory_.status, directory_.stat);
+    return true;
+}
+
+bool LinuxSystem::TerminateProcess(ProcessHandle handle, std::uint32_t) {
+    std::lock_guard lock(mutex_);
+    const Resolved resolved = Resolve(handle);
+    if (resolved.handle == nullptr)
+        return false;
+    HeldProcess& process = *resolved.process;
+    // A kernel thread ignores every signal: ending one cannot succeed.
+    if ((resolved.handle->granted & kProcessTerminate) == 0 || process.ended ||
+        process.kernelThread) {
+        SetLastError(kErrorAccessDenied);
+        return false;
+    }
+    // The pidfd names whatever process has the PID now; the start time
+    // read after it shows whether that is still ours.
+    const UniqueFd pidfd = OpenPidfd(process.pid);
+    if (!pidfd || LookAt(process.pid) != 0 || directory_.startTime != process.startTime ||
+        directory_.stat.IsZombie()) {
+        if (!pidfd || directory_.startTime != process.startTime)
+            MarkEnded(process);
+        SetLastError(kErrorAccessDenied);
+        return false;
+    }
+    if (SendSignal(pidfd.Get(), SIGKILL) != 0) {
+        SetLastError(errno == ESRCH ? kErrorAccessDenied : ErrorCodeFromErrno(errno));
+        return false;
+    }
+    return true;
+}
+
+std::uint32_t LinuxSystem::WaitForSingleObject(ProcessHandle handle, std::uint32_t timeoutMs) {
+    UniqueFd pidfd;
+    {
+        std::lock_guard lock(mutex_);
+        const Resolved resolved = Resolve(handle);
+        if (resolved.handle == nullptr)
+            return kWaitFailed;
+        if ((resolved.handle->granted & kSynchronize) == 0) {
+            SetLastError(kErrorAccessDenied);
+            return kWaitFailed;
+        }
+        HeldProcess& process = *resolved.process;
+        if (process.ended)
+            return kWaitObject0;
+        pidfd = OpenPidfd(process.pid);
+        const int error = pidfd ? LookAt(process.pid) : errno;
+        if (error != 0 || directory_.startTime != process.startTime) {
+            if (error != 0 && !Gone(error)) {
+                SetLastErrorFromErrno(error);
+                return kWaitFailed;
+            }
+            MarkEnded(process);
+            return kWaitObject0;
+        }
+        // An exited child that nobody has reaped yet has ended.
+        if (directory_.stat.IsZombie())
+            return kWaitObject0;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int wait = -1;
+        if (timeoutMs != kInfinite) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                    .count();
+            wait = static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+        }
+        pollfd item{pidfd.Get(), POLLIN, 0};
+        const int ready = ::poll(&item, 1, wait);
+        if (ready > 0)
+            return kWaitObject0;
+        if (ready < 0 && errno != EINTR) {
+            SetLastErrorFromErrno(errno);
+            return kWaitFailed;
+        }
+        if (ready == 0 && timeoutMs != kInfinite && Clock::now() >= deadline)
+            return kWaitTimeout;
+    }
+}
+
+bool LinuxSystem::GetFileDisplayName(std::string_view path, std::string& displayName) {
+    std::lock_guard lock(mutex_);
+    const auto name = desktopIndex_.DisplayNameOf(path);
+    if (!name)
+        return false;
+    displayName = *name;
+    return true;
+}
+
+std::int32_t LinuxSystem::LaunchProgram(std::string_view commandLine, int) {
+    std::lock_guard lock(mutex_);
+    return children_.Launch(commandLine);
+}
+
+std::string LinuxSystem::FormatMessage(std::uint32_t code) {
+    return ErrorCodeText(code);
+}
+
+NumberFormat LinuxSystem::UserNumberFormat() {
+    std::lock_guard lock(mutex_);
+    if (!numberFormat_)
+        numberFormat_ = ReadUserNumberFormat();
+    return *numberFormat_;
+}
+
+void LinuxSystem::TraceDiagnostic(std::string_view line) {
+    const int size = static_cast<int>(std::min<std::size_t>(line.size(), 4096));
+    ::syslog(LOG_USER | LOG_DEBUG, "%.*s", size, line.data());
+}
+
+} // namespace linux_backend
+} // namespace vellmark

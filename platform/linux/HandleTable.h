@@ -1,0 +1,62 @@
+// The process handles this program holds. A handle names one process (its
+// PID and start time), never a bare PID, and costs no file descriptor.
+// All handles on one PID share one record of that process, so that an
+// open of a held PID can give the same process, or an ended one, but never
+// a newer process that reused the PID.
+#pragma once
+
+#include "platform/linux/ProcMaps.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace vellmark::linux_backend {
+
+struct HeldProcess {
+    std::int32_t pid = 0;
+    std::uint64_t startTime = 0;
+    bool ended = false; // gone, or its PID now names another process
+    bool kernelThread = false;
+    std::string comm;
+    std::uint32_t grantedUnion = 0; // rights any handle on it was given
+    std::uint32_t handleCount = 0;
+
+    // Facts read on demand and kept while the process is held.
+    bool exeKnown = false;
+    int exeError = 0;
+    std::string exePath; // as the exe link gives it
+    bool modulesKnown = false;
+    ModuleList modules;
+};
+
+struct HandleEntry {
+    std::int32_t pid = 0;
+    std::uint32_t granted = 0;
+};
+
+class HandleTable {
+public:
+    HeldProcess* FindProcess(std::int32_t pid);
+    bool Holds(std::int32_t pid) const { return processes_.contains(pid); }
+
+    // A new handle on process (kept as the PID's record if none is held).
+    std::uintptr_t Add(HeldProcess process, std::uint32_t granted);
+    // A new handle on a held process.
+    std::uintptr_t AddOn(HeldProcess& process, std::uint32_t granted);
+
+    const HandleEntry* Find(std::uintptr_t value) const;
+    // Removes the handle; gives its PID when it was the last one on it.
+    std::optional<std::int32_t> Remove(std::uintptr_t value);
+
+    std::size_t Size() const { return handles_.size(); }
+
+private:
+    std::unordered_map<std::uintptr_t, HandleEntry> handles_;
+    std::unordered_map<std::int32_t, HeldProcess> processes_;
+    // Values grow by 4 as Windows handles do and are never reused.
+    std::uintptr_t next_ = 4;
+};
+
+} // namespace vellmark::linux_backend

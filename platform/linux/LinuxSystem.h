@@ -1,0 +1,105 @@
+// The Linux backend of the system seam: the process services on procfs
+// and pidfds, launching without a shell, desktop-entry display names, the
+// user's number format and syslog as the diagnostic trace.
+#pragma once
+
+#include "platform/System.h"
+#include "platform/linux/ChildLauncher.h"
+#include "platform/linux/DesktopEntries.h"
+#include "platform/linux/HandleTable.h"
+#include "platform/linux/ProcStat.h"
+#include "platform/linux/ProcStatus.h"
+#include "platform/linux/UniqueFd.h"
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellmark::linux_backend {
+
+class LinuxSystem final : public System {
+public:
+    int PlatformId() override { return kPlatformNT; }
+
+    // inherit has no meaning here: handles are not descriptors.
+    ProcessHandle OpenProcess(std::uint32_t access, bool inherit, std::int32_t pid) override;
+    void CloseHandle(ProcessHandle handle) override;
+    bool EnumProcesses(std::span<std::int32_t> ids, std::uint32_t& bytesNeeded) override;
+    bool EnumProcessModules(ProcessHandle process, std::span<ModuleHandle> modules,
+                            std::uint32_t& bytesNeeded) override;
+    std::string GetModuleBaseName(ProcessHandle process, ModuleHandle module) override;
+    std::string GetModuleFileNameEx(ProcessHandle process, ModuleHandle module) override;
+    // The entry point is known for the executable only (from the auxiliary
+    // vector); other modules give 0.
+    bool GetModuleInformation(ProcessHandle process, ModuleHandle module,
+                              ModuleInfo& info) override;
+    bool GetProcessMemoryInfo(ProcessHandle process, MemoryCounters& counters) override;
+    // The process is killed by SIGKILL; exitCode cannot be passed on.
+    bool TerminateProcess(ProcessHandle process, std::uint32_t exitCode) override;
+    std::uint32_t WaitForSingleObject(ProcessHandle process, std::uint32_t timeoutMs) override;
+
+    bool GetFileDisplayName(std::string_view path, std::string& displayName) override;
+    // showWindow has no effect: a Linux program places its own windows.
+    std::int32_t LaunchProgram(std::string_view commandLine, int showWindow) override;
+
+    std::string FormatMessage(std::uint32_t code) override;
+    NumberFormat UserNumberFormat() override;
+    void TraceDiagnostic(std::string_view line) override;
+
+private:
+    // The /proc directory of the process looked at last, kept open between
+    // calls so that the calls of one refresh on one process share it. It
+    // pins that process: once it is gone, reads through it fail, even if
+    // its PID has been given to a new process. With no process in it, it
+    // holds a placeholder descriptor.
+    struct OpenDirectory {
+        std::int32_t pid = 0;
+        std::uint64_t startTime = 0;
+        UniqueFd fd;
+        ProcStat stat;
+        std::string comm;
+        ProcStatus status;
+        // Facts read by an open, for the first counter query after it.
+        bool countersFresh = false;
+        // The probes of an open that was refused, for the next open of the
+        // same PID (callers try narrower masks one after the other).
+        bool fromRefusedOpen = false;
+        int vmReadProbe = -1;
+        int signalProbe = -1;
+        int reniceProbe = -1;
+    };
+
+    struct Resolved {
+        const HandleEntry* handle = nullptr;
+        HeldProcess* process = nullptr;
+    };
+
+    // Reads stat and status of pid into directory_ (reusing its descriptor
+    // when it already shows pid); an errno on failure.
+    int LookAt(std::int32_t pid);
+    void ResetDirectory();
+    int ReadDirectory(std::int32_t pid);
+    // The /proc directory descriptor of a held process, its identity
+    // checked; -1 when the process has ended (then marked so).
+    int DirectoryOf(HeldProcess& process);
+    void MarkEnded(HeldProcess& process);
+    Resolved Resolve(ProcessHandle handle);
+    ProcessHandle OpenEnded(HeldProcess& process, std::uint32_t granted);
+    const std::string* ExePath(HeldProcess& process);
+    bool LoadModules(HeldProcess& process);
+    const Module* FindModule(HeldProcess& process, ModuleHandle module, bool& isExe);
+    std::string ModuleName(ProcessHandle handle, ModuleHandle module, bool fullPath);
+
+    std::mutex mutex_;
+    HandleTable handles_;
+    OpenDirectory directory_;
+    UniqueFd placeholder_;
+    ChildLauncher children_;
+    DesktopIndex desktopIndex_;
+    std::optional<NumberFormat> numberFormat_;
+    std::vector<std::int32_t> idScratch_;
+    std::string mapsScratch_;
+};
+
+} // namespace vellmark::linux_backend

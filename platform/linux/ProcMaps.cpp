@@ -1,0 +1,108 @@
+#include "platform/linux/ProcMaps.h"
+
+#include "platform/linux/NumberFields.h"
+
+#include <algorithm>
+
+namespace vellmark::linux_backend {
+
+namespace {
+
+constexpr std::string_view kDeletedMark = " (deleted)";
+
+// Files only: [heap], [stack], [vdso], [vsyscall], [anon:...] and
+// anonymous memory are not images.
+bool IsFilePath(std::string_view path) {
+    return !path.empty() && path[0] == '/';
+}
+
+} // namespace
+
+bool ParseMapsLine(std::string_view line, MapsLine& parsed) {
+    std::string_view range, perms, offset, device, inode;
+    if (!NextField(line, range) || !NextField(line, perms) || !NextField(line, offset) ||
+        !NextField(line, device) || !NextField(line, inode))
+        return false;
+    const auto dash = range.find('-');
+    if (dash == std::string_view::npos || perms.size() < 3 ||
+        !ParseNumber(range.substr(0, dash), parsed.start, 16) ||
+        !ParseNumber(range.substr(dash + 1), parsed.end, 16) || parsed.end < parsed.start)
+        return false;
+    parsed.executable = perms[2] == 'x';
+    // The path is the rest after the padding; it may hold spaces.
+    const auto first = line.find_first_not_of(' ');
+    parsed.path = first == std::string_view::npos ? std::string_view() : line.substr(first);
+    return true;
+}
+
+const Module* ModuleList::Find(std::uintptr_t base) const {
+    for (const Module& module : modules) {
+        if (module.base == base)
+            return &module;
+    }
+    return nullptr;
+}
+
+void CollectModules(std::string_view mapsText, std::string_view exePath, ModuleList& list) {
+    list.Clear();
+    // Files seen so far, with whether one of their mappings is executable.
+    std::vector<bool> executable;
+    MapsLine line;
+    while (!mapsText.empty()) {
+        const auto newline = mapsText.find('\n');
+        const std::string_view text = mapsText.substr(0, newline);
+        mapsText.remove_prefix(newline == std::string_view::npos ? mapsText.size() : newline + 1);
+        if (!ParseMapsLine(text, line) || !IsFilePath(line.path))
+            continue;
+
+        // A file's mappings are usually adjacent: look at the latest first.
+        std::size_t index = list.modules.size();
+        for (std::size_t i = list.modules.size(); i-- > 0;) {
+            if (list.PathOf(list.modules[i]) == line.path) {
+                index = i;
+                break;
+            }
+        }
+        if (index == list.modules.size()) {
+            list.modules.push_back({line.start, line.end,
+                                    static_cast<std::uint32_t>(list.paths.size()),
+                                    static_cast<std::uint32_t>(line.path.size())});
+            list.paths.append(line.path);
+            executable.push_back(line.executable);
+            continue;
+        }
+        Module& module = list.modules[index];
+        module.base = std::min(module.base, line.start);
+        module.end = std::max(module.end, line.end);
+        if (line.executable)
+            executable[index] = true;
+    }
+
+    // Data-only files go; the rest in address order, the executable first.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.modules.size(); ++i) {
+        if (executable[i])
+            list.modules[kept++] = list.modules[i];
+    }
+    list.modules.resize(kept);
+    std::sort(list.modules.begin(), list.modules.end(),
+              [](const Module& a, const Module& b) { return a.base < b.base; });
+    const auto exe = std::find_if(list.modules.begin(), list.modules.end(), [&](const Module& m) {
+        return !exePath.empty() && list.PathOf(m) == exePath;
+    });
+    if (exe != list.modules.end())
+        std::rotate(list.modules.begin(), exe, exe + 1);
+}
+
+std::string_view WithoutDeletedMark(std::string_view path) {
+    if (path.size() > kDeletedMark.size() && path.ends_with(kDeletedMark))
+        path.remove_suffix(kDeletedMark.size());
+    return path;
+}
+
+std::string_view BaseNameOf(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace vellmark::linux_backend

@@ -1,0 +1,55 @@
+// The loaded images of a process from the text of /proc/PID/maps: one
+// module per file that has an executable mapping, based at the file's
+// lowest mapped address and reaching to its highest mapped end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellmark::linux_backend {
+
+struct MapsLine {
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    bool executable = false;
+    std::string_view path; // empty for anonymous memory
+};
+
+// One line without its newline; false when it is garbled.
+bool ParseMapsLine(std::string_view line, MapsLine& parsed);
+
+struct Module {
+    std::uintptr_t base = 0;
+    std::uintptr_t end = 0;
+    std::uint32_t pathOffset = 0; // into ModuleList::paths
+    std::uint32_t pathSize = 0;
+};
+
+// The modules of one process; their paths share one string.
+struct ModuleList {
+    std::vector<Module> modules; // the executable first, then by address
+    std::string paths;
+
+    std::string_view PathOf(const Module& module) const {
+        return std::string_view(paths).substr(module.pathOffset, module.pathSize);
+    }
+    const Module* Find(std::uintptr_t base) const;
+    void Clear() {
+        modules.clear();
+        paths.clear();
+    }
+};
+
+// Builds the list from the maps text. exePath is the executable's path as
+// the exe link gives it; its module goes first. Garbled lines are skipped.
+void CollectModules(std::string_view mapsText, std::string_view exePath, ModuleList& list);
+
+// A path without the kernel's " (deleted)" mark of an unlinked file.
+std::string_view WithoutDeletedMark(std::string_view path);
+
+// The part of a path after its last '/'.
+std::string_view BaseNameOf(std::string_view path);
+
+} // namespace vellmark::linux_backend

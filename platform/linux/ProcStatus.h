@@ -1,0 +1,30 @@
+// The fields of /proc/PID/status that the backend uses. Sizes are in
+// bytes; a line that is missing (kernel threads and zombies have no Vm
+// lines) leaves its field 0.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace vellmark::linux_backend {
+
+struct ProcStatus {
+    bool hasTgid = false;
+    std::int64_t tgid = 0;
+    bool hasUid = false;
+    std::uint32_t uid[4] = {}; // real, effective, saved, file system
+    std::int64_t vmPeak = 0;
+    std::int64_t vmSize = 0;
+    std::int64_t vmLck = 0;
+    std::int64_t vmHwm = 0;
+    std::int64_t vmRss = 0;
+    std::int64_t vmData = 0;
+    std::int64_t vmStk = 0;
+    std::int64_t vmPte = 0;
+    std::int64_t vmSwap = 0;
+};
+
+// Never fails: what cannot be read stays at its default.
+ProcStatus ParseProcStatus(std::string_view text);
+
+} // namespace vellmark::linux_backend

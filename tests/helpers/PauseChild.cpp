@@ -1,0 +1,7 @@
+// A child that does nothing until it is killed.
+#include <unistd.h>
+
+int main() {
+    for (;;)
+        pause();
+}

@@ -1,0 +1,131 @@
+// The process collection and its records on the real Linux backend.
+#include "inventory/CProcesses.h"
+#include "platform/NativeSystem.h"
+#include "tests/linux/ChildProcesses.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <system_error>
+
+namespace vellmark {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPauseChild = VELLMARK_PAUSE_CHILD;
+const std::string kArgvWriter = VELLMARK_ARGV_WRITER;
+
+bool HasModule(const CProcess& record, const std::string& name) {
+    for (std::int32_t i = 1; i <= record.ModuleCount(); ++i) {
+        if (record.ModuleName(i) == name)
+            return true;
+    }
+    return false;
+}
+
+// Lets a child's loader finish mapping its libraries.
+void Settle() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+TEST(LinuxCollection, ChildIsListedWithNamesModulesAndMemory) {
+    testing::ChildGroup children;
+    const pid_t pid = children.Start(kPauseChild);
+    Settle();
+    CProcesses processes;
+    ASSERT_TRUE(processes.RunningNT());
+    ASSERT_TRUE(processes.Valid(pid));
+    const auto record = processes.Item(0, pid);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->ModuleName(), "vellmark-test-PauseChild");
+    EXPECT_EQ(record->ModuleName(1, true), fs::canonical(kPauseChild).string());
+    EXPECT_TRUE(HasModule(*record, "libc.so.6"));
+    EXPECT_GT(record->WorkingSetSize(), 0);
+    EXPECT_GT(record->ModuleImageSize(), 0);
+    EXPECT_NE(record->ModuleEntryPoint(), 0u);
+}
+
+TEST(LinuxCollection, AddLaunchesAndGivesTheRecord) {
+    CProcesses processes;
+    const auto countBefore = processes.Count();
+    const auto record = processes.Add("'" + kPauseChild + "'");
+    ASSERT_TRUE(record);
+    const std::int32_t pid = record->ProcessID();
+    EXPECT_GT(pid, 0);
+    EXPECT_EQ(processes.Count(), countBefore);
+    EXPECT_EQ(processes.NewEnum().back(), record);
+    Settle();
+    record->Refresh();
+    EXPECT_EQ(record->ModuleName(), "vellmark-test-PauseChild");
+    // Ours: ended through its own handle, then gone at the next refresh.
+    EXPECT_TRUE(NativeSystem().TerminateProcess(record->hProcess(), 0));
+    EXPECT_EQ(NativeSystem().WaitForSingleObject(record->hProcess(), 10000), kWaitObject0);
+}
+
+TEST(LinuxCollection, EndedChildIsGoneAfterTheNextRefresh) {
+    const pid_t pid = testing::SpawnProgram(kPauseChild);
+    CProcesses processes;
+    EXPECT_TRUE(processes.Valid(pid));
+    testing::KillAndReap(pid);
+    processes.Refresh();
+    EXPECT_FALSE(processes.Valid(pid));
+    EXPECT_FALSE(processes.Item(0, pid));
+}
+
+TEST(LinuxCollection, HeldRecordStaysUsableAfterTwoRefreshes) {
+    testing::ChildGroup children;
+    const pid_t pid = children.Start(kPauseChild);
+    Settle();
+    CProcesses processes;
+    const auto record = processes.Item(0, pid);
+    ASSERT_TRUE(record);
+    processes.Refresh();
+    processes.Refresh();
+    EXPECT_NE(processes.Item(0, pid), record);
+    EXPECT_TRUE(record->hProcess());
+    record->Refresh();
+    EXPECT_EQ(record->ModuleName(), "vellmark-test-PauseChild");
+    EXPECT_GT(record->WorkingSetSize(), 0);
+}
+
+TEST(LinuxCollection, MissingProgramGivesAnErrorAndChangesNothing) {
+    CProcesses processes;
+    const auto count = processes.Count();
+    const auto records = processes.NewEnum().size();
+    EXPECT_THROW(processes.Add("vellmark-no-such-program"), std::system_error);
+    EXPECT_EQ(processes.Count(), count);
+    EXPECT_EQ(processes.NewEnum().size(), records);
+}
+
+TEST(LinuxCollection, ShellCharactersReachTheLaunchedProgramLiterally) {
+    std::string pattern = (fs::temp_directory_path() / "vellmark-XXXXXX").string();
+    const fs::path dir = ::mkdtemp(pattern.data());
+    const fs::path file = dir / "argv";
+    ::setenv("VELLMARK_ARGV_FILE", file.c_str(), 1);
+    CProcesses processes;
+    const auto record = processes.Add(kArgvWriter + " '$USER; ls' \"*\" a|b");
+    // The writer may have ended before the record opened it.
+    if (record)
+        NativeSystem().WaitForSingleObject(record->hProcess(), 10000);
+    for (int i = 0; i < 1000 && !fs::exists(file); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, std::string("$USER; ls\0*\0a|b\0", 16));
+    fs::remove_all(dir);
+}
+
+TEST(LinuxCollection, DescriptorCountSameAfterManyRefreshes) {
+    CProcesses processes;
+    processes.Refresh();
+    const int after = testing::OpenDescriptorCount();
+    for (int i = 0; i < 100; ++i)
+        processes.Refresh();
+    EXPECT_EQ(testing::OpenDescriptorCount(), after);
+}
+
+} // namespace
+} // namespace vellmark

@@ -1,0 +1,114 @@
+// Launching programs without a shell, and reaping what was launched.
+#include "platform/LastError.h"
+#include "platform/NativeSystem.h"
+#include "tests/linux/ChildProcesses.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <stdlib.h>
+#include <system_error>
+
+namespace vellmark {
+namespace {
+
+const std::string kPauseChild = VELLMARK_PAUSE_CHILD;
+const std::string kArgvWriter = VELLMARK_ARGV_WRITER;
+
+bool IsReaped(pid_t pid) {
+    int status = 0;
+    return ::waitpid(pid, &status, WNOHANG) < 0 && errno == ECHILD;
+}
+
+void EnumerateOnce() {
+    std::vector<std::int32_t> ids(8192);
+    std::uint32_t needed = 0;
+    NativeSystem().EnumProcesses(ids, needed);
+}
+
+// A temporary directory of this test alone.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vellmark-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() { std::filesystem::remove_all(path_); }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::vector<std::string> ReadArguments(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> arguments;
+    std::string argument;
+    while (std::getline(in, argument, '\0'))
+        arguments.push_back(argument);
+    return arguments;
+}
+
+TEST(LinuxLaunch, MissingProgramThrowsNamingIt) {
+    try {
+        NativeSystem().LaunchProgram("vellmark-no-such-program --flag", 1);
+        FAIL() << "no error";
+    } catch (const std::system_error& error) {
+        EXPECT_NE(std::string(error.what()).find("vellmark-no-such-program"), std::string::npos)
+            << error.what();
+    }
+}
+
+TEST(LinuxLaunch, EmptyOrUnbalancedCommandLineIsRejected) {
+    for (const char* bad : {"", "  \t ", "prog 'open", "prog \"open"})
+        EXPECT_THROW(NativeSystem().LaunchProgram(bad, 1), std::invalid_argument) << bad;
+}
+
+TEST(LinuxLaunch, ShellCharactersReachTheProgramLiterally) {
+    TempDir dir;
+    const auto file = dir.Path() / "argv";
+    ::setenv("VELLMARK_ARGV_FILE", file.c_str(), 1);
+    const std::string commandLine =
+        "'" + kArgvWriter + "' 'a b' \"c \\\"d\\\" $HOME\" e\\ f * ~ ';' '|' '&' $(x) `y` > z";
+    const std::int32_t pid = NativeSystem().LaunchProgram(commandLine, 1);
+    ASSERT_GT(pid, 0);
+    const ProcessHandle handle = NativeSystem().OpenProcess(kSynchronize, false, pid);
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(NativeSystem().WaitForSingleObject(handle, 10000), kWaitObject0);
+    NativeSystem().CloseHandle(handle);
+    EXPECT_TRUE(IsReaped(pid));
+    const std::vector<std::string> expected = {"a b", "c \"d\" $HOME", "e f", "*", "~", ";", "|",
+                                               "&",   "$(x)",          "`y`", ">", "z"};
+    EXPECT_EQ(ReadArguments(file), expected);
+}
+
+TEST(LinuxLaunch, LaunchedChildIsReapedOnceNoHandleHoldsIt) {
+    const std::int32_t pid = NativeSystem().LaunchProgram("'" + kPauseChild + "'", 1);
+    ASSERT_GT(pid, 0);
+    const ProcessHandle handle = NativeSystem().OpenProcess(kProcessAllAccess, false, pid);
+    ASSERT_TRUE(handle);
+    ::kill(pid, SIGKILL);
+    testing::AwaitZombie(pid);
+
+    // Held: enumerations leave it a zombie, so its PID stays its own.
+    EnumerateOnce();
+    EXPECT_EQ(testing::ProcessState(pid), 'Z');
+    EXPECT_EQ(NativeSystem().WaitForSingleObject(handle, 0), kWaitObject0);
+
+    NativeSystem().CloseHandle(handle);
+    EXPECT_TRUE(IsReaped(pid));
+
+    // Not held at all: the next enumeration reaps it.
+    const std::int32_t second = NativeSystem().LaunchProgram("'" + kPauseChild + "'", 6);
+    ::kill(second, SIGKILL);
+    testing::AwaitZombie(second);
+    EnumerateOnce();
+    EXPECT_TRUE(IsReaped(second));
+    const ProcessHandle gone = NativeSystem().OpenProcess(kProcessQueryInformation, false, second);
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
+}
+
+} // namespace
+} // namespace vellmark
