@@ -50,18 +50,17 @@ AskedRights RightsAskedBy(std::uint32_t access) {
     return rights;
 }
 
-int ProbeVmRead(int procDirFd) {
-    int error = 0;
-    CanOpen(procDirFd, "maps", error);
-    return error;
+UniqueFd ProbeVmRead(int procDirFd, int& error) {
+    UniqueFd maps = OpenForReading(procDirFd, "maps");
+    error = maps ? 0 : errno;
+    return maps;
 }
 
 int ProbeSignal(std::int32_t pid) {
     return ::kill(pid, 0) == 0 ? 0 : errno;
 }
 
-int ProbeRenice(const ProcStatus& target) {
-    const uid_t self = ::geteuid();
+int ProbeRenice(const ProcStatus& target, std::uint32_t self) {
     if (self == 0 || HasEffectiveCapability(kCapSysNice))
         return 0;
     if (!target.hasUid)

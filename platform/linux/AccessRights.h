@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/linux/ProcStatus.h"
+#include "platform/linux/UniqueFd.h"
 
 #include <cstdint>
 
@@ -24,8 +25,9 @@ struct AskedRights {
 AskedRights RightsAskedBy(std::uint32_t access);
 
 // errno of the probe, 0 when allowed.
-int ProbeVmRead(int procDirFd);
+// The maps file open for reading where the kernel allows it.
+UniqueFd ProbeVmRead(int procDirFd, int& error);
 int ProbeSignal(std::int32_t pid);
-int ProbeRenice(const ProcStatus& target);
+int ProbeRenice(const ProcStatus& target, std::uint32_t ourEffectiveUid);
 
 } // namespace vellmark::linux_backend

@@ -76,6 +76,8 @@ std::uintptr_t EntryPointFromAuxv(int dirFd) {
 
 } // namespace
 
+LinuxSystem::LinuxSystem() : effectiveUid_(::geteuid()) {}
+
 void LinuxSystem::ResetDirectory() {
     directory_ = OpenDirectory{};
     // The slot keeps a descriptor all the same, so that the number of open
@@ -208,6 +210,7 @@ ProcessHandle LinuxSystem::OpenProcess(std::uint32_t access, bool, std::int32_t 
         }
     }
     directory_.fromRefusedOpen = false;
+    directory_.statusFromOpen = false;
     if (held != nullptr && directory_.startTime != held->startTime) {
         MarkEnded(*held);
         return OpenEnded(*held, asked.granted);
@@ -224,17 +227,22 @@ ProcessHandle LinuxSystem::OpenProcess(std::uint32_t access, bool, std::int32_t 
         return probe != 0;
     };
     const bool denied =
-        (asked.vmRead &&
-         refused(directory_.vmReadProbe, [&] { return ProbeVmRead(directory_.fd.Get()); })) ||
+        (asked.vmRead && refused(directory_.vmReadProbe,
+                                 [&] {
+                                     int error = 0;
+                                     ProbeVmRead(directory_.fd.Get(), error);
+                                     return error;
+                                 })) ||
         (asked.signal && refused(directory_.signalProbe, [&] { return ProbeSignal(pid); })) ||
-        (asked.renice &&
-         refused(directory_.reniceProbe, [&] { return ProbeRenice(directory_.status); }));
+        (asked.renice && refused(directory_.reniceProbe,
+                                 [&] { return ProbeRenice(directory_.status, effectiveUid_); }));
     if (denied) {
         directory_.fromRefusedOpen = true;
         SetLastError(kErrorAccessDenied);
         return {};
     }
 
+    directory_.statusFromOpen = true;
     if (held != nullptr)
         return ProcessHandle{handles_.AddOn(*held, asked.granted)};
     HeldProcess process;
@@ -263,6 +271,7 @@ bool LinuxSystem::EnumProcesses(std::span<std::int32_t> ids, std::uint32_t& byte
         SetLastErrorFromErrno(errno);
         return false;
     }
+    moduleCache_.KeepOnly(idScratch_);
     std::copy_n(idScratch_.begin(), std::min(ids.size(), idScratch_.size()), ids.begin());
     bytesNeeded = NeededBytes(idScratch_.size(), sizeof(std::int32_t));
     if (idScratch_.size() > ids.size()) {
@@ -291,7 +300,20 @@ bool LinuxSystem::LoadModules(HeldProcess& process) {
         return true;
     }
     const std::string* exe = ExePath(process);
-    if (!ReadProcFileWhole(fd, "maps", mapsScratch_)) {
+    // Right after the open, a module list read before for the same
+    // process serves while its signature is unchanged.
+    const bool justOpened = directory_.statusFromOpen && directory_.pid == process.pid;
+    directory_.statusFromOpen = false;
+    const ModuleSignature signature = SignatureOf(process.startTime, directory_.status);
+    if (justOpened && exe != nullptr) {
+        if (const ModuleList* cached = moduleCache_.Find(process.pid, signature, *exe)) {
+            process.modules = *cached;
+            process.modulesKnown = true;
+            return true;
+        }
+    }
+    UniqueFd maps = OpenForReading(fd, "maps");
+    if (!maps || !ReadWhole(maps.Get(), mapsScratch_)) {
         const int error = errno;
         if (Gone(error)) {
             MarkEnded(process);
@@ -305,6 +327,8 @@ bool LinuxSystem::LoadModules(HeldProcess& process) {
     CollectModules(mapsScratch_, exe != nullptr ? std::string_view(*exe) : std::string_view(),
                    process.modules);
     process.modulesKnown = true;
+    if (justOpened && exe != nullptr)
+        moduleCache_.Store(process.pid, signature, *exe, process.modules);
     return true;
 }
 
@@ -323,7 +347,9 @@ bool LinuxSystem::EnumProcessModules(ProcessHandle handle, std::span<ModuleHandl
         // process), the executable is all there is to show, as ps does.
         const int fd = DirectoryOf(process);
         const bool queryOnly = (resolved.handle->granted & kQueryRights) != 0;
-        const int probe = fd < 0 ? ESRCH : ProbeVmRead(fd);
+        int probe = ESRCH;
+        if (fd >= 0)
+            ProbeVmRead(fd, probe);
         if (!queryOnly || probe == 0) {
             SetLastError(kErrorAccessDenied);
             return false;

@@ -7,6 +7,7 @@
 #include "platform/linux/ChildLauncher.h"
 #include "platform/linux/DesktopEntries.h"
 #include "platform/linux/HandleTable.h"
+#include "platform/linux/ModuleCache.h"
 #include "platform/linux/ProcStat.h"
 #include "platform/linux/ProcStatus.h"
 #include "platform/linux/UniqueFd.h"
@@ -20,6 +21,8 @@ namespace vellmark::linux_backend {
 
 class LinuxSystem final : public System {
 public:
+    LinuxSystem();
+
     int PlatformId() override { return kPlatformNT; }
 
     // inherit has no meaning here: handles are not descriptors.
@@ -62,6 +65,8 @@ private:
         ProcStatus status;
         // Facts read by an open, for the first counter query after it.
         bool countersFresh = false;
+        // status was read by the open just made, for its module list.
+        bool statusFromOpen = false;
         // The probes of an open that was refused, for the next open of the
         // same PID (callers try narrower masks one after the other).
         bool fromRefusedOpen = false;
@@ -92,6 +97,7 @@ private:
     std::string ModuleName(ProcessHandle handle, ModuleHandle module, bool fullPath);
 
     std::mutex mutex_;
+    std::uint32_t effectiveUid_;
     HandleTable handles_;
     OpenDirectory directory_;
     UniqueFd placeholder_;
@@ -100,6 +106,7 @@ private:
     std::optional<NumberFormat> numberFormat_;
     std::vector<std::int32_t> idScratch_;
     std::string mapsScratch_;
+    ModuleCache moduleCache_;
 };
 
 } // namespace vellmark::linux_backend

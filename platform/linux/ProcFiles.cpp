@@ -17,6 +17,8 @@ long ReadProcFile(int dirFd, const char* name, std::span<char> buffer) {
     UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC));
     if (!fd)
         return -1;
+    // These files come whole from one read when the buffer holds them: a
+    // read that leaves room has reached the end.
     std::size_t used = 0;
     while (used < buffer.size()) {
         const ssize_t n = ::read(fd.Get(), buffer.data() + used, buffer.size() - used);
@@ -25,26 +27,23 @@ long ReadProcFile(int dirFd, const char* name, std::span<char> buffer) {
                 continue;
             return -1;
         }
-        if (n == 0)
-            break;
         used += static_cast<std::size_t>(n);
+        if (n == 0 || used < buffer.size())
+            break;
     }
     return static_cast<long>(used);
 }
 
-bool ReadProcFileWhole(int dirFd, const char* name, std::string& text) {
+bool ReadWhole(int fd, std::string& text) {
     text.clear();
-    UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC));
-    if (!fd)
-        return false;
-    if (text.capacity() < 4096)
-        text.reserve(4096);
+    if (text.capacity() < 16384)
+        text.reserve(16384);
     std::size_t used = 0;
     for (;;) {
         if (used == text.capacity())
             text.reserve(text.capacity() * 2);
         text.resize(text.capacity());
-        const ssize_t n = ::read(fd.Get(), text.data() + used, text.size() - used);
+        const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -59,6 +58,10 @@ bool ReadProcFileWhole(int dirFd, const char* name, std::string& text) {
     return true;
 }
 
+UniqueFd OpenForReading(int dirFd, const char* name) {
+    return UniqueFd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC));
+}
+
 bool ReadProcLink(int dirFd, const char* name, std::string& target) {
     char buffer[4096];
     const ssize_t n = ::readlinkat(dirFd, name, buffer, sizeof buffer);
@@ -66,12 +69,6 @@ bool ReadProcLink(int dirFd, const char* name, std::string& target) {
         return false;
     target.assign(buffer, static_cast<std::size_t>(n));
     return true;
-}
-
-bool CanOpen(int dirFd, const char* name, int& error) {
-    UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC));
-    error = fd ? 0 : errno;
-    return static_cast<bool>(fd);
 }
 
 } // namespace vellmark::linux_backend

@@ -18,13 +18,13 @@ UniqueFd OpenProcDir(std::int32_t pid);
 // read, or -1 with errno set. A file larger than the buffer is cut short.
 long ReadProcFile(int dirFd, const char* name, std::span<char> buffer);
 
-// Reads the whole file into text, reusing its capacity; false with errno.
-bool ReadProcFileWhole(int dirFd, const char* name, std::string& text);
+// Reads from an open descriptor to its end; false with errno.
+bool ReadWhole(int fd, std::string& text);
+
+// Opens a file of the directory for reading; errno is set on failure.
+UniqueFd OpenForReading(int dirFd, const char* name);
 
 // The target of a symbolic link in the directory; false with errno.
 bool ReadProcLink(int dirFd, const char* name, std::string& target);
-
-// True when the file opens for reading (the kernel's access check for it).
-bool CanOpen(int dirFd, const char* name, int& error);
 
 } // namespace vellmark::linux_backend

@@ -62,6 +62,10 @@ ProcStatus ParseProcStatus(std::string_view text) {
             status.vmRss = KilobytesValue(value);
         } else if (key == "VmData") {
             status.vmData = KilobytesValue(value);
+        } else if (key == "VmExe") {
+            status.vmExe = KilobytesValue(value);
+        } else if (key == "VmLib") {
+            status.vmLib = KilobytesValue(value);
         } else if (key == "VmStk") {
             status.vmStk = KilobytesValue(value);
         } else if (key == "VmPTE") {

@@ -19,6 +19,8 @@ struct ProcStatus {
     std::int64_t vmHwm = 0;
     std::int64_t vmRss = 0;
     std::int64_t vmData = 0;
+    std::int64_t vmExe = 0;
+    std::int64_t vmLib = 0;
     std::int64_t vmStk = 0;
     std::int64_t vmPte = 0;
     std::int64_t vmSwap = 0;
