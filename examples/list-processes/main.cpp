@@ -6,9 +6,12 @@
 // is a CProcess whose properties were read when it was made.
 #include "inventory/CProcesses.h"
 
+#include <algorithm>
 #include <exception>
 #include <iomanip>
 #include <iostream>
+#include <string_view>
+#include <vector>
 
 int main() {
     using vellmark::CProcess;
@@ -19,24 +22,30 @@ int main() {
         // widest access the system grants.
         const CProcesses processes;
 
-        std::cout << std::right << std::setw(8) << "PID"
-                  << "  " << std::left << std::setw(32) << "Image Name" << std::right
-                  << std::setw(14) << "Mem Usage" << std::setw(9) << "Modules" << '\n';
-
         // Positions count from 1; Item(i) gives a shared record, or nullptr
         // for a position outside 1..Count().
+        std::vector<CProcesses::Record> records;
+        std::size_t nameWidth = std::string_view("Image Name").size();
         for (std::int32_t i = 1; i <= processes.Count(); ++i) {
-            const CProcesses::Record process = processes.Item(i);
-            if (!process)
-                continue;
-            // ModuleName() is the file name of the first module, the
-            // executable; a process that could not be opened gives "" (or
-            // "System Idle Process" for process 0).
+            if (CProcesses::Record process = processes.Item(i)) {
+                // ModuleName() is the file name of the first module, the
+                // executable; a process that could not be opened gives ""
+                // (or "System Idle Process" for process 0).
+                nameWidth = std::max(nameWidth, process->ModuleName().size());
+                records.push_back(std::move(process));
+            }
+        }
+
+        const auto nameColumn = static_cast<int>(nameWidth);
+        std::cout << std::right << std::setw(8) << "PID"
+                  << "  " << std::left << std::setw(nameColumn) << "Image Name" << std::right
+                  << std::setw(14) << "Mem Usage" << std::setw(9) << "Modules" << '\n';
+        for (const CProcesses::Record& process : records) {
             const std::string name = process->ModuleName();
             std::cout << std::right << std::setw(8) << process->ProcessID() << "  " << std::left
-                      << std::setw(32) << (name.empty() ? "-" : name) << std::right << std::setw(14)
-                      << CProcess::FormatBytes(process->WorkingSetSize()) << std::setw(9)
-                      << process->ModuleCount() << '\n';
+                      << std::setw(nameColumn) << (name.empty() ? "-" : name) << std::right
+                      << std::setw(14) << CProcess::FormatBytes(process->WorkingSetSize())
+                      << std::setw(9) << process->ModuleCount() << '\n';
         }
     } catch (const std::exception& error) {
         std::cerr << "list-processes: " << error.what() << '\n';
