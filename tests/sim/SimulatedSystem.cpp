@@ -1,21 +1,16 @@
 #include "tests/sim/SimulatedSystem.h"
 
 #include "platform/LastError.h"
+#include "tests/sim/Hex.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
 
 namespace vellmark::sim {
 
 namespace {
-
-std::string Hex(std::uintptr_t value) {
-    char text[2 + 2 * sizeof value + 1];
-    std::snprintf(text, sizeof text, "0x%jx", static_cast<std::uintmax_t>(value));
-    return text;
-}
 
 std::string FileNameOf(const std::string& path) {
     const auto slash = path.find_last_of("\\/");
@@ -26,6 +21,12 @@ std::string FileNameOf(const std::string& path) {
 
 SimProcess& SimProcess::Deny(std::uint32_t access, std::uint32_t error) {
     accessRules.push_back({access, error});
+    return *this;
+}
+
+SimProcess& SimProcess::HostTask(SimTask task) {
+    wowHost = true;
+    tasks.push_back(std::move(task));
     return *this;
 }
 
@@ -213,13 +214,12 @@ ProcessHandle SimulatedSystem::OpenProcess(std::uint32_t access, bool inherit, s
         Hex(access) + ", " + (inherit ? "true" : "false") + ", " + std::to_string(pid));
     if (TakeFailure("OpenProcess"))
         return {};
-    const auto found = std::find_if(processes_.begin(), processes_.end(),
-                                    [pid](const auto& process) { return process->pid == pid; });
-    if (found == processes_.end()) {
+    const std::shared_ptr<SimProcess> process = Reachable(pid);
+    if (!process) {
         SetLastError(kErrorInvalidParameter);
         return {};
     }
-    for (const AccessRule& rule : (*found)->accessRules) {
+    for (const AccessRule& rule : process->accessRules) {
         if ((access & rule.access) == rule.access) {
             SetLastError(rule.error);
             return {};
@@ -227,7 +227,7 @@ ProcessHandle SimulatedSystem::OpenProcess(std::uint32_t access, bool inherit, s
     }
     const ProcessHandle handle{nextHandle_};
     nextHandle_ += 4;
-    handles_[handle.value] = {*found, access};
+    handles_[handle.value] = {process, access};
     return handle;
 }
 
@@ -340,8 +340,7 @@ bool SimulatedSystem::TerminateProcess(ProcessHandle process, std::uint32_t exit
         SetLastError(kErrorAccessDenied);
         return false;
     }
-    simProcess->ended = true;
-    simProcess->exitCode = exitCode;
+    EndProcessObject(*simProcess, exitCode);
     return true;
 }
 
@@ -349,10 +348,25 @@ std::uint32_t SimulatedSystem::WaitForSingleObject(ProcessHandle process, std::u
     Log("WaitForSingleObject", Hex(process.value) + ", " + std::to_string(timeoutMs));
     if (TakeFailure("WaitForSingleObject"))
         return kWaitFailed;
+    // The handle holds the process, whatever the events below do.
     const SimProcess* simProcess = Granted(process, kSynchronize);
     if (simProcess == nullptr)
         return kWaitFailed;
-    return simProcess->ended ? kWaitObject0 : kWaitTimeout;
+    const auto ended = [simProcess] { return simProcess->ended; };
+    if (timeoutMs == kInfinite) {
+        RunEventsUntil(std::numeric_limits<std::uint64_t>::max(), true, ended);
+        if (!ended())
+            throw std::logic_error("an infinite wait on a simulated process that never ends");
+        return kWaitObject0;
+    }
+    const std::uint64_t deadline = now_ + timeoutMs;
+    RunEventsUntil(deadline, false, ended);
+    if (ended())
+        return kWaitObject0;
+    // The time-out passed first; what falls due at the deadline happens now.
+    RunEventsUntil(deadline, true, [] { return false; });
+    now_ = deadline;
+    return kWaitTimeout;
 }
 
 bool SimulatedSystem::GetFileDisplayName(std::string_view path, std::string& displayName) {

@@ -1,16 +1,23 @@
 // A scriptable NT-family system in memory, for what a real system cannot
 // produce on demand: processes that deny chosen accesses, module lists of
 // any length, lists that grow between two calls, failures of any call.
-// Every call is logged, so a test can assert the exact calls made, or none.
+// Windows with owners, threads and classes, what a process does when asked
+// to close, hosts of 16-bit tasks, and a clock that waits and sleeps advance
+// instead of blocking, with events scheduled on it. Every call is logged, so
+// a test can assert the exact calls made, or none.
 //
 //     sim::SimulatedSystem sim;
 //     sim.AddProcess(42).AddModule("C:\\app\\app.exe").counters.WorkingSetSize = 4096;
+//     sim.Process(42).onWindowClose = sim::CloseResponse::Exit(300);
+//     sim.AddWindow({.pid = 42, .threadID = 43});
 //     vellmark::ScopedSystem guard(sim);
 #pragma once
 
 #include "platform/System.h"
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +40,45 @@ struct AccessRule {
     std::uint32_t error = kErrorAccessDenied;
 };
 
+// What a process (or a 16-bit task) does when a window of it is asked to
+// close, or when it is asked to close without a window. afterMs counts on
+// the simulated clock; 0 is at once, before the request returns.
+struct CloseResponse {
+    enum class Action { Ignore, CloseWindow, Exit };
+    Action action = Action::Ignore;
+    std::uint32_t afterMs = 0;
+
+    static CloseResponse Ignore() { return {}; }
+    static CloseResponse CloseWindow(std::uint32_t afterMs = 0) {
+        return {Action::CloseWindow, afterMs};
+    }
+    static CloseResponse Exit(std::uint32_t afterMs = 0) { return {Action::Exit, afterMs}; }
+};
+
+// A window; its handle is assigned when it is added (unless given).
+struct SimWindow {
+    WindowHandle handle{};
+    std::int32_t pid = 0;
+    std::uint32_t threadID = 0;
+    WindowHandle owner{}; // the owner of a top-level window; none: 0
+    bool topLevel = true; // child windows are not enumerated
+    bool visible = true;
+    std::string className{};
+    bool exists = true;
+    int closeRequests = 0; // WM_CLOSE messages received
+};
+
+// A 16-bit Windows task inside a host process; its windows belong to the
+// host and to the task's thread.
+struct SimTask {
+    std::uint32_t threadID = 0;
+    std::uint16_t hModule16 = 0;
+    std::uint16_t hTask16 = 0;
+    std::string moduleName{};
+    std::string fileName{};
+    CloseResponse onWindowClose{}; // Exit ends the task, not its host
+};
+
 struct SimProcess {
     std::int32_t pid = 0;
     std::vector<AccessRule> accessRules; // the first that matches applies
@@ -40,8 +86,16 @@ struct SimProcess {
     MemoryCounters counters;
     bool ended = false;
     std::uint32_t exitCode = 0;
+    CloseResponse onWindowClose;  // for windows of threads that are no task
+    CloseResponse onCloseRequest; // CloseWindowlessProcess; CloseWindow ignores
+    std::uint32_t priorityClass = kNormalPriorityClass;
+    bool wowHost = false; // listed by the 16-bit Windows host enumeration
+    std::uint32_t wowAttributes = 0;
+    std::vector<SimTask> tasks;
 
     SimProcess& Deny(std::uint32_t access, std::uint32_t error = kErrorAccessDenied);
+    // Makes the process a 16-bit Windows host (if it was not) with this task.
+    SimProcess& HostTask(SimTask task);
     // A module with the file name taken from the path and a base address of
     // its own (or the given one).
     SimProcess& AddModule(std::string path, ModuleInfo info = {});
@@ -64,6 +118,31 @@ public:
     // Replaces the enumerated ID list (IDs need not have a process: their
     // opens fail with 87). Without it the list is the processes in order.
     void SetProcessList(std::vector<std::int32_t> ids);
+
+    // Ends a process as if it exited: its windows and tasks go with it. An
+    // ended process stays openable only while a handle to it is open.
+    void ExitProcess(std::int32_t pid, std::uint32_t exitCode = 0);
+
+    // --- scripting: windows ---
+    WindowHandle AddWindow(SimWindow window);
+    SimWindow& Window(WindowHandle handle);
+    void DestroyWindow(WindowHandle handle);
+
+    // --- scripting: 16-bit tasks ---
+    SimTask* FindTask(std::int32_t pid, std::uint16_t hTask16);
+    // The task leaves its host, its thread's windows are destroyed.
+    void EndTask(std::int32_t pid, std::uint16_t hTask16);
+
+    // --- the simulated clock, in ms from 0 ---
+    // Waits on processes and Sleep advance it; they never block. An event
+    // due exactly at a wait's deadline happens after the wait timed out.
+    std::uint64_t Now() const { return now_; }
+    // Runs every event due up to now + ms.
+    void Advance(std::uint64_t ms);
+    void At(std::uint64_t time, std::function<void()> action);
+    void ExitProcessAt(std::uint64_t time, std::int32_t pid);
+    void DestroyWindowAt(std::uint64_t time, WindowHandle window);
+    void EndTaskAt(std::uint64_t time, std::int32_t pid, std::uint16_t hTask16);
 
     // --- scripting: the rest of the system ---
     void SetPlatformId(int platformId) { platformId_ = platformId; }
@@ -116,6 +195,25 @@ public:
     std::string FormatMessage(std::uint32_t code) override;
     NumberFormat UserNumberFormat() override;
     void TraceDiagnostic(std::string_view line) override;
+    bool SetPriorityClass(ProcessHandle process, std::uint32_t priorityClass) override;
+    std::uint32_t GetPriorityClass(ProcessHandle process) override;
+    void EnumWindows(const std::function<bool(WindowHandle)>& callback) override;
+    std::uint32_t GetWindowThreadProcessId(WindowHandle window, std::int32_t* processID) override;
+    std::intptr_t GetWindowLong(WindowHandle window, int index) override;
+    bool PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                     std::intptr_t lParam) override;
+    bool IsWindowVisible(WindowHandle window) override;
+    std::string GetClassName(WindowHandle window) override;
+    void CloseWindowlessProcess(std::int32_t processID) override;
+    void Sleep(std::uint32_t milliseconds) override;
+    void VDMEnumProcessWOW(const std::function<bool(std::int32_t processID,
+                                                    std::uint32_t attributes)>& callback) override;
+    void
+    VDMEnumTaskWOWEx(std::int32_t processID,
+                     const std::function<bool(std::uint32_t threadID, std::uint16_t hModule16,
+                                              std::uint16_t hTask16, std::string_view moduleName,
+                                              std::string_view fileName)>& callback) override;
+    bool VDMTerminateTaskWOW(std::int32_t processID, std::uint16_t hTask16) override;
 
 private:
     struct OpenHandle {
@@ -135,6 +233,19 @@ private:
     // last error (6 unknown handle, 5 access not granted) when there is none.
     SimProcess* Granted(ProcessHandle handle, std::uint32_t access);
     const SimModule* FindModule(const SimProcess& process, ModuleHandle module) const;
+    // The process with this ID that an open can reach: listed, or ended
+    // but still held open by a handle.
+    std::shared_ptr<SimProcess> Reachable(std::int32_t pid);
+    SimProcess* Find(std::int32_t pid);
+    bool HeldOpen(const SimProcess& process) const;
+    // An existing window, or null with the last error 1400.
+    SimWindow* ExistingWindow(WindowHandle handle);
+    void EndProcessObject(SimProcess& process, std::uint32_t exitCode);
+    void Respond(const CloseResponse& response, std::function<void()> close,
+                 std::function<void()> exit);
+    // Runs events due before `deadline` (at or before it when `inclusive`)
+    // until `stop` holds; the clock ends at the last event run.
+    void RunEventsUntil(std::uint64_t deadline, bool inclusive, const std::function<bool()>& stop);
     std::vector<std::int32_t> ListedIds() const;
     template <class T>
     bool FillList(std::string_view call, const std::vector<T>& list, std::span<T> buffer,
@@ -143,6 +254,10 @@ private:
     int platformId_ = kPlatformNT;
     NumberFormat numberFormat_;
     std::vector<std::shared_ptr<SimProcess>> processes_;
+    std::deque<SimWindow> windows_; // in enumeration order
+    std::uintptr_t nextWindow_ = 0x10000;
+    std::uint64_t now_ = 0;
+    std::multimap<std::uint64_t, std::function<void()>> events_; // by due time, then order
     std::optional<std::vector<std::int32_t>> processList_;
     std::map<std::uintptr_t, OpenHandle> handles_;
     std::uintptr_t nextHandle_ = 0x100;
@@ -162,5 +277,6 @@ inline constexpr std::uint32_t kErrorFileNotFound = 2;
 inline constexpr std::uint32_t kErrorInvalidHandle = 6;
 inline constexpr std::uint32_t kErrorInsufficientBuffer = 122;
 inline constexpr std::uint32_t kErrorPartialCopy = 299;
+inline constexpr std::uint32_t kErrorInvalidWindowHandle = 1400;
 
 } // namespace vellmark::sim
