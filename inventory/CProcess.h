@@ -37,6 +37,11 @@ public:
     std::int64_t QuotaPeakPagedPoolUsage() const { return counters_.QuotaPeakPagedPoolUsage; }
     std::int64_t WorkingSetSize() const { return counters_.WorkingSetSize; }
 
+    // Which kind of virtual DOS machine the process is, if any (0 none, 1
+    // host of 16-bit Windows tasks, 2 DOS programs only); worked out at
+    // every read. Defined in the ending library.
+    std::int32_t VDM() const;
+
     std::int32_t ProcessID() const { return processID_; }
     void SetProcessID(std::int32_t NewVal);
 
@@ -44,6 +49,10 @@ public:
     static std::string FormatBytesEx(std::int64_t Size, bool Extended = false);
 
     void Refresh();
+
+    // Ends the process gracefully, the way its VDM kind asks; true when it
+    // ended. Defined in the ending library.
+    bool Terminate(std::int32_t DialogDelay = 5000);
 
 private:
     ModuleInfo QueryModuleInformation(std::int32_t Module) const;

@@ -33,6 +33,9 @@ public:
     // appended included: a snapshot, so a refresh while walking is harmless.
     std::vector<Record> NewEnum() const;
     void Refresh();
+    // Ends the process at a position, or with an ID (when not 0), then
+    // refreshes. Defined in the ending library.
+    void Remove(std::int32_t Index = 0, std::int32_t ID = 0);
 
 private:
     struct Collection {

@@ -1,0 +1,43 @@
+// The ending members of the process record and collection. They live in
+// the ending library so that the inventory does not depend on it.
+#include "ending/MTermProc.h"
+#include "inventory/CProcess.h"
+#include "inventory/CProcesses.h"
+
+namespace vellmark {
+
+std::int32_t CProcess::VDM() const {
+    if (!runningNT_)
+        return MTermProc::kOrdinaryProcess;
+    if (MTermProc::IsWowVdm(processID_))
+        return MTermProc::kWowVdm;
+    if (MTermProc::IsDosVdm(processID_))
+        return MTermProc::kDosVdm;
+    return MTermProc::kOrdinaryProcess;
+}
+
+bool CProcess::Terminate(std::int32_t DialogDelay) {
+    switch (VDM()) {
+    case MTermProc::kOrdinaryProcess:
+    case MTermProc::kWowVdm:
+        return MTermProc::EndProcess(processID_, DialogDelay, "", IconHandle{});
+    case MTermProc::kDosVdm:
+        // Close requests only: how the DOS programs take them is unknown.
+        MTermProc::CloseProcessWindows(processID_);
+        return false;
+    default:
+        return false;
+    }
+}
+
+void CProcesses::Remove(std::int32_t Index, std::int32_t ID) {
+    const std::int32_t position = ID != 0 ? IndexOfID(ID) : Index;
+    if (position < 1 || position > count_)
+        return;
+    // Held here: a refresh during the ending may drop it from the collection.
+    const Record record = RequireCollection().records[static_cast<std::size_t>(position) - 1];
+    record->Terminate();
+    Refresh();
+}
+
+} // namespace vellmark

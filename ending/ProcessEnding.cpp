@@ -1,0 +1,113 @@
+// Ending a Win32 process: close requests to its unowned top-level windows,
+// a bounded wait, then the "End Program" dialog, polled every 10 ms, that
+// offers forced termination.
+#include "ending/MTermProc.h"
+#include "ending/OpenedProcess.h"
+#include "ending/QuestionDialog.h"
+#include "platform/ApiError.h"
+#include "platform/LastError.h"
+#include "platform/System.h"
+
+namespace vellmark::MTermProc {
+
+namespace {
+
+constexpr std::int32_t kPollTimeoutMs = 10;
+constexpr std::uint32_t kForcedExitCode = 0;
+
+// Posts a close request to a window of the process that has no owner;
+// true when one was posted.
+bool PostCloseToUnownedWindow(System& system, WindowHandle window, std::int32_t processID) {
+    std::int32_t owningProcess = 0;
+    if (system.GetWindowThreadProcessId(window, &owningProcess) == 0 || owningProcess != processID)
+        return false;
+    if (system.GetWindowLong(window, kGwlHwndParent) != 0)
+        return false;
+    return system.PostMessage(window, kWmClose, 0, 0);
+}
+
+// A negative time-out would be the system's infinite wait, which blocks
+// the user interface until the process ends: it only looks instead.
+std::uint32_t BoundedTimeout(std::int32_t timeoutMs) {
+    return timeoutMs < 0 ? 0 : static_cast<std::uint32_t>(timeoutMs);
+}
+
+} // namespace
+
+std::int32_t EnumCloseProc(WindowHandle window, std::int32_t processID) {
+    PostCloseToUnownedWindow(CurrentSystem(), window, processID);
+    return -1;
+}
+
+void CloseProcessWindows(std::int32_t processID) {
+    System& system = CurrentSystem();
+    int posted = 0;
+    system.EnumWindows([&](WindowHandle window) {
+        if (PostCloseToUnownedWindow(system, window, processID))
+            ++posted;
+        return true;
+    });
+    // A process that has no window to ask is asked by the system's own
+    // means. IDs 0 and below never name one process.
+    if (posted == 0 && processID > 0)
+        system.CloseWindowlessProcess(processID);
+}
+
+bool WaitForProcessExit(std::int32_t processID, std::int32_t timeoutMs) {
+    System& system = CurrentSystem();
+    const OpenedProcess process(system, system.OpenProcess(kSynchronize, false, processID));
+    if (!process) {
+        // Gone, or not ours to wait on: either way it counts as ended.
+        ReportApiError(GetLastError(), "OpenProcess");
+        return true;
+    }
+    const std::uint32_t result =
+        system.WaitForSingleObject(process.get(), BoundedTimeout(timeoutMs));
+    if (result == kWaitTimeout)
+        return false;
+    if (result == kWaitObject0)
+        return true;
+    ReportApiError(GetLastError(), "WaitForSingleObject");
+    return false;
+}
+
+bool KillProcess(std::int32_t processID) {
+    System& system = CurrentSystem();
+    const OpenedProcess process(
+        system, system.OpenProcess(kSynchronize | kProcessTerminate, false, processID));
+    if (!process)
+        return false;
+    if (system.TerminateProcess(process.get(), kForcedExitCode))
+        return true;
+    ReportApiError(GetLastError(), "TerminateProcess");
+    return false;
+}
+
+bool EndProcess(std::int32_t processID, std::int32_t dialogDelay, std::string_view taskName,
+                IconHandle icon) {
+    CloseProcessWindows(processID);
+    if (WaitForProcessExit(processID, dialogDelay))
+        return true;
+
+    QuestionDialog dialog;
+    dialog->SetTaskName(taskName);
+    dialog->SethIcon(icon);
+    dialog->Show();
+
+    // A process that ends while the dialog is up takes the dialog away,
+    // even if the user answered in the same pass.
+    bool ended = false;
+    while (dialog->IsVisible()) {
+        PumpPendingEvents();
+        if (WaitForProcessExit(processID, kPollTimeoutMs)) {
+            dialog->SetCancelled(true);
+            ended = true;
+        }
+    }
+    if (!dialog->Cancelled())
+        ended = KillProcess(processID);
+    dialog->Unload();
+    return ended;
+}
+
+} // namespace vellmark::MTermProc
