@@ -1,0 +1,302 @@
+// Ending a Win32 process: close requests, the first wait, the dialog loop
+// and forced termination, on the simulated system's clock.
+#include "tests/unit/EndingFixture.h"
+
+namespace vellmark {
+namespace {
+
+using sim::CloseResponse;
+using test::Answer;
+using test::DialogScript;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+constexpr std::int32_t kDelay = 5000;
+
+struct OutcomeCase {
+    const char* name;
+    CloseResponse onWindowClose;
+    DialogScript script;
+    bool result;
+    bool dialogShown;
+    bool cancelled;                 // read when the dialog was shown
+    bool forced;                    // TerminateProcess was called
+    bool running;                   // afterwards
+    bool goneBeforeTheWait = false; // exited, and no handle held it
+};
+
+class EndProcessOutcome : public EndingTest, public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(EndProcessOutcome, EndsAsTheAnswerAndThePollSay) {
+    const OutcomeCase& row = GetParam();
+    AddApp(row.onWindowClose);
+    ui.scripts = {row.script};
+
+    EXPECT_EQ(MTermProc::EndProcess(kApp, kDelay, "Editor", IconHandle{7}), row.result);
+
+    ASSERT_EQ(ui.Dialogs().size(), row.dialogShown ? 1u : 0u);
+    if (row.dialogShown) {
+        const auto& dialog = *ui.Dialogs()[0];
+        EXPECT_EQ(dialog.cancelled, row.cancelled);
+        EXPECT_EQ(dialog.taskName, "Editor");
+        EXPECT_EQ(dialog.icon, IconHandle{7});
+        EXPECT_EQ(dialog.prompt, 0);
+    }
+    EXPECT_EQ(sim.Calls("TerminateProcess").size(), row.forced ? 1u : 0u);
+    EXPECT_EQ(Running(kApp), row.running);
+    if (row.goneBeforeTheWait) {
+        EXPECT_THAT(sim.Trace(), ElementsAre("OpenProcess: The parameter is incorrect. (87)"));
+    } else {
+        EXPECT_THAT(sim.Trace(), IsEmpty());
+    }
+    ExpectTidy();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EndProcessOutcome,
+    ::testing::Values(
+        OutcomeCase{"ExitsOnTheCloseRequest",
+                    CloseResponse::Exit(),
+                    {},
+                    true,
+                    false,
+                    false,
+                    false,
+                    false,
+                    true},
+        OutcomeCase{
+            "ExitsWithinTheDelay", CloseResponse::Exit(4990), {}, true, false, false, false, false},
+        OutcomeCase{"ExitsWhileTheDialogIsUp",
+                    CloseResponse::Exit(5035),
+                    {},
+                    true,
+                    true,
+                    true,
+                    false,
+                    false},
+        OutcomeCase{
+            "EndNow", CloseResponse::Ignore(), {Answer::EndNow, 3}, true, true, false, true, false},
+        OutcomeCase{
+            "Cancel", CloseResponse::Ignore(), {Answer::Cancel, 3}, false, true, true, false, true},
+        OutcomeCase{"CloseBox",
+                    CloseResponse::Ignore(),
+                    {Answer::CloseBox, 3},
+                    false,
+                    true,
+                    true,
+                    false,
+                    true},
+        OutcomeCase{"WindowClosesButProcessStays",
+                    CloseResponse::CloseWindow(),
+                    {Answer::Cancel, 1},
+                    false,
+                    true,
+                    true,
+                    false,
+                    true},
+        // The user answers "&End Now" in the pass whose poll finds the
+        // process gone: the poll wins.
+        OutcomeCase{"PollWinsOverEndNowInTheSamePass",
+                    CloseResponse::Exit(5005),
+                    {Answer::EndNow, 1},
+                    true,
+                    true,
+                    true,
+                    false,
+                    false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EndingTest, TheDialogLoopPollsEveryTenMilliseconds) {
+    AddApp(CloseResponse::Exit(5035));
+    EXPECT_TRUE(MTermProc::EndProcess(kApp, kDelay, "", {}));
+    EXPECT_EQ(sim.Now(), 5035u);
+    EXPECT_EQ(ui.Pumps(), 4);
+    const auto waits = sim.Calls("WaitForSingleObject");
+    ASSERT_EQ(waits.size(), 5u);
+    EXPECT_THAT(waits[0], EndsWith(", 5000)"));
+    for (std::size_t i = 1; i < waits.size(); ++i)
+        EXPECT_THAT(waits[i], EndsWith(", 10)"));
+}
+
+TEST_F(EndingTest, AProcessThatNoLongerExistsCountsAsEnded) {
+    EXPECT_TRUE(MTermProc::EndProcess(kApp, kDelay, "", {}));
+    EXPECT_THAT(sim.Trace(), ElementsAre("OpenProcess: The parameter is incorrect. (87)"));
+    EXPECT_THAT(ui.Dialogs(), IsEmpty());
+    EXPECT_EQ(sim.Now(), 0u);
+}
+
+TEST_F(EndingTest, AProcessThatCannotBeWaitedOnIsLeftRunning) {
+    AddApp(CloseResponse::Ignore());
+    sim.Process(kApp).Deny(kSynchronize);
+    EXPECT_TRUE(MTermProc::EndProcess(kApp, kDelay, "", {}));
+    EXPECT_THAT(sim.Trace(), ElementsAre("OpenProcess: Access is denied. (5)"));
+    EXPECT_THAT(ui.Dialogs(), IsEmpty());
+    EXPECT_TRUE(Running(kApp));
+    EXPECT_THAT(sim.Calls("TerminateProcess"), IsEmpty());
+    EXPECT_EQ(sim.Now(), 0u);
+}
+
+TEST_F(EndingTest, AFailedWaitIsReportedWithItsOwnErrorAndCountsAsRunning) {
+    AddApp(CloseResponse::Ignore());
+    sim.FailNext("WaitForSingleObject", sim::kErrorInvalidHandle);
+    ui.scripts = {{Answer::Cancel, 1}};
+    EXPECT_FALSE(MTermProc::EndProcess(kApp, kDelay, "", {}));
+    EXPECT_THAT(sim.Trace(), ElementsAre("WaitForSingleObject: The handle is invalid. (6)"));
+    EXPECT_EQ(ui.Dialogs().size(), 1u);
+    ExpectTidy();
+}
+
+TEST_F(EndingTest, EndNowThatIsRefusedIsReportedAndLeavesTheProcessRunning) {
+    AddApp(CloseResponse::Ignore());
+    sim.FailNext("TerminateProcess", kErrorAccessDenied);
+    ui.scripts = {{Answer::EndNow, 1}};
+    EXPECT_FALSE(MTermProc::EndProcess(kApp, kDelay, "", {}));
+    EXPECT_THAT(sim.Trace(), ElementsAre("TerminateProcess: Access is denied. (5)"));
+    EXPECT_TRUE(Running(kApp));
+    ExpectTidy();
+}
+
+TEST_F(EndingTest, EndNowOnAProcessThatEndedAfterTheLastPollFailsSilently) {
+    // It exits right at the end of the first poll: that poll times out,
+    // and the open for termination finds no process.
+    AddApp(CloseResponse::Exit(kDelay + 10));
+    ui.scripts = {{Answer::EndNow, 1}};
+    EXPECT_FALSE(MTermProc::EndProcess(kApp, kDelay, "", {}));
+    EXPECT_THAT(sim.Calls("OpenProcess").back(), EndsWith("(0x100001, false, 1200)"));
+    EXPECT_THAT(sim.Calls("TerminateProcess"), IsEmpty());
+    EXPECT_THAT(sim.Trace(), IsEmpty());
+    EXPECT_FALSE(Running(kApp));
+    ExpectTidy();
+}
+
+class DialogDelay : public EndingTest, public ::testing::WithParamInterface<std::int32_t> {};
+
+TEST_P(DialogDelay, ZeroOrNegativeOnlyLooksBeforeAsking) {
+    AddApp(CloseResponse::Ignore());
+    ui.scripts = {{Answer::Cancel, 1}};
+    EXPECT_FALSE(MTermProc::EndProcess(kApp, GetParam(), "", {}));
+    EXPECT_THAT(sim.Calls("WaitForSingleObject").front(), EndsWith(", 0)"));
+    EXPECT_EQ(ui.Dialogs().size(), 1u);
+    EXPECT_EQ(sim.Now(), 10u); // the one poll of the dialog loop
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DialogDelay, ::testing::Values(0, -1, -5000));
+
+TEST_F(EndingTest, OnlyUnownedTopLevelWindowsOfTheProcessAreAskedToClose) {
+    const WindowHandle main = AddApp(CloseResponse::Ignore());
+    const WindowHandle owned = sim.AddWindow({.pid = kApp, .threadID = kAppThread, .owner = main});
+    const WindowHandle child =
+        sim.AddWindow({.pid = kApp, .threadID = kAppThread, .topLevel = false});
+    const WindowHandle hidden =
+        sim.AddWindow({.pid = kApp, .threadID = kAppThread, .visible = false});
+    sim.AddProcess(1300);
+    const WindowHandle other = sim.AddWindow({.pid = 1300, .threadID = 1301});
+
+    MTermProc::CloseProcessWindows(kApp);
+
+    EXPECT_EQ(sim.Window(main).closeRequests, 1);
+    EXPECT_EQ(sim.Window(owned).closeRequests, 0);
+    EXPECT_EQ(sim.Window(child).closeRequests, 0);
+    EXPECT_EQ(sim.Window(hidden).closeRequests, 1);
+    EXPECT_EQ(sim.Window(other).closeRequests, 0);
+    EXPECT_THAT(sim.Calls("CloseWindowlessProcess"), IsEmpty());
+}
+
+struct WindowlessCase {
+    const char* name;
+    bool ownedWindow;
+    bool childWindow;
+    bool unownedWindow;
+    bool askedWithoutWindow;
+};
+
+class ClosePolicy : public EndingTest, public ::testing::WithParamInterface<WindowlessCase> {};
+
+TEST_P(ClosePolicy, AProcessWithNoWindowToAskIsAskedByTheSystem) {
+    const WindowlessCase& row = GetParam();
+    sim.AddProcess(kApp).onCloseRequest = CloseResponse::Exit();
+    const WindowHandle elsewhere = sim.AddWindow({.pid = 1300, .threadID = 1301});
+    if (row.ownedWindow)
+        sim.AddWindow({.pid = kApp, .threadID = kAppThread, .owner = elsewhere});
+    if (row.childWindow)
+        sim.AddWindow({.pid = kApp, .threadID = kAppThread, .topLevel = false});
+    if (row.unownedWindow)
+        sim.AddWindow({.pid = kApp, .threadID = kAppThread});
+
+    MTermProc::CloseProcessWindows(kApp);
+
+    EXPECT_EQ(sim.Calls("CloseWindowlessProcess").size(), row.askedWithoutWindow ? 1u : 0u);
+    EXPECT_EQ(Running(kApp), !row.askedWithoutWindow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ClosePolicy,
+                         ::testing::Values(WindowlessCase{"NoWindow", false, false, false, true},
+                                           WindowlessCase{"OwnedAndChild", true, true, false, true},
+                                           WindowlessCase{"Unowned", true, false, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EndingTest, AWindowlessProcessThatHonoursTheRequestEndsWithoutADialog) {
+    sim.AddProcess(kApp).onCloseRequest = CloseResponse::Exit(1200);
+    EXPECT_TRUE(MTermProc::EndProcess(kApp, kDelay, "", {}));
+    EXPECT_THAT(ui.Dialogs(), IsEmpty());
+    EXPECT_EQ(sim.Now(), 1200u);
+}
+
+TEST_F(EndingTest, NoIdIsAskedToCloseWithoutAWindowUnlessItNamesOneProcess) {
+    for (const std::int32_t id : {0, -1})
+        MTermProc::CloseProcessWindows(id);
+    EXPECT_THAT(sim.Calls("CloseWindowlessProcess"), IsEmpty());
+}
+
+TEST_F(EndingTest, AnInnerEndingKeepsItsOwnDialogAndGivesTheOuterOneBack) {
+    AddApp(CloseResponse::Ignore());
+    AddApp(CloseResponse::Ignore(), 1300);
+    ui.scripts = {{Answer::Cancel, 5}, {Answer::EndNow, 2}};
+
+    bool innerResult = false;
+    std::vector<bool> outerIsCurrent;
+    bool innerIsCurrentInItsLoop = false;
+    ui.onPump = [&](int pump) {
+        const auto& outer = *ui.Dialogs()[0];
+        if (pump == 1) {
+            outerIsCurrent.push_back(MTermProc::CurrentDialog() == outer.dialog);
+            innerResult = MTermProc::EndProcess(1300, 1000, "Inner", {});
+            outerIsCurrent.push_back(MTermProc::CurrentDialog() == outer.dialog);
+        } else if (pump == 2) {
+            innerIsCurrentInItsLoop = MTermProc::CurrentDialog() == ui.Dialogs()[1]->dialog;
+        }
+    };
+
+    EXPECT_FALSE(MTermProc::EndProcess(kApp, kDelay, "Outer", {}));
+
+    EXPECT_TRUE(innerResult);
+    EXPECT_TRUE(innerIsCurrentInItsLoop);
+    EXPECT_THAT(outerIsCurrent, ElementsAre(true, true));
+    ASSERT_EQ(ui.Dialogs().size(), 2u);
+    EXPECT_EQ(ui.Dialogs()[0]->taskName, "Outer");
+    EXPECT_EQ(ui.Dialogs()[1]->taskName, "Inner");
+    EXPECT_TRUE(ui.Dialogs()[0]->cancelled);
+    EXPECT_EQ(ui.Pumps(), 5); // the outer loop went on until its own answer
+    EXPECT_TRUE(Running(kApp));
+    EXPECT_FALSE(Running(1300));
+    ExpectTidy();
+}
+
+TEST(EndingWithoutUi, AQuestionIsAnsweredCancelAtOnce) {
+    sim::SimulatedSystem sim;
+    ScopedSystem guard(sim);
+    sim.AddProcess(1200).AddModule("C:\\Apps\\Editor.exe");
+    sim.AddWindow({.pid = 1200, .threadID = 1201});
+
+    EXPECT_FALSE(MTermProc::EndProcess(1200, 5000, "", {}));
+    EXPECT_FALSE(sim.Process(1200).ended);
+    EXPECT_THAT(sim.Calls("TerminateProcess"), IsEmpty());
+    EXPECT_EQ(sim.Now(), 5000u);
+    EXPECT_EQ(MTermProc::CurrentDialog(), nullptr);
+}
+
+} // namespace
+} // namespace vellmark
