@@ -43,7 +43,7 @@ AskedRights RightsAskedBy(std::uint32_t access) {
     AskedRights rights;
     rights.query = (access & (kProcessQueryInformation | kQueryLimited)) != 0;
     rights.vmRead = (access & kProcessVmRead) != 0;
-    rights.signal = (access & (kProcessTerminate | kSynchronize)) != 0;
+    rights.signal = (access & kProcessTerminate) != 0;
     rights.renice = (access & kProcessSetInformation) != 0;
     rights.granted = access & (kProcessQueryInformation | kQueryLimited | kProcessVmRead |
                                kProcessTerminate | kSynchronize | kProcessSetInformation);

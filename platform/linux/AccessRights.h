@@ -14,7 +14,9 @@ inline constexpr std::uint32_t kQueryLimited = 0x1000;
 struct AskedRights {
     bool query = false;  // /proc/PID readable
     bool vmRead = false; // ptrace-read access: the maps file opens
-    bool signal = false; // terminate or synchronize: kill() is allowed
+    bool signal = false; // terminate: kill() is allowed
+    // Synchronize asks for nothing beyond the process being there: anyone
+    // who sees a process may wait on its pidfd, as the kernel allows.
     bool renice = false; // set information: setpriority() is allowed
     // The rights a handle keeps: the checkable bits of the mask. Bits that
     // nothing here checks (the rest of all-access) are dropped, so an

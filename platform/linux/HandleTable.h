@@ -17,7 +17,8 @@ namespace vellmark::linux_backend {
 struct HeldProcess {
     std::int32_t pid = 0;
     std::uint64_t startTime = 0;
-    bool ended = false; // gone, or its PID now names another process
+    std::uint64_t identity = 0; // ProcessIdentity, 0 when not known
+    bool ended = false;         // gone, or its PID now names another process
     bool kernelThread = false;
     std::string comm;
     std::uint32_t grantedUnion = 0; // rights any handle on it was given

@@ -7,6 +7,7 @@
 #include "platform/linux/LocaleNumberFormat.h"
 #include "platform/linux/MemoryCounterMapping.h"
 #include "platform/linux/Pidfd.h"
+#include "platform/linux/PriorityClasses.h"
 #include "platform/linux/ProcFiles.h"
 #include "platform/linux/ProcMaps.h"
 #include "platform/linux/ProcessList.h"
@@ -22,6 +23,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <syslog.h>
+#include <time.h>
 
 namespace vellmark {
 
@@ -248,6 +250,7 @@ ProcessHandle LinuxSystem::OpenProcess(std::uint32_t access, bool, std::int32_t 
     HeldProcess process;
     process.pid = pid;
     process.startTime = directory_.startTime;
+    process.identity = ProcessIdentityOf(pid);
     process.kernelThread = directory_.stat.IsKernelThread();
     process.comm = directory_.comm;
     return ProcessHandle{handles_.Add(std::move(process), asked.granted)};
@@ -515,6 +518,41 @@ bool LinuxSystem::GetProcessMemoryInfo(ProcessHandle handle, MemoryCounters& cou
     return true;
 }
 
+UniqueFd LinuxSystem::IdentifiedPidfd(HeldProcess& process, int& error) {
+    error = 0;
+    if (process.ended)
+        return {};
+    // The pidfd names whatever process had the PID when it was opened. Our
+    // process was alive before that; if the start time read after it is
+    // still ours, the PID was never free in between, so the pidfd is ours.
+    // Where the kernel numbers processes, the number settles it even for
+    // a PID that was reused within one clock tick.
+    UniqueFd pidfd = OpenPidfd(process.pid);
+    if (!pidfd && (errno == EMFILE || errno == ENFILE || errno == ENOMEM)) {
+        error = errno;
+        return {};
+    }
+    const int lookError = pidfd ? LookAt(process.pid) : ESRCH;
+    if (lookError != 0 && !Gone(lookError)) {
+        error = lookError;
+        return {};
+    }
+    if (lookError != 0 || directory_.startTime != process.startTime ||
+        (process.identity != 0 && ProcessIdentity(pidfd.Get()) != process.identity)) {
+        MarkEnded(process);
+        return {};
+    }
+    return pidfd;
+}
+
+UniqueFd LinuxSystem::VerifiedPidfd(HeldProcess& process) {
+    int error = 0;
+    UniqueFd pidfd = IdentifiedPidfd(process, error);
+    if (pidfd && directory_.stat.IsZombie())
+        return {};
+    return pidfd;
+}
+
 bool LinuxSystem::TerminateProcess(ProcessHandle handle, std::uint32_t) {
     std::lock_guard lock(mutex_);
     const Resolved resolved = Resolve(handle);
@@ -522,18 +560,12 @@ bool LinuxSystem::TerminateProcess(ProcessHandle handle, std::uint32_t) {
         return false;
     HeldProcess& process = *resolved.process;
     // A kernel thread ignores every signal: ending one cannot succeed.
-    if ((resolved.handle->granted & kProcessTerminate) == 0 || process.ended ||
-        process.kernelThread) {
+    if ((resolved.handle->granted & kProcessTerminate) == 0 || process.kernelThread) {
         SetLastError(kErrorAccessDenied);
         return false;
     }
-    // The pidfd names whatever process has the PID now; the start time
-    // read after it shows whether that is still ours.
-    const UniqueFd pidfd = OpenPidfd(process.pid);
-    if (!pidfd || LookAt(process.pid) != 0 || directory_.startTime != process.startTime ||
-        directory_.stat.IsZombie()) {
-        if (!pidfd || directory_.startTime != process.startTime)
-            MarkEnded(process);
+    const UniqueFd pidfd = VerifiedPidfd(process);
+    if (!pidfd) {
         SetLastError(kErrorAccessDenied);
         return false;
     }
@@ -556,17 +588,13 @@ std::uint32_t LinuxSystem::WaitForSingleObject(ProcessHandle handle, std::uint32
             return kWaitFailed;
         }
         HeldProcess& process = *resolved.process;
-        if (process.ended)
-            return kWaitObject0;
-        pidfd = OpenPidfd(process.pid);
-        const int error = pidfd ? LookAt(process.pid) : errno;
-        if (error != 0 || directory_.startTime != process.startTime) {
-            if (error != 0 && !Gone(error)) {
-                SetLastErrorFromErrno(error);
-                return kWaitFailed;
-            }
-            MarkEnded(process);
-            return kWaitObject0;
+        int error = 0;
+        pidfd = IdentifiedPidfd(process, error);
+        if (!pidfd) {
+            if (error == 0)
+                return kWaitObject0;
+            SetLastErrorFromErrno(error);
+            return kWaitFailed;
         }
         // An exited child that nobody has reaped yet has ended.
         if (directory_.stat.IsZombie())
@@ -624,6 +652,83 @@ NumberFormat LinuxSystem::UserNumberFormat() {
 void LinuxSystem::TraceDiagnostic(std::string_view line) {
     const int size = static_cast<int>(std::min<std::size_t>(line.size(), 4096));
     ::syslog(LOG_USER | LOG_DEBUG, "%.*s", size, line.data());
+}
+
+bool LinuxSystem::SetPriorityClass(ProcessHandle handle, std::uint32_t priorityClass) {
+    std::lock_guard lock(mutex_);
+    const Resolved resolved = Resolve(handle);
+    if (resolved.handle == nullptr)
+        return false;
+    if ((resolved.handle->granted & kProcessSetInformation) == 0) {
+        SetLastError(kErrorAccessDenied);
+        return false;
+    }
+    const std::optional<int> nice = NiceOfPriorityClass(priorityClass);
+    if (!nice) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    HeldProcess& process = *resolved.process;
+    // setpriority() takes a PID, not the pidfd: the pidfd held over the
+    // call keeps the check above true unless the process dies and its PID
+    // is reaped and given out again within the call. Our own children are
+    // not reaped while held, so for them that cannot happen.
+    const UniqueFd pidfd = VerifiedPidfd(process);
+    if (!pidfd) {
+        SetLastError(kErrorAccessDenied);
+        return false;
+    }
+    const int error = SetNiceOfProcess(directory_.fd.Get(), process.pid, *nice);
+    if (error != 0) {
+        SetLastError(Gone(error) ? kErrorAccessDenied : ErrorCodeFromErrno(error));
+        return false;
+    }
+    return true;
+}
+
+std::uint32_t LinuxSystem::GetPriorityClass(ProcessHandle handle) {
+    std::lock_guard lock(mutex_);
+    const Resolved resolved = Resolve(handle);
+    if (resolved.handle == nullptr)
+        return 0;
+    HeldProcess& process = *resolved.process;
+    if ((resolved.handle->granted & kQueryRights) == 0 || process.ended) {
+        SetLastError(kErrorAccessDenied);
+        return 0;
+    }
+    // A fresh stat: the nice value may have changed since the last look.
+    const int error = LookAt(process.pid);
+    if (error != 0 || directory_.startTime != process.startTime) {
+        if (error != 0 && !Gone(error)) {
+            SetLastErrorFromErrno(error);
+            return 0;
+        }
+        MarkEnded(process);
+        SetLastError(kErrorAccessDenied);
+        return 0;
+    }
+    return PriorityClassOfNice(static_cast<int>(directory_.stat.nice));
+}
+
+void LinuxSystem::CloseWindowlessProcess(std::int32_t processID) {
+    std::lock_guard lock(mutex_);
+    if (processID <= 0)
+        return;
+    UniqueFd pidfd;
+    if (HeldProcess* held = handles_.FindProcess(processID))
+        pidfd = VerifiedPidfd(*held);
+    else
+        pidfd = OpenPidfd(processID); // no record: the process the PID names now
+    if (pidfd)
+        SendSignal(pidfd.Get(), SIGTERM);
+}
+
+void LinuxSystem::Sleep(std::uint32_t milliseconds) {
+    timespec left{static_cast<time_t>(milliseconds / 1000),
+                  static_cast<long>(milliseconds % 1000) * 1000000L};
+    // A signal handler that runs meanwhile does not cut the sleep short.
+    while (::clock_nanosleep(CLOCK_MONOTONIC, 0, &left, &left) == EINTR) {
+    }
 }
 
 } // namespace linux_backend

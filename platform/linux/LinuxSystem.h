@@ -50,6 +50,19 @@ public:
     NumberFormat UserNumberFormat() override;
     void TraceDiagnostic(std::string_view line) override;
 
+    // Priority classes are nice values (PriorityClasses.h). Setting needs
+    // the set-information right and gives every thread of the process the
+    // class's nice value; reading needs the query right.
+    bool SetPriorityClass(ProcessHandle process, std::uint32_t priorityClass) override;
+    std::uint32_t GetPriorityClass(ProcessHandle process) override;
+
+    // SIGTERM, only ever to the very process: when this program holds a
+    // handle on the PID, to the process that handle is and to no newer
+    // process that reused its PID. Nothing when there is no such process.
+    void CloseWindowlessProcess(std::int32_t processID) override;
+
+    void Sleep(std::uint32_t milliseconds) override;
+
 private:
     // The /proc directory of the process looked at last, kept open between
     // calls so that the calls of one refresh on one process share it. It
@@ -91,6 +104,13 @@ private:
     void MarkEnded(HeldProcess& process);
     Resolved Resolve(ProcessHandle handle);
     ProcessHandle OpenEnded(HeldProcess& process, std::uint32_t granted);
+    // A pidfd of the held process, zombie or not, with its identity
+    // checked; on success directory_ shows that process. Empty when it has
+    // ended (then marked so), or with error set to the errno of a look that
+    // failed for another reason.
+    UniqueFd IdentifiedPidfd(HeldProcess& process, int& error);
+    // The same for a process that has not exited: empty for a zombie.
+    UniqueFd VerifiedPidfd(HeldProcess& process);
     const std::string* ExePath(HeldProcess& process);
     bool LoadModules(HeldProcess& process);
     const Module* FindModule(HeldProcess& process, ModuleHandle module, bool& isExe);

@@ -1,5 +1,7 @@
 #include "platform/linux/Pidfd.h"
 
+#include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -12,6 +14,21 @@ UniqueFd OpenPidfd(std::int32_t pid) {
 
 int SendSignal(int pidfd, int signal) {
     return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
+}
+
+std::uint64_t ProcessIdentity(int pidfd) {
+    constexpr long kPidfsMagic = 0x50494446;
+    struct statfs filesystem {};
+    struct stat file {};
+    if (::fstatfs(pidfd, &filesystem) != 0 || filesystem.f_type != kPidfsMagic ||
+        ::fstat(pidfd, &file) != 0)
+        return 0;
+    return file.st_ino;
+}
+
+std::uint64_t ProcessIdentityOf(std::int32_t pid) {
+    const UniqueFd pidfd = OpenPidfd(pid);
+    return pidfd ? ProcessIdentity(pidfd.Get()) : 0;
 }
 
 } // namespace vellmark::linux_backend

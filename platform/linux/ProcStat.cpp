@@ -37,6 +37,9 @@ std::optional<ProcStat> ParseProcStat(std::string_view text) {
         case 12:
             ok = ParseNumber(field, stat.majorFaults);
             break;
+        case 19:
+            ok = ParseNumber(field, stat.nice);
+            break;
         case 22:
             ok = ParseNumber(field, stat.startTime);
             break;

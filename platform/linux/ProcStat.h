@@ -19,6 +19,7 @@ struct ProcStat {
     std::uint64_t flags = 0;
     std::uint64_t minorFaults = 0;
     std::uint64_t majorFaults = 0;
+    std::int64_t nice = 0;       // -20..19
     std::uint64_t startTime = 0; // clock ticks after boot
     std::uint64_t virtualSize = 0;
     std::int64_t residentPages = 0;
