@@ -1,0 +1,46 @@
+// Ending a process of another user: the program waits and asks like for any
+// other, but "End Now" cannot end it, and its priority is only read.
+#include "ending/MTermProc.h"
+#include "platform/linux/LinuxSystem.h"
+#include "tests/ending-linux/RealEnding.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace vellmark {
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// Runs as nobody against a root process.
+std::string EndAsNobody(pid_t rootProcess) {
+    if (::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0)
+        return "cannot become nobody";
+    ::unsetenv("DISPLAY");
+    linux_backend::LinuxSystem system;
+    ScopedSystem installed(system);
+    testing::ScriptedAnswer ui(test::Answer::EndNow);
+    std::string failures;
+    if (MTermProc::EndProcess(rootProcess, testing::kDialogDelayMs, "", {}))
+        failures += "EndProcess claimed the process ended; ";
+    if (ui.DialogCount() != 1)
+        failures += "the dialog came " + std::to_string(ui.DialogCount()) + " times; ";
+    if (MTermProc::KillProcess(rootProcess))
+        failures += "KillProcess claimed success; ";
+    if (MTermProc::ProcessPriority(rootProcess, {}, kIdlePriorityClass) !=
+        static_cast<std::int32_t>(kNormalPriorityClass))
+        failures += "the priority was not read as normal; ";
+    return failures;
+}
+
+TEST(OtherUsersProcess, EndNowFailsAndTheProcessRunsOn) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as another user";
+    const auto target = testing::StartEndingChild(/*ignoreTerm=*/false);
+    EXPECT_EQ(testing::RunForked([&] { return EndAsNobody(target->Pid()); }), "");
+    EXPECT_TRUE(target->Running());
+    EXPECT_EQ(testing::NiceOf(target->Pid()), 0);
+}
+
+} // namespace
+} // namespace vellmark

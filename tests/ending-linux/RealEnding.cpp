@@ -1,0 +1,158 @@
+#include "tests/ending-linux/RealEnding.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <signal.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+
+namespace vellmark::testing {
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream file(path);
+    return std::string((std::istreambuf_iterator<char>(file)), {});
+}
+
+// The value of a "Name:\tvalue" line of /proc/PID/status, "" if absent.
+std::string StatusField(pid_t pid, const std::string& name) {
+    std::istringstream lines(ReadText("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(name + ":", 0) == 0)
+            return line.substr(line.find_first_not_of(" \t", name.size() + 1));
+    return "";
+}
+
+} // namespace
+
+Child::Child(const std::string& path, std::vector<std::string> arguments)
+    : pid_(SpawnProgram(path, std::move(arguments))) {}
+
+Child::~Child() {
+    if (!status_)
+        KillAndReap();
+}
+
+std::optional<int> Child::AwaitExit(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!status_) {
+        int status = 0;
+        const pid_t result = ::waitpid(pid_, &status, WNOHANG);
+        if (result == pid_)
+            status_ = status;
+        else if (result < 0 && errno != EINTR)
+            status_ = -1;
+        else if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return status_;
+}
+
+void Child::KillAndReap() {
+    if (status_)
+        return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    status_ = status;
+}
+
+std::unique_ptr<Child> StartEndingChild(bool ignoreTerm, int extraThreads) {
+    std::vector<std::string> arguments{"--threads=" + std::to_string(extraThreads)};
+    if (ignoreTerm)
+        arguments.push_back("--ignore-term");
+    auto child = std::make_unique<Child>(VELLMARK_ENDING_CHILD, arguments);
+    const std::string threads = std::to_string(extraThreads + 1);
+    for (int i = 0; i < 5000; ++i) {
+        const std::string ignored = StatusField(child->Pid(), "SigIgn");
+        const bool termIgnored =
+            !ignored.empty() && (std::stoull(ignored, nullptr, 16) >> (SIGTERM - 1)) & 1;
+        if (termIgnored == ignoreTerm && StatusField(child->Pid(), "Threads") == threads)
+            return child;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    throw std::runtime_error("the ending child did not get ready");
+}
+
+bool KilledBy(const std::optional<int>& status, int signal) {
+    return status && WIFSIGNALED(*status) && WTERMSIG(*status) == signal;
+}
+
+std::optional<int> NiceOf(const std::string& statPath) {
+    const std::string text = ReadText(statPath);
+    const auto close = text.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    // The state is field 3, nice field 19.
+    for (int number = 3; number <= 19; ++number)
+        if (!(fields >> field))
+            return std::nullopt;
+    return std::stoi(field);
+}
+
+std::optional<int> NiceOf(pid_t pid) {
+    return NiceOf("/proc/" + std::to_string(pid) + "/stat");
+}
+
+std::string RunForked(const std::function<std::string()>& body) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return "cannot make a pipe";
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return "cannot fork";
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        std::string message;
+        try {
+            message = body();
+        } catch (const std::exception& error) {
+            message = std::string("exception: ") + error.what();
+        }
+        for (std::size_t at = 0; at < message.size();) {
+            const ssize_t n = ::write(fds[1], message.data() + at, message.size() - at);
+            if (n <= 0)
+                break;
+            at += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string message;
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n > 0)
+            message.append(buffer, static_cast<std::size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        message += " (the child did not finish: status " + std::to_string(status) + ")";
+    return message;
+}
+
+ScriptedAnswer::ScriptedAnswer(test::Answer answer) {
+    ui_.scripts.assign(8, test::DialogScript{.answer = answer, .afterPumps = 1});
+}
+
+} // namespace vellmark::testing

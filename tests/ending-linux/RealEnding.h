@@ -1,0 +1,69 @@
+// Endings on the real Linux backend: children that a test starts, waits for
+// and ends itself, by PID, and a scripted "End Program" dialog.
+#pragma once
+
+#include "ending/EndingUi.h"
+#include "tests/linux/ChildProcesses.h"
+#include "tests/unit/ScriptedEndingUi.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace vellmark::testing {
+
+// Short enough for quick tests, long enough for a child to take a request.
+inline constexpr std::int32_t kDialogDelayMs = 300;
+
+// A child of the test. It is killed at the end unless the test has reaped
+// it: a reaped PID may already name someone else's process.
+class Child {
+public:
+    explicit Child(const std::string& path, std::vector<std::string> arguments = {});
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t Pid() const { return pid_; }
+    // The wait status once the child has exited within the time; nothing
+    // while it runs. Reaps it.
+    std::optional<int> AwaitExit(int timeoutMs = 5000);
+    bool Running() { return !AwaitExit(0); }
+    // Kills and reaps it now.
+    void KillAndReap();
+
+private:
+    pid_t pid_ = 0;
+    std::optional<int> status_;
+};
+
+// The ending helper's own child that ignores SIGTERM and runs the given
+// number of extra threads; returns once the kernel shows both.
+std::unique_ptr<Child> StartEndingChild(bool ignoreTerm, int extraThreads = 0);
+
+bool KilledBy(const std::optional<int>& status, int signal);
+// The nice value of a thread (or of a process's main thread) from its stat.
+std::optional<int> NiceOf(const std::string& statPath);
+std::optional<int> NiceOf(pid_t pid);
+
+// Runs body in a forked child and gives what it returned: "" when all went
+// well, a text starting with "skip: " for a test that cannot run here, or
+// what failed. The child leaves by _exit, so nothing of the test runs twice.
+std::string RunForked(const std::function<std::string()>& body);
+
+// A scripted user interface installed for the scope: every dialog gives
+// the same answer at its first pump.
+class ScriptedAnswer {
+public:
+    explicit ScriptedAnswer(test::Answer answer);
+    std::size_t DialogCount() const { return ui_.Dialogs().size(); }
+
+private:
+    test::ScriptedEndingUi ui_;
+    ScopedEndingUi guard_{ui_};
+};
+
+} // namespace vellmark::testing
