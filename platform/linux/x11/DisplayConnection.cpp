@@ -1,0 +1,88 @@
+#include "platform/linux/x11/DisplayConnection.h"
+
+#include "platform/linux/x11/XErrorTrap.h"
+
+#include <X11/extensions/XRes.h>
+#include <array>
+#include <cstdlib>
+
+namespace vellmark::linux_x11 {
+
+namespace {
+
+bool ServerHasClientPids(Display* display) {
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    return XResQueryExtension(display, &eventBase, &errorBase) &&
+           XResQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 2));
+}
+
+} // namespace
+
+void DisplayConnection::CloseDisplay::operator()(Display* display) const {
+    XErrorTrap trap(display);
+    XCloseDisplay(display);
+    trap.ForgetClosedDisplay();
+}
+
+DisplayConnection::DisplayConnection(std::optional<std::string> displayName)
+    : displayName_(std::move(displayName)) {}
+
+DisplayConnection::~DisplayConnection() = default;
+
+Display* DisplayConnection::Acquire() {
+    if (display_ && lost_)
+        display_.reset();
+    if (!display_)
+        Open();
+    return Current();
+}
+
+Display* DisplayConnection::Current() const {
+    return lost_ ? nullptr : display_.get();
+}
+
+void DisplayConnection::Open() {
+    lost_ = false;
+    std::string name;
+    if (displayName_) {
+        name = *displayName_;
+    } else if (const char* variable = std::getenv("DISPLAY")) {
+        name = variable;
+    }
+    if (name.empty())
+        return;
+    display_.reset(XOpenDisplay(name.c_str()));
+    if (!display_)
+        return;
+    XSetIOErrorExitHandler(display_.get(), OnConnectionLost, this);
+
+    if (!ReadServerFacts())
+        display_.reset();
+}
+
+bool DisplayConnection::ReadServerFacts() {
+    XErrorTrap trap(display_.get());
+    std::array<char*, 6> names{
+        const_cast<char*>("WM_STATE"),         const_cast<char*>("WM_PROTOCOLS"),
+        const_cast<char*>("WM_DELETE_WINDOW"), const_cast<char*>("WM_CLIENT_MACHINE"),
+        const_cast<char*>("_NET_WM_PID"),      const_cast<char*>("UTF8_STRING"),
+    };
+    std::array<Atom, 6> atoms{};
+    if (!XInternAtoms(display_.get(), names.data(), names.size(), False, atoms.data()) ||
+        trap.Failed() || lost_)
+        return false;
+    atoms_ = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5]};
+    hasClientPids_ = ServerHasClientPids(display_.get()) && !trap.Failed();
+    return !lost_;
+}
+
+// Called by Xlib after an I/O error on the connection, instead of ending
+// the program. The connection is closed at the next call from outside.
+void DisplayConnection::OnConnectionLost(Display* /*display*/, void* connection) {
+    static_cast<DisplayConnection*>(connection)->lost_ = true;
+}
+
+} // namespace vellmark::linux_x11

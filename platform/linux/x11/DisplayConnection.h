@@ -1,0 +1,60 @@
+// The connection to the X server, opened on first use and opened again
+// after the server went away.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vellmark::linux_x11 {
+
+// The atoms the window services use, interned once per connection.
+struct WindowAtoms {
+    Atom wmState = None;
+    Atom wmProtocols = None;
+    Atom wmDeleteWindow = None;
+    Atom wmClientMachine = None;
+    Atom netWmPid = None;
+    Atom utf8String = None;
+};
+
+class DisplayConnection {
+public:
+    // displayName empty: no display. No name: $DISPLAY, read at each
+    // attempt to connect.
+    explicit DisplayConnection(std::optional<std::string> displayName);
+    ~DisplayConnection();
+    DisplayConnection(const DisplayConnection&) = delete;
+    DisplayConnection& operator=(const DisplayConnection&) = delete;
+
+    // The working connection; a lost one is closed and one attempt is made
+    // to connect. nullptr when there is no display.
+    Display* Acquire();
+    // The working connection, without trying to connect; nullptr once it is
+    // lost.
+    Display* Current() const;
+
+    const WindowAtoms& Atoms() const { return atoms_; }
+    // Whether the server tells the PIDs of its clients (X-Resource 1.2).
+    bool HasClientPids() const { return hasClientPids_; }
+
+private:
+    // Closing talks to the server, which may be gone by then.
+    struct CloseDisplay {
+        void operator()(Display* display) const;
+    };
+
+    void Open();
+    // Interns the atoms and asks for the extensions; false if that failed.
+    bool ReadServerFacts();
+    static void OnConnectionLost(Display* display, void* connection);
+
+    std::optional<std::string> displayName_;
+    std::unique_ptr<Display, CloseDisplay> display_;
+    bool lost_ = false;
+    WindowAtoms atoms_;
+    bool hasClientPids_ = false;
+};
+
+} // namespace vellmark::linux_x11

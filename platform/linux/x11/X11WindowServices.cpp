@@ -1,0 +1,166 @@
+#include "platform/linux/x11/X11WindowServices.h"
+
+#include "platform/System.h"
+#include "platform/linux/x11/DisplayConnection.h"
+#include "platform/linux/x11/WindowProcess.h"
+#include "platform/linux/x11/WindowProperties.h"
+#include "platform/linux/x11/WindowTree.h"
+#include "platform/linux/x11/XErrorTrap.h"
+
+#include <X11/Xatom.h>
+#include <algorithm>
+#include <optional>
+
+namespace vellmark::linux_x11 {
+
+namespace {
+
+// Enough for any real client's protocols; more counts as garbage.
+constexpr long kMaxProtocols = 64;
+constexpr long kMaxClassBytes = 4096;
+
+// X resource IDs have their top three bits clear.
+std::optional<Window> AsXWindow(WindowHandle window) {
+    if (window.value == 0 || window.value > 0x1FFFFFFFU)
+        return std::nullopt;
+    return static_cast<Window>(window.value);
+}
+
+std::optional<XWindowAttributes> AttributesOf(Display* display, Window window) {
+    XErrorTrap trap(display);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return std::nullopt;
+    return attributes;
+}
+
+bool SendDeleteRequest(Display* display, Window window, const WindowAtoms& atoms) {
+    XErrorTrap trap(display);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = atoms.wmProtocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(atoms.wmDeleteWindow);
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    return sent && !trap.Failed();
+}
+
+} // namespace
+
+// One call from the seam: the outermost call may (re)connect, calls from
+// inside an enumeration's callback use the connection as it is.
+class X11WindowServices::Call {
+public:
+    explicit Call(X11WindowServices& services)
+        : services_(services),
+          display_(services.callDepth_++ == 0 ? services.connection_->Acquire()
+                                              : services.connection_->Current()) {}
+    ~Call() { --services_.callDepth_; }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+    Display* display() const { return display_; }
+    const WindowAtoms& atoms() const { return services_.connection_->Atoms(); }
+
+private:
+    X11WindowServices& services_;
+    Display* display_;
+};
+
+X11WindowServices::X11WindowServices()
+    : connection_(std::make_unique<DisplayConnection>(std::nullopt)) {}
+
+X11WindowServices::X11WindowServices(std::string displayName)
+    : connection_(std::make_unique<DisplayConnection>(std::move(displayName))) {}
+
+X11WindowServices::~X11WindowServices() = default;
+
+void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& callback) {
+    Call call(*this);
+    if (!call.display())
+        return;
+    const Atom wmState = call.atoms().wmState;
+    for (const Window topLevel : TopLevelWindows(call.display())) {
+        // A callback may have used the connection and found it lost.
+        Display* display = connection_->Current();
+        if (!display)
+            return;
+        const Window client = ClientWindowOf(display, topLevel, wmState);
+        if (!callback(WindowHandle{client}))
+            return;
+    }
+}
+
+std::uint32_t X11WindowServices::GetWindowThreadProcessId(WindowHandle window,
+                                                          std::int32_t* processID) {
+    if (processID)
+        *processID = 0;
+    Call call(*this);
+    const auto xWindow = AsXWindow(window);
+    if (!call.display() || !xWindow || !AttributesOf(call.display(), *xWindow))
+        return 0;
+    std::int32_t pid = 0;
+    if (connection_->HasClientPids())
+        pid = ServerKnownPid(call.display(), *xWindow);
+    if (pid == 0)
+        pid = ClaimedLocalPid(call.display(), *xWindow, call.atoms());
+    if (processID)
+        *processID = pid;
+    return pid != 0 ? static_cast<std::uint32_t>(pid) : 1;
+}
+
+std::intptr_t X11WindowServices::GetWindowLong(WindowHandle window, int index) {
+    Call call(*this);
+    const auto xWindow = AsXWindow(window);
+    if (index != kGwlHwndParent || !call.display() || !xWindow)
+        return 0;
+    const auto owner = ReadSingleValue32(call.display(), *xWindow, XA_WM_TRANSIENT_FOR, XA_WINDOW);
+    return owner ? static_cast<std::intptr_t>(*owner) : 0;
+}
+
+bool X11WindowServices::PostMessage(WindowHandle window, std::uint32_t message,
+                                    std::uintptr_t /*wParam*/, std::intptr_t /*lParam*/) {
+    Call call(*this);
+    const auto xWindow = AsXWindow(window);
+    if (message != kWmClose || !call.display() || !xWindow)
+        return false;
+    const WindowAtoms& atoms = call.atoms();
+    const auto protocols =
+        ReadValues32(call.display(), *xWindow, atoms.wmProtocols, XA_ATOM, kMaxProtocols);
+    if (!protocols ||
+        std::find(protocols->begin(), protocols->end(), atoms.wmDeleteWindow) == protocols->end())
+        return false;
+    return SendDeleteRequest(call.display(), *xWindow, atoms);
+}
+
+bool X11WindowServices::IsWindowVisible(WindowHandle window) {
+    Call call(*this);
+    const auto xWindow = AsXWindow(window);
+    if (!call.display() || !xWindow)
+        return false;
+    const auto attributes = AttributesOf(call.display(), *xWindow);
+    return attributes && attributes->map_state == IsViewable;
+}
+
+std::string X11WindowServices::GetClassName(WindowHandle window) {
+    Call call(*this);
+    const auto xWindow = AsXWindow(window);
+    if (!call.display() || !xWindow)
+        return {};
+    // Instance name, NUL, class name, NUL; the last NUL may be missing.
+    const auto text = ReadText8(call.display(), *xWindow, XA_WM_CLASS, {XA_STRING}, kMaxClassBytes);
+    if (!text)
+        return {};
+    const auto instanceEnd = text->find('\0');
+    if (instanceEnd == std::string::npos)
+        return {};
+    const auto classEnd = text->find('\0', instanceEnd + 1);
+    return text->substr(instanceEnd + 1, classEnd == std::string::npos
+                                             ? std::string::npos
+                                             : classEnd - instanceEnd - 1);
+}
+
+} // namespace vellmark::linux_x11

@@ -1,0 +1,57 @@
+// The window services of the system seam on an X server: top-level client
+// windows, their owning process, owner, visibility and class, and the
+// polite close request. Without a display there are no windows; a window
+// that has gone gives the neutral results.
+#pragma once
+
+#include "platform/Handles.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vellmark::linux_x11 {
+
+class DisplayConnection;
+
+// Each member answers the seam operation of the same name (System.h). Not
+// for use from more than one thread.
+class X11WindowServices {
+public:
+    // The display that $DISPLAY names when a call first needs one.
+    X11WindowServices();
+    // The named display; an empty name means no display.
+    explicit X11WindowServices(std::string displayName);
+    ~X11WindowServices();
+    X11WindowServices(const X11WindowServices&) = delete;
+    X11WindowServices& operator=(const X11WindowServices&) = delete;
+
+    // The client windows of the top-level windows, unmapped ones included;
+    // a window handle's value is the X window ID.
+    void EnumWindows(const std::function<bool(WindowHandle)>& callback);
+    // X has no threads per window: the thread ID is the owning process's
+    // ID, or 1 when that is unknown; 0 when the window does not exist.
+    // processID gets the owning process's ID, 0 when unknown.
+    std::uint32_t GetWindowThreadProcessId(WindowHandle window, std::int32_t* processID);
+    // kGwlHwndParent: the window that WM_TRANSIENT_FOR names, 0 for none.
+    // Every other index gives 0.
+    std::intptr_t GetWindowLong(WindowHandle window, int index);
+    // kWmClose: a WM_DELETE_WINDOW request, sent only to a window that
+    // takes part in that protocol. false for other windows and messages.
+    bool PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                     std::intptr_t lParam);
+    // Mapped, and so are all its ancestors.
+    bool IsWindowVisible(WindowHandle window);
+    // The class part of WM_CLASS; "" when absent.
+    std::string GetClassName(WindowHandle window);
+
+private:
+    class Call;
+
+    std::unique_ptr<DisplayConnection> connection_;
+    // Calls made from inside an enumeration's callback do not reconnect.
+    int callDepth_ = 0;
+};
+
+} // namespace vellmark::linux_x11

@@ -1,0 +1,18 @@
+// Memory that Xlib hands out and XFree gives back.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <memory>
+
+namespace vellmark::linux_x11 {
+
+struct XFreeDeleter {
+    void operator()(void* data) const {
+        if (data)
+            XFree(data);
+    }
+};
+
+template <class T> using XFreed = std::unique_ptr<T, XFreeDeleter>;
+
+} // namespace vellmark::linux_x11
