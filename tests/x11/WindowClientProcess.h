@@ -1,0 +1,43 @@
+// A running WindowClient (clients/WindowClient.cpp) on a given display,
+// started by the test and ended by its PID.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace vellmark::testing {
+
+inline constexpr int kMainWindowClosed = 40;
+inline constexpr int kOwnedWindowClosed = 41;
+
+class WindowClientProcess {
+public:
+    // Starts the client and waits for its "ready" line; throws
+    // std::runtime_error if it does not get there.
+    WindowClientProcess(const std::string& displayName, const std::vector<std::string>& options);
+    ~WindowClientProcess();
+    WindowClientProcess(const WindowClientProcess&) = delete;
+    WindowClientProcess& operator=(const WindowClientProcess&) = delete;
+
+    pid_t Pid() const { return pid_; }
+    unsigned long MainWindow() const { return windows_.at(0); }
+    unsigned long OwnedWindow() const { return windows_.at(1); }
+
+    // The next line the client prints; "" if none comes in a generous time.
+    std::string NextLine();
+    // The exit status once the client has exited; nothing if it was killed
+    // or is still running after a generous time.
+    std::optional<int> AwaitExit();
+    bool IsRunning();
+
+private:
+    pid_t pid_ = 0;
+    bool reaped_ = false;
+    int output_ = -1;
+    std::string buffered_;
+    std::vector<unsigned long> windows_;
+};
+
+} // namespace vellmark::testing
