@@ -1,0 +1,59 @@
+#include "ui/EndProgramQuestion.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace vellmark {
+
+void EndProgramQuestion::SetTaskName(std::string_view name) {
+    const auto first = name.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        taskName_.clear();
+        return;
+    }
+    const auto last = name.find_last_not_of(' ');
+    taskName_ = std::string(name.substr(first, last - first + 1));
+}
+
+std::string EndProgramQuestion::Caption() const {
+    std::string caption(kEndProgramCaption);
+    if (!taskName_.empty())
+        caption += " - " + taskName_;
+    return caption;
+}
+
+std::string_view EndProgramQuestion::FirstLine() const {
+    switch (prompt_) {
+    case kWaitingForYouPrompt:
+        return kWaitingForYouText;
+    case kEndingPrompt:
+        return kEndingText;
+    default:
+        return kNotRespondingText;
+    }
+}
+
+std::int32_t EndProgramQuestion::BarMaximum() const {
+    const std::int64_t ticks = std::int64_t{wait_} * 2;
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(ticks, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
+void EndProgramQuestion::Load() {
+    barValue_ = 0;
+    countdownRunning_ = HasCountdown();
+}
+
+bool EndProgramQuestion::Tick() {
+    if (!countdownRunning_)
+        return false;
+    if (barValue_ < BarMaximum()) {
+        ++barValue_;
+        return false;
+    }
+    countdownRunning_ = false;
+    cancelled_ = false;
+    return true;
+}
+
+} // namespace vellmark

@@ -1,0 +1,25 @@
+// Brings the process list up to date with a fresh refresh of the process
+// collection: rows of processes that have gone are removed, every process
+// has one row, and only cells whose text changed are written.
+#pragma once
+
+#include "inventory/CProcesses.h"
+#include "ui/ReportList.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace vellmark {
+
+// The "Mem Delta" text for a working set now (bytes) against the usage
+// shown before (whole kilobytes); nothing when there is no usable value
+// shown before (0 K, or a value too large to compare).
+std::optional<std::string> MemoryDelta(std::int64_t workingSetNow, std::int64_t previousKilobytes);
+
+// enableEndButton is called with false when the selected row is removed.
+void RefreshList(CProcesses& processes, ReportList& list,
+                 const std::function<void(bool)>& enableEndButton);
+
+} // namespace vellmark
