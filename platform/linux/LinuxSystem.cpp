@@ -723,6 +723,64 @@ void LinuxSystem::CloseWindowlessProcess(std::int32_t processID) {
         SendSignal(pidfd.Get(), SIGTERM);
 }
 
+bool LinuxSystem::NamesAnotherProcess(std::int32_t pid) {
+    std::lock_guard lock(mutex_);
+    HeldProcess* held = pid > 0 ? handles_.FindProcess(pid) : nullptr;
+    if (held == nullptr)
+        return false;
+    // A look that fails for another reason cannot show that the PID is
+    // still ours: counted as another process, which is the safe side.
+    int error = 0;
+    return !IdentifiedPidfd(*held, error);
+}
+
+void LinuxSystem::EnumWindows(const std::function<bool(WindowHandle)>& callback) {
+    std::lock_guard lock(windowsMutex_);
+    windows_.EnumWindows(callback);
+}
+
+std::uint32_t LinuxSystem::GetWindowThreadProcessId(WindowHandle window, std::int32_t* processID) {
+    std::lock_guard lock(windowsMutex_);
+    std::int32_t owner = 0;
+    const std::uint32_t thread = windows_.GetWindowThreadProcessId(window, &owner);
+    if (thread != 0 && NamesAnotherProcess(owner)) {
+        owner = 0;
+        if (processID)
+            *processID = 0;
+        return 1; // the window is there, its owner unknown
+    }
+    if (processID)
+        *processID = owner;
+    return thread;
+}
+
+std::intptr_t LinuxSystem::GetWindowLong(WindowHandle window, int index) {
+    std::lock_guard lock(windowsMutex_);
+    return windows_.GetWindowLong(window, index);
+}
+
+bool LinuxSystem::PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                              std::intptr_t lParam) {
+    std::lock_guard lock(windowsMutex_);
+    if (message == kWmClose) {
+        std::int32_t owner = 0;
+        windows_.GetWindowThreadProcessId(window, &owner);
+        if (NamesAnotherProcess(owner))
+            return false;
+    }
+    return windows_.PostMessage(window, message, wParam, lParam);
+}
+
+bool LinuxSystem::IsWindowVisible(WindowHandle window) {
+    std::lock_guard lock(windowsMutex_);
+    return windows_.IsWindowVisible(window);
+}
+
+std::string LinuxSystem::GetClassName(WindowHandle window) {
+    std::lock_guard lock(windowsMutex_);
+    return windows_.GetClassName(window);
+}
+
 void LinuxSystem::Sleep(std::uint32_t milliseconds) {
     timespec left{static_cast<time_t>(milliseconds / 1000),
                   static_cast<long>(milliseconds % 1000) * 1000000L};

@@ -11,6 +11,7 @@
 #include "platform/linux/ProcStat.h"
 #include "platform/linux/ProcStatus.h"
 #include "platform/linux/UniqueFd.h"
+#include "platform/linux/x11/X11WindowServices.h"
 
 #include <mutex>
 #include <optional>
@@ -63,6 +64,20 @@ public:
 
     void Sleep(std::uint32_t milliseconds) override;
 
+    // The windows of the X server that $DISPLAY names (X11WindowServices).
+    // While this program holds a handle on a PID whose process has ended,
+    // that PID means the ended process: windows of a newer process that
+    // reused it are owned by no process we know (ID 0), and close requests
+    // to them are refused, so that ending a held process never reaches
+    // the newer one.
+    void EnumWindows(const std::function<bool(WindowHandle)>& callback) override;
+    std::uint32_t GetWindowThreadProcessId(WindowHandle window, std::int32_t* processID) override;
+    std::intptr_t GetWindowLong(WindowHandle window, int index) override;
+    bool PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                     std::intptr_t lParam) override;
+    bool IsWindowVisible(WindowHandle window) override;
+    std::string GetClassName(WindowHandle window) override;
+
 private:
     // The /proc directory of the process looked at last, kept open between
     // calls so that the calls of one refresh on one process share it. It
@@ -113,6 +128,8 @@ private:
     UniqueFd VerifiedPidfd(HeldProcess& process);
     const std::string* ExePath(HeldProcess& process);
     bool LoadModules(HeldProcess& process);
+    // Whether pid is held by a handle whose process it no longer names.
+    bool NamesAnotherProcess(std::int32_t pid);
     const Module* FindModule(HeldProcess& process, ModuleHandle module, bool& isExe);
     std::string ModuleName(ProcessHandle handle, ModuleHandle module, bool fullPath);
 
@@ -127,6 +144,11 @@ private:
     std::vector<std::int32_t> idScratch_;
     std::string mapsScratch_;
     ModuleCache moduleCache_;
+
+    // Window calls nest (the enumeration's callback makes more of them), so
+    // their lock is recursive; it is taken before mutex_, never after.
+    std::recursive_mutex windowsMutex_;
+    linux_x11::X11WindowServices windows_;
 };
 
 } // namespace vellmark::linux_backend
