@@ -6,30 +6,14 @@
 #include "platform/linux/LinuxSystem.h"
 #include "tests/ending-linux/RealEnding.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 
 namespace vellmark {
 namespace {
 
-bool GiveNextPid(pid_t pid) {
-    std::ofstream lastPid("/proc/sys/kernel/ns_last_pid");
-    lastPid << pid - 1;
-    lastPid.flush();
-    return static_cast<bool>(lastPid);
-}
-
 // Runs as process 1 of the new namespace, with a /proc of its own.
 std::string EndThroughAStaleRecord() {
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
-        return std::string("skip: no private /proc: ") + std::strerror(errno);
     ::unsetenv("DISPLAY");
     linux_backend::LinuxSystem system;
     ScopedSystem installed(system);
@@ -42,7 +26,7 @@ std::string EndThroughAStaleRecord() {
     if (!record.hProcess())
         return "the record holds no handle";
     old->KillAndReap();
-    if (!GiveNextPid(pid))
+    if (!testing::GiveNextPid(pid))
         return "skip: ns_last_pid cannot be written";
     const auto newcomer = testing::StartEndingChild(/*ignoreTerm=*/false);
     if (newcomer->Pid() != pid)
@@ -68,12 +52,7 @@ std::string EndThroughAStaleRecord() {
 TEST(PidReuse, AStaleRecordNeverReachesTheProcessThatReusedItsPid) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root for a PID namespace";
-    const std::string result = testing::RunForked([] {
-        if (::unshare(CLONE_NEWPID) != 0)
-            return std::string("skip: no PID namespace: ") + std::strerror(errno);
-        // The next child is process 1 of the namespace.
-        return testing::RunForked(EndThroughAStaleRecord);
-    });
+    const std::string result = testing::RunInPidNamespace(EndThroughAStaleRecord);
     if (result.rfind("skip: ", 0) == 0)
         GTEST_SKIP() << result;
     EXPECT_EQ(result, "");

@@ -2,12 +2,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sched.h>
 #include <signal.h>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -149,6 +152,28 @@ std::string RunForked(const std::function<std::string()>& body) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         message += " (the child did not finish: status " + std::to_string(status) + ")";
     return message;
+}
+
+std::string RunInPidNamespace(const std::function<std::string()>& body) {
+    return RunForked([&] {
+        if (::unshare(CLONE_NEWPID) != 0)
+            return std::string("skip: no PID namespace: ") + std::strerror(errno);
+        // The next child is process 1 of the namespace.
+        return RunForked([&] {
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
+                return std::string("skip: no private /proc: ") + std::strerror(errno);
+            return body();
+        });
+    });
+}
+
+bool GiveNextPid(pid_t pid) {
+    std::ofstream lastPid("/proc/sys/kernel/ns_last_pid");
+    lastPid << pid - 1;
+    lastPid.flush();
+    return static_cast<bool>(lastPid);
 }
 
 ScriptedAnswer::ScriptedAnswer(test::Answer answer) {

@@ -54,6 +54,12 @@ std::optional<int> NiceOf(pid_t pid);
 // what failed. The child leaves by _exit, so nothing of the test runs twice.
 std::string RunForked(const std::function<std::string()>& body);
 
+// Runs body as process 1 of a new PID namespace with a /proc of its own;
+// "skip: ..." where the system refuses one. Needs root.
+std::string RunInPidNamespace(const std::function<std::string()>& body);
+// Makes the namespace's next new process get pid; false if refused.
+bool GiveNextPid(pid_t pid);
+
 // A scripted user interface installed for the scope: every dialog gives
 // the same answer at its first pump.
 class ScriptedAnswer {
