@@ -119,58 +119,46 @@ public:
     // The diagnostic trace of failed calls, which the user never sees.
     virtual void TraceDiagnostic(std::string_view line) = 0;
 
-    // Until every backend has them, these default to a system without
-    // priorities, windows or 16-bit task hosts.
-
     // --- priority ---
-    virtual bool SetPriorityClass(ProcessHandle /*process*/, std::uint32_t /*priorityClass*/) {
-        return false;
-    }
+    virtual bool SetPriorityClass(ProcessHandle process, std::uint32_t priorityClass) = 0;
     // 0 on failure.
-    virtual std::uint32_t GetPriorityClass(ProcessHandle /*process*/) { return 0; }
+    virtual std::uint32_t GetPriorityClass(ProcessHandle process) = 0;
 
     // --- windows ---
     // Calls back once for every top-level window, hidden ones included,
     // until the callback gives false.
-    virtual void EnumWindows(const std::function<bool(WindowHandle)>& /*callback*/) {}
+    virtual void EnumWindows(const std::function<bool(WindowHandle)>& callback) = 0;
     // The owning thread's ID, 0 when the window is gone; writes the owning
     // process's ID where processID is not null.
-    virtual std::uint32_t GetWindowThreadProcessId(WindowHandle /*window*/,
-                                                   std::int32_t* /*processID*/) {
-        return 0;
-    }
+    virtual std::uint32_t GetWindowThreadProcessId(WindowHandle window,
+                                                   std::int32_t* processID) = 0;
     // kGwlHwndParent gives the owner window's handle value, 0 for none.
-    virtual std::intptr_t GetWindowLong(WindowHandle /*window*/, int /*index*/) { return 0; }
-    virtual bool PostMessage(WindowHandle /*window*/, std::uint32_t /*message*/,
-                             std::uintptr_t /*wParam*/, std::intptr_t /*lParam*/) {
-        return false;
-    }
-    virtual bool IsWindowVisible(WindowHandle /*window*/) { return false; }
+    virtual std::intptr_t GetWindowLong(WindowHandle window, int index) = 0;
+    virtual bool PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                             std::intptr_t lParam) = 0;
+    virtual bool IsWindowVisible(WindowHandle window) = 0;
     // "" on failure.
-    virtual std::string GetClassName(WindowHandle /*window*/) { return {}; }
+    virtual std::string GetClassName(WindowHandle window) = 0;
     // Asks a process that was sent no window close request to close by the
     // system's own means (SIGTERM on Linux); does nothing on Windows.
-    virtual void CloseWindowlessProcess(std::int32_t /*processID*/) {}
+    virtual void CloseWindowlessProcess(std::int32_t processID) = 0;
 
     // --- time ---
     // Blocks the thread; no events are handled meanwhile.
-    virtual void Sleep(std::uint32_t /*milliseconds*/) {}
+    virtual void Sleep(std::uint32_t milliseconds) = 0;
 
     // --- 16-bit tasks ---
     // Calls back for each process that hosts 16-bit Windows tasks until the
     // callback gives true.
     virtual void VDMEnumProcessWOW(
-        const std::function<bool(std::int32_t processID, std::uint32_t attributes)>& /*callback*/) {
-    }
+        const std::function<bool(std::int32_t processID, std::uint32_t attributes)>& callback) = 0;
     // Calls back for each 16-bit task of a host until the callback gives true.
     virtual void
-    VDMEnumTaskWOWEx(std::int32_t /*processID*/,
+    VDMEnumTaskWOWEx(std::int32_t processID,
                      const std::function<bool(std::uint32_t threadID, std::uint16_t hModule16,
                                               std::uint16_t hTask16, std::string_view moduleName,
-                                              std::string_view fileName)>& /*callback*/) {}
-    virtual bool VDMTerminateTaskWOW(std::int32_t /*processID*/, std::uint16_t /*hTask16*/) {
-        return false;
-    }
+                                              std::string_view fileName)>& callback) = 0;
+    virtual bool VDMTerminateTaskWOW(std::int32_t processID, std::uint16_t hTask16) = 0;
 };
 
 // The process-wide current system: the native one unless a scope installs

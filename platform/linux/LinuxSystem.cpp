@@ -781,6 +781,19 @@ std::string LinuxSystem::GetClassName(WindowHandle window) {
     return windows_.GetClassName(window);
 }
 
+void LinuxSystem::VDMEnumProcessWOW(
+    const std::function<bool(std::int32_t, std::uint32_t)>& /*callback*/) {}
+
+void LinuxSystem::VDMEnumTaskWOWEx(
+    std::int32_t /*processID*/,
+    const std::function<bool(std::uint32_t, std::uint16_t, std::uint16_t, std::string_view,
+                             std::string_view)>& /*callback*/) {}
+
+bool LinuxSystem::VDMTerminateTaskWOW(std::int32_t /*processID*/, std::uint16_t /*hTask16*/) {
+    SetLastError(kErrorInvalidParameter);
+    return false;
+}
+
 void LinuxSystem::Sleep(std::uint32_t milliseconds) {
     timespec left{static_cast<time_t>(milliseconds / 1000),
                   static_cast<long>(milliseconds % 1000) * 1000000L};

@@ -64,6 +64,15 @@ public:
 
     void Sleep(std::uint32_t milliseconds) override;
 
+    // Linux hosts no 16-bit Windows tasks: the host list is always empty.
+    void
+    VDMEnumProcessWOW(const std::function<bool(std::int32_t, std::uint32_t)>& callback) override;
+    void VDMEnumTaskWOWEx(
+        std::int32_t processID,
+        const std::function<bool(std::uint32_t, std::uint16_t, std::uint16_t, std::string_view,
+                                 std::string_view)>& callback) override;
+    bool VDMTerminateTaskWOW(std::int32_t processID, std::uint16_t hTask16) override;
+
     // The windows of the X server that $DISPLAY names (X11WindowServices).
     // While this program holds a handle on a PID whose process has ended,
     // that PID means the ended process: windows of a newer process that
