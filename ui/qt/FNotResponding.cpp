@@ -33,10 +33,10 @@ FNotResponding::FNotResponding()
                            Qt::MSWindowsFixedSizeDialogHint),
       Image1_(new QLabel(this)), Label1_(WrappedLabel(this, kNotRespondingText)),
       Label2_(WrappedLabel(this, kReturnText)), ProgressBar1_(new QProgressBar(this)),
-      Label3_(WrappedLabel(this, kLoseDataText)), Command1_{new QPushButton(
-                                                                ToQString(kEndNowCaption), this),
-                                                            new QPushButton(
-                                                                ToQString(kCancelCaption), this)} {
+      Label3_(WrappedLabel(this, kLoseDataText)) {
+    // Made in tab order: "Cancel" first.
+    Command1_[1] = new QPushButton(ToQString(kCancelCaption), this);
+    Command1_[0] = new QPushButton(ToQString(kEndNowCaption), this);
     setWindowTitle(ToQString(kEndProgramCaption));
     setModal(false);
 
@@ -54,11 +54,10 @@ FNotResponding::FNotResponding()
     Command1_[0]->setGeometry(scale.Rect(2820, 2760, 1035, 375));
     Command1_[1]->setGeometry(scale.Rect(4020, 2760, 1035, 375));
 
-    // "Cancel" comes first in the tab order and answers Enter and Esc.
+    // "Cancel" answers Enter (unless "&End Now" has the focus) and Esc.
     for (QPushButton* button : Command1_)
         button->setAutoDefault(true);
     Command1_[1]->setDefault(true);
-    setTabOrder(Command1_[1], Command1_[0]);
     connect(Command1_[0], &QPushButton::clicked, this, [this] { Command1_Click(0); });
     connect(Command1_[1], &QPushButton::clicked, this, [this] { Command1_Click(1); });
 

@@ -62,7 +62,7 @@ private:
     QLabel* Label2_;
     QProgressBar* ProgressBar1_;
     QLabel* Label3_;
-    std::array<QPushButton*, 2> Command1_;
+    std::array<QPushButton*, 2> Command1_{};
     QTimer Timer1_;
     bool loaded_ = false;
     bool unloaded_ = false;

@@ -71,6 +71,7 @@ void FProcMgr::Form_Load() {
     ListView1_->header()->setStretchLastSection(false);
     ListView1_->header()->setSectionsMovable(false);
     ListView1_->header()->setSectionsClickable(true);
+    ListView1_->header()->setTextElideMode(Qt::ElideRight);
 
     ListView1_->setHeaderLabels({"Image Name", "PID", "Mem Usage", "Mem Delta"});
     QTreeWidgetItem* header = ListView1_->headerItem();

@@ -68,7 +68,11 @@ ListRow* ProcessListView::Add(std::string_view key, std::string_view text) {
 }
 
 void ProcessListView::Remove(int position) {
+    // Taking a row out moves the current row on, which must not select it.
+    const bool hadSelection = !selectedItems().isEmpty();
     std::unique_ptr<QTreeWidgetItem> item(takeTopLevelItem(position - 1));
+    if (!hadSelection)
+        clearSelection();
     if (const auto* row = dynamic_cast<ProcessRow*>(item.get()))
         rowsByKey_.erase(row->Key());
 }

@@ -1,0 +1,315 @@
+// The main window offscreen, on the real process collection, with child
+// processes of the test's own.
+#include "tests/linux/ChildProcesses.h"
+#include "ui/RowKey.h"
+#include "ui/qt/FNotResponding.h"
+#include "ui/qt/FProcMgr.h"
+#include "ui/qt/ProcessListView.h"
+#include "ui/qt/QtEndingUi.h"
+#include "ui/qt/TabStrip.h"
+#include "ui/qt/Twips.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace vellmark {
+namespace {
+
+using testing::ChildGroup;
+
+QTreeWidgetItem* ItemOf(ProcessListView& list, pid_t pid) {
+    return dynamic_cast<ProcessRow*>(list.RowByKey(RowKey(pid)));
+}
+
+std::vector<std::string> Column(ProcessListView& list, int column) {
+    std::vector<std::string> texts;
+    for (int i = 1; i <= list.Count(); ++i)
+        texts.push_back(list.Row(i)->Cell(column));
+    return texts;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() {
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // A release of the left button over a point of the list's viewport.
+    void ReleaseOver(QPoint position) {
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, position);
+    }
+    void ClickRow(QTreeWidgetItem* item) {
+        ASSERT_NE(item, nullptr);
+        list().scrollToItem(item);
+        ReleaseOver(list().visualItemRect(item).center());
+    }
+    void ClickHeader(int column) {
+        QHeaderView* header = list().header();
+        const int x =
+            header->sectionViewportPosition(column - 1) + header->sectionSize(column - 1) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    }
+    ProcessListView& list() { return window.ListView1(); }
+    void Reap(pid_t pid) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+
+    FProcMgr window;
+    ChildGroup children;
+};
+
+TEST_F(MainWindowTest, ShowsCaptionTabColumnsAndADisabledButton) {
+    EXPECT_EQ(window.windowTitle(), "Vellmark Process Manager");
+    EXPECT_FALSE(window.windowIcon().isNull());
+    EXPECT_EQ(window.TabStrip1().count(), 1);
+    EXPECT_EQ(window.TabStrip1().tabText(0), "Processes");
+    QTreeWidgetItem* header = list().headerItem();
+    const char* titles[] = {"Image Name", "PID", "Mem Usage", "Mem Delta"};
+    for (int column = 0; column < 4; ++column) {
+        EXPECT_EQ(header->text(column), titles[column]);
+        const Qt::Alignment horizontal =
+            Qt::Alignment(header->textAlignment(column)) & Qt::AlignHorizontal_Mask;
+        EXPECT_EQ(horizontal, column == 0 ? Qt::AlignLeft : Qt::AlignRight) << column;
+    }
+    EXPECT_EQ(window.Command1().text(), "&End Process");
+    EXPECT_FALSE(window.Command1().isEnabled());
+    EXPECT_EQ(window.Timer1().interval(), 2000);
+    EXPECT_TRUE(window.Timer1().isActive());
+    EXPECT_FALSE(list().rootIsDecorated());
+    EXPECT_FALSE(list().isSortingEnabled()) << "the window sorts by itself";
+
+    const TwipsScale scale(window);
+    EXPECT_EQ(list().columnWidth(0), scale.X(1500));
+    EXPECT_EQ(list().columnWidth(1), scale.X(600));
+    EXPECT_EQ(list().columnWidth(2), scale.X(975));
+    EXPECT_EQ(list().columnWidth(3), scale.X(975));
+}
+
+TEST_F(MainWindowTest, LayoutKeepsTheButtonInTheBottomRightCorner) {
+    const TwipsScale scale(window);
+    for (const QSize size : {QSize(700, 500), QSize(449, 418), QSize(1200, 900)}) {
+        window.resize(size);
+        QApplication::processEvents();
+        const QRect frame = window.Frame1().geometry();
+        const QRect button = window.Command1().geometry();
+        const int margin = scale.X(120);
+        EXPECT_NEAR(button.right() + 1, frame.width() - margin, 1) << size.width();
+        EXPECT_NEAR(button.bottom() + 1, frame.height() - scale.Y(120), 1) << size.width();
+        EXPECT_EQ(list().geometry().left(), margin);
+        EXPECT_NEAR(list().geometry().bottom() + 1, button.top() - scale.Y(120), 1);
+        EXPECT_TRUE(window.TabStrip1().geometry().contains(frame));
+    }
+}
+
+TEST_F(MainWindowTest, FirstFillLeavesDeltasEmptyAndTheNextTickShowsNoChange) {
+    ASSERT_GT(list().Count(), 0);
+    for (const auto& delta : Column(list(), 4))
+        EXPECT_EQ(delta, "");
+    std::map<std::string, std::string> usageBefore;
+    for (int i = 1; i <= list().Count(); ++i)
+        usageBefore[list().Row(i)->Cell(2)] = list().Row(i)->Cell(3);
+    window.Timer1_Timer();
+    int unchanged = 0;
+    for (int i = 1; i <= list().Count(); ++i) {
+        const ListRow& row = *list().Row(i);
+        const auto before = usageBefore.find(row.Cell(2));
+        if (before != usageBefore.end() && before->second == row.Cell(3)) {
+            EXPECT_EQ(row.Cell(4), "0 K") << row.Cell(1);
+            ++unchanged;
+        }
+    }
+    EXPECT_GT(unchanged, 0);
+}
+
+TEST_F(MainWindowTest, ChildGetsItsRowAtTheNextTickAndLosesItTheTickAfterItEnds) {
+    const pid_t child = children.Start(VELLMARK_PAUSE_CHILD);
+    EXPECT_EQ(ItemOf(list(), child), nullptr);
+    window.Timer1_Timer();
+    QTreeWidgetItem* item = ItemOf(list(), child);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(0), "vellmark-test-PauseChild");
+    EXPECT_EQ(item->text(1), QString::number(child));
+    EXPECT_TRUE(item->text(2).endsWith(" K"));
+    EXPECT_EQ(Qt::Alignment(item->textAlignment(1)) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+
+    testing::KillAndReap(child);
+    window.Timer1_Timer();
+    EXPECT_EQ(ItemOf(list(), child), nullptr);
+}
+
+TEST_F(MainWindowTest, SelectedRowWhoseProcessEndsGoesWithTheSelection) {
+    const pid_t child = children.Start(VELLMARK_PAUSE_CHILD);
+    window.Timer1_Timer();
+    ClickRow(ItemOf(list(), child));
+    ASSERT_TRUE(window.Command1().isEnabled());
+    window.Timer1_Timer();
+    EXPECT_TRUE(ItemOf(list(), child)->isSelected()) << "still there, still selected";
+
+    testing::KillAndReap(child);
+    window.Timer1_Timer();
+    EXPECT_EQ(ItemOf(list(), child), nullptr);
+    EXPECT_TRUE(list().selectedItems().isEmpty());
+    EXPECT_FALSE(window.Command1().isEnabled());
+}
+
+// Every cell write shows as a change of the list's model: a tick writes
+// exactly the cells whose text changed, and the PID and usage of new rows.
+TEST_F(MainWindowTest, TickWritesOnlyCellsWhoseTextChanged) {
+    window.Timer1_Timer();
+    for (int round = 0; round < 2; ++round) {
+        std::map<std::string, std::vector<std::string>> before;
+        for (int i = 1; i <= list().Count(); ++i)
+            before[list().Row(i)->Cell(2)] = {list().Row(i)->Cell(3), list().Row(i)->Cell(4)};
+        const pid_t child = children.Start(VELLMARK_PAUSE_CHILD);
+        QSignalSpy writes(list().model(), &QAbstractItemModel::dataChanged);
+        window.Timer1_Timer();
+        int expected = 0;
+        for (int i = 1; i <= list().Count(); ++i) {
+            const ListRow& row = *list().Row(i);
+            const auto old = before.find(row.Cell(2));
+            if (old == before.end()) {
+                expected += 2;
+                continue;
+            }
+            expected += (old->second[0] != row.Cell(3)) + (old->second[1] != row.Cell(4));
+        }
+        EXPECT_NE(ItemOf(list(), child), nullptr);
+        EXPECT_EQ(writes.count(), expected) << "round " << round;
+    }
+}
+
+TEST_F(MainWindowTest, ImageNameHeaderTogglesTheOrderAndStopsKeepingItSorted) {
+    const auto isSorted = [&](Qt::SortOrder order) {
+        for (int i = 1; i < list().Count(); ++i) {
+            auto* here = list().topLevelItem(i - 1);
+            auto* next = list().topLevelItem(i);
+            if (order == Qt::AscendingOrder ? *next < *here : *here < *next)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(isSorted(Qt::AscendingOrder));
+    ClickHeader(1);
+    EXPECT_EQ(list().SortOrder(), Qt::DescendingOrder);
+    EXPECT_TRUE(isSorted(Qt::DescendingOrder));
+    EXPECT_FALSE(list().header()->isSortIndicatorShown());
+
+    // A new row now goes to the end, out of order.
+    const pid_t child = children.Start(VELLMARK_PAUSE_CHILD);
+    window.Timer1_Timer();
+    QTreeWidgetItem* item = ItemOf(list(), child);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(list().indexOfTopLevelItem(item), list().Count() - 1);
+    EXPECT_FALSE(isSorted(Qt::DescendingOrder));
+
+    ClickHeader(1);
+    EXPECT_EQ(list().SortOrder(), Qt::AscendingOrder);
+    EXPECT_TRUE(isSorted(Qt::AscendingOrder));
+}
+
+TEST_F(MainWindowTest, PidHeaderRefreshesAtOnceAndTheMemoryHeadersDoNothing) {
+    ClickHeader(1); // stop keeping sorted, so that the order shows any sort
+    const pid_t child = children.Start(VELLMARK_PAUSE_CHILD);
+    for (const int column : {3, 4}) {
+        const auto names = Column(list(), 1);
+        ClickHeader(column);
+        EXPECT_EQ(ItemOf(list(), child), nullptr) << column;
+        EXPECT_EQ(Column(list(), 1), names) << column;
+    }
+    const auto names = Column(list(), 1);
+    ClickHeader(2);
+    ASSERT_NE(ItemOf(list(), child), nullptr);
+    auto after = Column(list(), 1);
+    after.pop_back();
+    EXPECT_EQ(after, std::vector<std::string>(names.begin(), names.begin() + after.size()))
+        << "refreshed, not sorted";
+}
+
+TEST_F(MainWindowTest, ReleaseOverEmptySpaceClearsTheSelectionAndDisablesTheButton) {
+    const pid_t child = children.Start(VELLMARK_PAUSE_CHILD);
+    window.Timer1_Timer();
+    ClickRow(ItemOf(list(), child));
+    ASSERT_TRUE(window.Command1().isEnabled());
+    // Right of the last column there is no row.
+    const QHeaderView* header = list().header();
+    const int pastColumns = header->sectionViewportPosition(3) + header->sectionSize(3) + 5;
+    ASSERT_LT(pastColumns, list().viewport()->width());
+    ReleaseOver(QPoint(pastColumns, 5));
+    EXPECT_TRUE(list().selectedItems().isEmpty());
+    EXPECT_FALSE(window.Command1().isEnabled());
+
+    // Selecting with the keyboard leaves the button as it is.
+    list().setFocus();
+    list().setCurrentItem(ItemOf(list(), child));
+    EXPECT_FALSE(window.Command1().isEnabled());
+}
+
+TEST_F(MainWindowTest, EndProcessWithNoSelectionDoesNothing) {
+    const pid_t child = children.Start(VELLMARK_PAUSE_CHILD);
+    window.Timer1_Timer();
+    window.Command1_Click(0);
+    EXPECT_TRUE(testing::IsRunning(child));
+    ClickRow(ItemOf(list(), child));
+    window.Command1_Click(1); // no such button
+    EXPECT_TRUE(testing::IsRunning(child));
+}
+
+// A child without windows is asked to end by SIGTERM; one that takes it
+// is gone before the dialog would come, and its row goes at the next tick.
+TEST_F(MainWindowTest, EndProcessEndsAChildThatCloses) {
+    QtEndingUi ui;
+    const ScopedEndingUi installed(ui);
+    const pid_t child = children.Start(VELLMARK_PAUSE_CHILD);
+    window.Timer1_Timer();
+    ClickRow(ItemOf(list(), child));
+    QTest::mouseClick(&window.Command1(), Qt::LeftButton);
+    testing::AwaitZombie(child);
+    EXPECT_FALSE(testing::IsRunning(child));
+    EXPECT_NE(ItemOf(list(), child), nullptr) << "the row stays until the next tick";
+    Reap(child);
+    window.Timer1_Timer();
+    EXPECT_EQ(ItemOf(list(), child), nullptr);
+}
+
+// A child that ignores the request: after the dialog delay the real
+// dialog asks, and "&End Now" ends it. The dialog comes back to the main
+// window, which then activates again.
+TEST_F(MainWindowTest, EndProcessOnAChildThatDoesNotCloseAsksAndEndsItNow) {
+    QtEndingUi ui;
+    const ScopedEndingUi installed(ui);
+    const pid_t child = children.Start("/bin/sh", {"-c", "trap '' TERM; exec sleep 60"});
+    QTest::qWait(100); // until the shell has become sleep
+    window.Timer1_Timer();
+    ClickRow(ItemOf(list(), child));
+    bool asked = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = dynamic_cast<FNotResponding*>(widget);
+            if (dialog != nullptr && dialog->IsVisible()) {
+                asked = true;
+                EXPECT_EQ(dialog->windowTitle(), "End Program");
+                EXPECT_EQ(dialog->Label1().text(), "This program is not responding.");
+                QTest::mouseClick(&dialog->EndNowButton(), Qt::LeftButton);
+            }
+        }
+    });
+    answer.start(50);
+    window.Command1_Click(0);
+    answer.stop();
+    EXPECT_TRUE(asked);
+    testing::AwaitZombie(child);
+    EXPECT_FALSE(testing::IsRunning(child));
+}
+
+} // namespace
+} // namespace vellmark
