@@ -1,0 +1,104 @@
+// The program and its main window on a real X server: vellmark-procmgr
+// started as a child lists the machine's processes in its window, and an X
+// client that closes when asked is ended from the window, end to end.
+#include "tests/e2e/TopLevelWindows.h"
+#include "tests/linux/ChildProcesses.h"
+#include "tests/x11/WindowClientProcess.h"
+#include "tests/x11/XvfbServer.h"
+#include "ui/RowKey.h"
+#include "ui/qt/FProcMgr.h"
+#include "ui/qt/ProcessListView.h"
+#include "ui/qt/QtEndingUi.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+#include <chrono>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+
+namespace vellmark::testing {
+extern XvfbServer* e2eServer;
+}
+
+namespace vellmark {
+namespace {
+
+using testing::e2eServer;
+
+int RunToExit(const std::vector<std::string>& environment, std::string& errorOutput) {
+    char path[] = "/tmp/vellmark-e2e-XXXXXX";
+    const int fd = ::mkstemp(path);
+    std::string command = "env -i";
+    for (const auto& variable : environment)
+        command += " " + variable;
+    command += std::string(" ") + VELLMARK_PROGRAM + " 2>" + path;
+    const int status = std::system(command.c_str());
+    std::string text(4096, '\0');
+    text.resize(
+        static_cast<std::size_t>(std::max<ssize_t>(0, ::read(fd, text.data(), text.size()))));
+    ::close(fd);
+    ::unlink(path);
+    errorOutput = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Program, WithoutADisplaySaysSoAndExitsWithOne) {
+    std::string errorOutput;
+    EXPECT_EQ(RunToExit({}, errorOutput), 1);
+    EXPECT_EQ(errorOutput,
+              "vellmark-procmgr: cannot open the display; set DISPLAY to an X server.\n");
+    EXPECT_EQ(RunToExit({"DISPLAY=:9999"}, errorOutput), 1);
+}
+
+TEST(Program, ShowsItsWindowOnTheDisplay) {
+    testing::ChildGroup program;
+    setenv("DISPLAY", e2eServer->DisplayName().c_str(), 1);
+    program.Start(VELLMARK_PROGRAM);
+    bool shown = false;
+    for (int i = 0; i < 200 && !shown; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        shown = testing::HasWindowTitled(e2eServer->DisplayName(), "Vellmark Process Manager");
+    }
+    EXPECT_TRUE(shown);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    QDir().mkpath(VELLMARK_SCREENSHOTS);
+    const std::string shot = std::string("import -display ") + e2eServer->DisplayName() +
+                             " -window root " + VELLMARK_SCREENSHOTS + "/e2e-program.png";
+    EXPECT_EQ(std::system(shot.c_str()), 0);
+}
+
+// The main window in this process on the X server: selecting the client's
+// row and clicking "&End Process" sends the close request; the client
+// exits, and its row goes at the next tick.
+TEST(MainWindow, EndsAWindowedClientThatCloses) {
+    QtEndingUi ui;
+    const ScopedEndingUi installed(ui);
+    testing::WindowClientProcess client(e2eServer->DisplayName(), {});
+    FProcMgr window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.Timer1_Timer();
+    ProcessListView& list = window.ListView1();
+    auto* row = dynamic_cast<ProcessRow*>(list.RowByKey(RowKey(client.Pid())));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(0), "vellmark-test-WindowClient");
+    list.scrollToItem(row);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(row).center());
+    ASSERT_TRUE(window.Command1().isEnabled());
+
+    const auto started = std::chrono::steady_clock::now();
+    QTest::mouseClick(&window.Command1(), Qt::LeftButton);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4))
+        << "it closed without the dialog";
+    EXPECT_EQ(client.AwaitExit(), testing::kMainWindowClosed);
+    EXPECT_NE(list.RowByKey(RowKey(client.Pid())), nullptr) << "gone at the next tick, not at once";
+    window.Timer1_Timer();
+    EXPECT_EQ(list.RowByKey(RowKey(client.Pid())), nullptr);
+}
+
+} // namespace
+} // namespace vellmark
