@@ -84,6 +84,11 @@ std::optional<std::string> MemoryDelta(std::int64_t workingSetNow, std::int64_t 
 void RefreshList(CProcesses& processes, ReportList& list,
                  const std::function<void(bool)>& enableEndButton) {
     processes.Refresh();
+    ReconcileList(processes, list, enableEndButton);
+}
+
+void ReconcileList(const CProcesses& processes, ReportList& list,
+                   const std::function<void(bool)>& enableEndButton) {
     RemoveGoneRows(processes, list, enableEndButton);
 
     const std::int32_t count = processes.Count();

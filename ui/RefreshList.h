@@ -18,7 +18,14 @@ namespace vellmark {
 // shown before (0 K, or a value too large to compare).
 std::optional<std::string> MemoryDelta(std::int64_t workingSetNow, std::int64_t previousKilobytes);
 
-// enableEndButton is called with false when the selected row is removed.
+// The two passes over the list after a refresh of the collection: rows of
+// processes that have gone are removed, then each record's row is made or
+// updated. enableEndButton is called with false when the selected row is
+// removed.
+void ReconcileList(const CProcesses& processes, ReportList& list,
+                   const std::function<void(bool)>& enableEndButton);
+
+// Refreshes the collection, then reconciles the list with it.
 void RefreshList(CProcesses& processes, ReportList& list,
                  const std::function<void(bool)>& enableEndButton);
 

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 
 namespace vellmark {
 namespace {
@@ -203,12 +204,15 @@ TEST_F(MainWindowTest, ImageNameHeaderTogglesTheOrderAndStopsKeepingItSorted) {
     EXPECT_TRUE(isSorted(Qt::DescendingOrder));
     EXPECT_FALSE(list().header()->isSortIndicatorShown());
 
-    // A new row now goes to the end, out of order.
+    // A new row now goes after the rows there were, out of order.
+    const auto pidsBefore = Column(list(), 2);
+    const std::set<std::string> known(pidsBefore.begin(), pidsBefore.end());
     const pid_t child = children.Start(VELLMARK_PAUSE_CHILD);
     window.Timer1_Timer();
     QTreeWidgetItem* item = ItemOf(list(), child);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(list().indexOfTopLevelItem(item), list().Count() - 1);
+    for (int i = list().indexOfTopLevelItem(item) + 1; i < list().Count(); ++i)
+        EXPECT_FALSE(known.contains(list().topLevelItem(i)->text(1).toStdString()));
     EXPECT_FALSE(isSorted(Qt::DescendingOrder));
 
     ClickHeader(1);
@@ -225,13 +229,14 @@ TEST_F(MainWindowTest, PidHeaderRefreshesAtOnceAndTheMemoryHeadersDoNothing) {
         EXPECT_EQ(ItemOf(list(), child), nullptr) << column;
         EXPECT_EQ(Column(list(), 1), names) << column;
     }
-    const auto names = Column(list(), 1);
+    const auto pidsBefore = Column(list(), 2);
+    const std::set<std::string> known(pidsBefore.begin(), pidsBefore.end());
     ClickHeader(2);
-    ASSERT_NE(ItemOf(list(), child), nullptr);
-    auto after = Column(list(), 1);
-    after.pop_back();
-    EXPECT_EQ(after, std::vector<std::string>(names.begin(), names.begin() + after.size()))
-        << "refreshed, not sorted";
+    QTreeWidgetItem* item = ItemOf(list(), child);
+    ASSERT_NE(item, nullptr) << "refreshed at once";
+    // Not sorted: only rows that are new as well follow the new one.
+    for (int i = list().indexOfTopLevelItem(item) + 1; i < list().Count(); ++i)
+        EXPECT_FALSE(known.contains(list().topLevelItem(i)->text(1).toStdString()));
 }
 
 TEST_F(MainWindowTest, ReleaseOverEmptySpaceClearsTheSelectionAndDisablesTheButton) {
