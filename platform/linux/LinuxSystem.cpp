@@ -276,11 +276,15 @@ bool LinuxSystem::EnumProcesses(std::span<std::int32_t> ids, std::uint32_t& byte
     }
     moduleCache_.KeepOnly(idScratch_);
     std::copy_n(idScratch_.begin(), std::min(ids.size(), idScratch_.size()), ids.begin());
-    bytesNeeded = NeededBytes(idScratch_.size(), sizeof(std::int32_t));
     if (idScratch_.size() > ids.size()) {
+        // Processes start between the caller's two calls: the size asked
+        // for leaves room for them, so that one retry is enough.
+        const std::size_t room = idScratch_.size() / 8 + 64;
+        bytesNeeded = NeededBytes(idScratch_.size() + room, sizeof(std::int32_t));
         SetLastError(kErrorInsufficientBuffer);
         return false;
     }
+    bytesNeeded = NeededBytes(idScratch_.size(), sizeof(std::int32_t));
     return true;
 }
 

@@ -80,6 +80,18 @@ TEST(LinuxProcesses, EnumerationIntoTooSmallBufferFailsWithNeededSize) {
     EXPECT_GT(needed, sizeof one); // this test and its parent at least
 }
 
+TEST(LinuxProcesses, OneRetryIsEnoughWhenProcessesStartInBetween) {
+    std::vector<std::int32_t> ids(1);
+    std::uint32_t needed = 0;
+    ASSERT_FALSE(NativeSystem().EnumProcesses(ids, needed));
+    ids.resize(needed / 4);
+
+    testing::ChildGroup children;
+    for (int i = 0; i < 32; ++i)
+        children.Start(VELLMARK_PAUSE_CHILD);
+    EXPECT_TRUE(NativeSystem().EnumProcesses(ids, needed));
+}
+
 TEST(LinuxProcesses, ModulesNamesAndInformationOfAChild) {
     ChildGroup children;
     const pid_t pid = children.Start(kPauseChild);
