@@ -328,5 +328,27 @@ TEST(X11ReconnectTest, FollowsTheDisplayVariableAndOutlivesALostServer) {
     EXPECT_EQ(OwningPid(services, secondClient.MainWindow()), secondClient.Pid());
 }
 
+TEST(X11ReconnectTest, LeavesAWorkingServerTheDisplayVariableNoLongerNames) {
+    XvfbServer first;
+    XvfbServer second;
+    WindowClientProcess firstClient(first.DisplayName(), {});
+    WindowClientProcess secondClient(second.DisplayName(), {});
+    ScopedDisplayVariable variable;
+    X11WindowServices services;
+    // The first client on each server may well get the same window ID; the
+    // owning process tells the servers apart.
+    struct Case {
+        const XvfbServer& server;
+        const WindowClientProcess& client;
+    };
+    for (const Case& step :
+         {Case{first, firstClient}, Case{second, secondClient}, Case{first, firstClient}}) {
+        SCOPED_TRACE(step.server.DisplayName());
+        variable.Set(step.server.DisplayName());
+        EXPECT_TRUE(IsListed(services, step.client.MainWindow()));
+        EXPECT_EQ(OwningPid(services, step.client.MainWindow()), step.client.Pid());
+    }
+}
+
 } // namespace
 } // namespace vellmark::testing

@@ -33,10 +33,11 @@ DisplayConnection::DisplayConnection(std::optional<std::string> displayName)
 DisplayConnection::~DisplayConnection() = default;
 
 Display* DisplayConnection::Acquire() {
-    if (display_ && lost_)
+    const std::string wanted = WantedName();
+    if (display_ && (lost_ || wanted != openedName_))
         display_.reset();
     if (!display_)
-        Open();
+        Open(wanted);
     return Current();
 }
 
@@ -44,14 +45,16 @@ Display* DisplayConnection::Current() const {
     return lost_ ? nullptr : display_.get();
 }
 
-void DisplayConnection::Open() {
+std::string DisplayConnection::WantedName() const {
+    if (displayName_)
+        return *displayName_;
+    const char* variable = std::getenv("DISPLAY");
+    return variable ? variable : "";
+}
+
+void DisplayConnection::Open(const std::string& name) {
     lost_ = false;
-    std::string name;
-    if (displayName_) {
-        name = *displayName_;
-    } else if (const char* variable = std::getenv("DISPLAY")) {
-        name = variable;
-    }
+    openedName_ = name;
     if (name.empty())
         return;
     display_.reset(XOpenDisplay(name.c_str()));

@@ -21,15 +21,16 @@ struct WindowAtoms {
 
 class DisplayConnection {
 public:
-    // displayName empty: no display. No name: $DISPLAY, read at each
-    // attempt to connect.
+    // displayName empty: no display. No name: the display $DISPLAY names
+    // at each Acquire.
     explicit DisplayConnection(std::optional<std::string> displayName);
     ~DisplayConnection();
     DisplayConnection(const DisplayConnection&) = delete;
     DisplayConnection& operator=(const DisplayConnection&) = delete;
 
-    // The working connection; a lost one is closed and one attempt is made
-    // to connect. nullptr when there is no display.
+    // The working connection to the wanted display; a lost one, or one to
+    // another display, is closed and one attempt is made to connect.
+    // nullptr when there is no display.
     Display* Acquire();
     // The working connection, without trying to connect; nullptr once it is
     // lost.
@@ -45,13 +46,17 @@ private:
         void operator()(Display* display) const;
     };
 
-    void Open();
+    // The display to connect to now; "" for none.
+    std::string WantedName() const;
+    void Open(const std::string& name);
     // Interns the atoms and asks for the extensions; false if that failed.
     bool ReadServerFacts();
     static void OnConnectionLost(Display* display, void* connection);
 
     std::optional<std::string> displayName_;
     std::unique_ptr<Display, CloseDisplay> display_;
+    // The name display_ was opened with.
+    std::string openedName_;
     bool lost_ = false;
     WindowAtoms atoms_;
     bool hasClientPids_ = false;

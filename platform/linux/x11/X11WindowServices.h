@@ -19,7 +19,7 @@ class DisplayConnection;
 // for use from more than one thread.
 class X11WindowServices {
 public:
-    // The display that $DISPLAY names when a call first needs one.
+    // The display that $DISPLAY names at the time of each call.
     X11WindowServices();
     // The named display; an empty name means no display.
     explicit X11WindowServices(std::string displayName);
