@@ -302,6 +302,7 @@ public:
     ScopedDisplayVariable(const ScopedDisplayVariable&) = delete;
     ScopedDisplayVariable& operator=(const ScopedDisplayVariable&) = delete;
     void Set(const std::string& value) { ::setenv("DISPLAY", value.c_str(), 1); }
+    void Clear() { ::unsetenv("DISPLAY"); }
 
 private:
     std::optional<std::string> saved_;
@@ -319,6 +320,8 @@ TEST(X11ReconnectTest, FollowsTheDisplayVariableAndOutlivesALostServer) {
 
     first.Stop();
     EXPECT_TRUE(ListedWindows(services).empty());
+    // Any other server on the machine may take the stopped one's number now.
+    variable.Clear();
     ExpectNeutral(services, firstClient.MainWindow());
 
     XvfbServer second;
@@ -348,6 +351,23 @@ TEST(X11ReconnectTest, LeavesAWorkingServerTheDisplayVariableNoLongerNames) {
         EXPECT_TRUE(IsListed(services, step.client.MainWindow()));
         EXPECT_EQ(OwningPid(services, step.client.MainWindow()), step.client.Pid());
     }
+}
+
+TEST(X11ReconnectTest, ServerLostInsideAnEnumerationEndsItWithNeutralAnswers) {
+    XvfbServer server;
+    WindowClientProcess client(server.DisplayName(), {"--owned"});
+    X11WindowServices services{server.DisplayName()};
+    int seen = 0;
+    services.EnumWindows([&](WindowHandle window) {
+        if (++seen == 1) {
+            server.Stop();
+            ExpectNeutral(services, window.value);
+        }
+        return true;
+    });
+    // The owned window was still to come. No call after this: the stopped
+    // server's number may belong to another server by now.
+    EXPECT_EQ(seen, 1);
 }
 
 } // namespace
