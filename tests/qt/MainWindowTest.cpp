@@ -10,6 +10,7 @@
 #include "ui/qt/Twips.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -88,11 +89,21 @@ TEST_F(MainWindowTest, ShowsCaptionTabColumnsAndADisabledButton) {
     EXPECT_FALSE(list().rootIsDecorated());
     EXPECT_FALSE(list().isSortingEnabled()) << "the window sorts by itself";
 
+    // The designed widths, widened only where a header or a process ID
+    // would not show in full.
     const TwipsScale scale(window);
     EXPECT_EQ(list().columnWidth(0), scale.X(1500));
-    EXPECT_EQ(list().columnWidth(1), scale.X(600));
-    EXPECT_EQ(list().columnWidth(2), scale.X(975));
-    EXPECT_EQ(list().columnWidth(3), scale.X(975));
+    EXPECT_GE(list().columnWidth(1), scale.X(600));
+    EXPECT_GE(list().columnWidth(2), scale.X(975));
+    EXPECT_GE(list().columnWidth(3), scale.X(975));
+    const QFontMetrics metrics = list().fontMetrics();
+    for (int column = 1; column < 4; ++column)
+        EXPECT_GT(list().columnWidth(column),
+                  list().header()->fontMetrics().horizontalAdvance(header->text(column)))
+            << column;
+    for (int i = 1; i <= list().Count(); ++i)
+        EXPECT_GT(list().columnWidth(1),
+                  metrics.horizontalAdvance(QString::fromStdString(list().Row(i)->Cell(2))));
 }
 
 TEST_F(MainWindowTest, LayoutKeepsTheButtonInTheBottomRightCorner) {

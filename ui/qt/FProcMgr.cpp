@@ -10,11 +10,14 @@
 #include "ui/qt/WidgetGeometry.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QWindow>
+#include <algorithm>
 
 namespace vellmark {
 
@@ -77,7 +80,7 @@ void FProcMgr::Form_Load() {
     QTreeWidgetItem* header = ListView1_->headerItem();
     header->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
     for (int column = 1; column < 4; ++column) {
-        ListView1_->setColumnWidth(column, scale.X(listWidth / 5));
+        ListView1_->setColumnWidth(column, ReadableColumnWidth(column, scale.X(listWidth / 5)));
         header->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
     }
 
@@ -106,10 +109,30 @@ void FProcMgr::Form_Load() {
 void FProcMgr::Form_Activate() {
     const TwipsScale scale(*this);
     ListView1_->setColumnWidth(0, scale.X(1500));
-    ListView1_->setColumnWidth(1, scale.X(600));
     RefreshList();
+    ListView1_->setColumnWidth(1, ReadableColumnWidth(1, scale.X(600)));
     ListView1_->ClearSelection();
     EnableEndButton(false);
+}
+
+int FProcMgr::ReadableColumnWidth(int column, int designedWidth) const {
+    // The designed widths were made for a smaller font and for process IDs
+    // of four or five digits; Linux's go to seven.
+    const QFontMetrics headerMetrics = ListView1_->header()->fontMetrics();
+    const int headerMargin = ListView1_->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    int width = std::max(designedWidth,
+                         headerMetrics.horizontalAdvance(ListView1_->headerItem()->text(column)) +
+                             4 * headerMargin);
+    if (column == 1) {
+        const QFontMetrics cellMetrics = ListView1_->fontMetrics();
+        const int cellMargin =
+            2 * ListView1_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 6;
+        for (int row = 0; row < ListView1_->topLevelItemCount(); ++row)
+            width = std::max(
+                width, cellMetrics.horizontalAdvance(ListView1_->topLevelItem(row)->text(column)) +
+                           cellMargin);
+    }
+    return width;
 }
 
 void FProcMgr::Form_Resize() {

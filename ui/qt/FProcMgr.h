@@ -48,6 +48,9 @@ private:
     void RefreshList();
     void EnableEndButton(bool enabled);
     void OnFocusWindowChanged(QWindow* window);
+    // The designed width of a column, widened where its header or (for the
+    // PID column) its widest process ID would not show in full.
+    int ReadableColumnWidth(int column, int designedWidth) const;
 
     TabStrip* TabStrip1_;
     QFrame* Frame1_;
