@@ -1,18 +1,14 @@
 #include "ui/EndProgramQuestion.h"
 
+#include "platform/Text.h"
+
 #include <algorithm>
 #include <limits>
 
 namespace vellmark {
 
 void EndProgramQuestion::SetTaskName(std::string_view name) {
-    const auto first = name.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        taskName_.clear();
-        return;
-    }
-    const auto last = name.find_last_not_of(' ');
-    taskName_ = std::string(name.substr(first, last - first + 1));
+    taskName_ = std::string(TrimSpaces(name));
 }
 
 std::string EndProgramQuestion::Caption() const {

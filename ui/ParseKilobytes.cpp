@@ -1,6 +1,7 @@
 #include "ui/ParseKilobytes.h"
 
 #include "platform/System.h"
+#include "platform/Text.h"
 
 #include <charconv>
 #include <limits>
@@ -9,14 +10,6 @@
 namespace vellmark {
 
 namespace {
-
-std::string_view TrimSpaces(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
