@@ -178,6 +178,20 @@ LinuxSystem::Resolved LinuxSystem::Resolve(ProcessHandle handle) {
     return resolved;
 }
 
+HeldProcess* LinuxSystem::Granted(ProcessHandle handle,
+                                  std::initializer_list<std::uint32_t> rights) {
+    const Resolved resolved = Resolve(handle);
+    if (resolved.handle == nullptr)
+        return nullptr;
+    for (const std::uint32_t anyOf : rights) {
+        if ((resolved.handle->granted & anyOf) == 0) {
+            SetLastError(kErrorAccessDenied);
+            return nullptr;
+        }
+    }
+    return resolved.process;
+}
+
 ProcessHandle LinuxSystem::OpenEnded(HeldProcess& process, std::uint32_t granted) {
     // An ended process gives only rights that it was given while it ran.
     if ((granted & ~process.grantedUnion) != 0) {
@@ -422,14 +436,10 @@ const Module* LinuxSystem::FindModule(HeldProcess& process, ModuleHandle module,
 
 std::string LinuxSystem::ModuleName(ProcessHandle handle, ModuleHandle module, bool fullPath) {
     std::lock_guard lock(mutex_);
-    const Resolved resolved = Resolve(handle);
-    if (resolved.handle == nullptr)
+    HeldProcess* const held = Granted(handle, {kQueryRights});
+    if (held == nullptr)
         return "";
-    if ((resolved.handle->granted & kQueryRights) == 0) {
-        SetLastError(kErrorAccessDenied);
-        return "";
-    }
-    HeldProcess& process = *resolved.process;
+    HeldProcess& process = *held;
 
     if (module == 0) {
         const std::string* exe = ExePath(process);
@@ -465,15 +475,10 @@ bool LinuxSystem::GetModuleInformation(ProcessHandle handle, ModuleHandle module
                                        ModuleInfo& info) {
     std::lock_guard lock(mutex_);
     info = {};
-    const Resolved resolved = Resolve(handle);
-    if (resolved.handle == nullptr)
+    HeldProcess* const held = Granted(handle, {kQueryRights, kProcessVmRead});
+    if (held == nullptr)
         return false;
-    if ((resolved.handle->granted & kQueryRights) == 0 ||
-        (resolved.handle->granted & kProcessVmRead) == 0) {
-        SetLastError(kErrorAccessDenied);
-        return false;
-    }
-    HeldProcess& process = *resolved.process;
+    HeldProcess& process = *held;
     bool isExe = false;
     const Module* found = FindModule(process, module, isExe);
     if (found == nullptr) {
@@ -492,14 +497,10 @@ bool LinuxSystem::GetModuleInformation(ProcessHandle handle, ModuleHandle module
 
 bool LinuxSystem::GetProcessMemoryInfo(ProcessHandle handle, MemoryCounters& counters) {
     std::lock_guard lock(mutex_);
-    const Resolved resolved = Resolve(handle);
-    if (resolved.handle == nullptr)
+    HeldProcess* const held = Granted(handle, {kQueryRights});
+    if (held == nullptr)
         return false;
-    if ((resolved.handle->granted & kQueryRights) == 0) {
-        SetLastError(kErrorAccessDenied);
-        return false;
-    }
-    HeldProcess& process = *resolved.process;
+    HeldProcess& process = *held;
     counters = MemoryCounters{};
     if (process.kernelThread)
         return true;
@@ -559,12 +560,12 @@ UniqueFd LinuxSystem::VerifiedPidfd(HeldProcess& process) {
 
 bool LinuxSystem::TerminateProcess(ProcessHandle handle, std::uint32_t) {
     std::lock_guard lock(mutex_);
-    const Resolved resolved = Resolve(handle);
-    if (resolved.handle == nullptr)
+    HeldProcess* const held = Granted(handle, {kProcessTerminate});
+    if (held == nullptr)
         return false;
-    HeldProcess& process = *resolved.process;
+    HeldProcess& process = *held;
     // A kernel thread ignores every signal: ending one cannot succeed.
-    if ((resolved.handle->granted & kProcessTerminate) == 0 || process.kernelThread) {
+    if (process.kernelThread) {
         SetLastError(kErrorAccessDenied);
         return false;
     }
@@ -584,14 +585,10 @@ std::uint32_t LinuxSystem::WaitForSingleObject(ProcessHandle handle, std::uint32
     UniqueFd pidfd;
     {
         std::lock_guard lock(mutex_);
-        const Resolved resolved = Resolve(handle);
-        if (resolved.handle == nullptr)
+        HeldProcess* const held = Granted(handle, {kSynchronize});
+        if (held == nullptr)
             return kWaitFailed;
-        if ((resolved.handle->granted & kSynchronize) == 0) {
-            SetLastError(kErrorAccessDenied);
-            return kWaitFailed;
-        }
-        HeldProcess& process = *resolved.process;
+        HeldProcess& process = *held;
         int error = 0;
         pidfd = IdentifiedPidfd(process, error);
         if (!pidfd) {
@@ -660,19 +657,15 @@ void LinuxSystem::TraceDiagnostic(std::string_view line) {
 
 bool LinuxSystem::SetPriorityClass(ProcessHandle handle, std::uint32_t priorityClass) {
     std::lock_guard lock(mutex_);
-    const Resolved resolved = Resolve(handle);
-    if (resolved.handle == nullptr)
+    HeldProcess* const held = Granted(handle, {kProcessSetInformation});
+    if (held == nullptr)
         return false;
-    if ((resolved.handle->granted & kProcessSetInformation) == 0) {
-        SetLastError(kErrorAccessDenied);
-        return false;
-    }
     const std::optional<int> nice = NiceOfPriorityClass(priorityClass);
     if (!nice) {
         SetLastError(kErrorInvalidParameter);
         return false;
     }
-    HeldProcess& process = *resolved.process;
+    HeldProcess& process = *held;
     // setpriority() takes a PID, not the pidfd: the pidfd held over the
     // call keeps the check above true unless the process dies and its PID
     // is reaped and given out again within the call. Our own children are
@@ -692,11 +685,11 @@ bool LinuxSystem::SetPriorityClass(ProcessHandle handle, std::uint32_t priorityC
 
 std::uint32_t LinuxSystem::GetPriorityClass(ProcessHandle handle) {
     std::lock_guard lock(mutex_);
-    const Resolved resolved = Resolve(handle);
-    if (resolved.handle == nullptr)
+    HeldProcess* const held = Granted(handle, {kQueryRights});
+    if (held == nullptr)
         return 0;
-    HeldProcess& process = *resolved.process;
-    if ((resolved.handle->granted & kQueryRights) == 0 || process.ended) {
+    HeldProcess& process = *held;
+    if (process.ended) {
         SetLastError(kErrorAccessDenied);
         return 0;
     }

@@ -13,6 +13,7 @@
 #include "platform/linux/UniqueFd.h"
 #include "platform/linux/x11/X11WindowServices.h"
 
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -116,6 +117,9 @@ private:
         const HandleEntry* handle = nullptr;
         HeldProcess* process = nullptr;
     };
+    // The process of a handle that holds, of each right group, at least one
+    // right; null with the last error set (6 unknown handle, 5 not granted).
+    HeldProcess* Granted(ProcessHandle handle, std::initializer_list<std::uint32_t> rights);
 
     // Reads stat and status of pid into directory_ (reusing its descriptor
     // when it already shows pid); an errno on failure.
