@@ -270,34 +270,28 @@ bool SimulatedSystem::EnumProcessModules(ProcessHandle process, std::span<Module
     return FillList("EnumProcessModules", list, modules, bytesNeeded);
 }
 
-std::string SimulatedSystem::GetModuleBaseName(ProcessHandle process, ModuleHandle module) {
-    Log("GetModuleBaseName", Hex(process.value) + ", " + Hex(module));
-    if (TakeFailure("GetModuleBaseName"))
-        return "";
+const SimModule* SimulatedSystem::NamedModule(std::string_view call, ProcessHandle process,
+                                              ModuleHandle module) {
+    Log(call, Hex(process.value) + ", " + Hex(module));
+    if (TakeFailure(call))
+        return nullptr;
     const SimProcess* simProcess = Granted(process, kProcessQueryInformation | kProcessVmRead);
     if (simProcess == nullptr)
-        return "";
+        return nullptr;
     const SimModule* simModule = FindModule(*simProcess, module);
-    if (simModule == nullptr) {
+    if (simModule == nullptr)
         SetLastError(kErrorInvalidHandle);
-        return "";
-    }
-    return simModule->baseName;
+    return simModule;
+}
+
+std::string SimulatedSystem::GetModuleBaseName(ProcessHandle process, ModuleHandle module) {
+    const SimModule* simModule = NamedModule("GetModuleBaseName", process, module);
+    return simModule != nullptr ? simModule->baseName : "";
 }
 
 std::string SimulatedSystem::GetModuleFileNameEx(ProcessHandle process, ModuleHandle module) {
-    Log("GetModuleFileNameEx", Hex(process.value) + ", " + Hex(module));
-    if (TakeFailure("GetModuleFileNameEx"))
-        return "";
-    const SimProcess* simProcess = Granted(process, kProcessQueryInformation | kProcessVmRead);
-    if (simProcess == nullptr)
-        return "";
-    const SimModule* simModule = FindModule(*simProcess, module);
-    if (simModule == nullptr) {
-        SetLastError(kErrorInvalidHandle);
-        return "";
-    }
-    return simModule->path;
+    const SimModule* simModule = NamedModule("GetModuleFileNameEx", process, module);
+    return simModule != nullptr ? simModule->path : "";
 }
 
 bool SimulatedSystem::GetModuleInformation(ProcessHandle process, ModuleHandle module,

@@ -233,6 +233,9 @@ private:
     // last error (6 unknown handle, 5 access not granted) when there is none.
     SimProcess* Granted(ProcessHandle handle, std::uint32_t access);
     const SimModule* FindModule(const SimProcess& process, ModuleHandle module) const;
+    // The module that a name query asks about, after its log entry, its
+    // injected failure and its access check; null with the last error set.
+    const SimModule* NamedModule(std::string_view call, ProcessHandle process, ModuleHandle module);
     // The process with this ID that an open can reach: listed, or ended
     // but still held open by a handle.
     std::shared_ptr<SimProcess> Reachable(std::int32_t pid);
