@@ -74,11 +74,25 @@ TEST(Program, ShowsItsWindowOnTheDisplay) {
 // The main window in this process on the X server: selecting the client's
 // row and clicking "&End Process" sends the close request; the client
 // exits, and its row goes at the next tick.
+// The program's own dialogs, counted.
+class CountingEndingUi : public EndingUi {
+public:
+    std::unique_ptr<EndProgramDialog> CreateEndProgramDialog() override {
+        ++dialogsMade;
+        return qt.CreateEndProgramDialog();
+    }
+    void PumpEvents() override { qt.PumpEvents(); }
+
+    QtEndingUi qt;
+    int dialogsMade = 0;
+};
+
 TEST(MainWindow, EndsAWindowedClientThatCloses) {
-    QtEndingUi ui;
+    CountingEndingUi ui;
     const ScopedEndingUi installed(ui);
     testing::WindowClientProcess client(e2eServer->DisplayName(), {});
     FProcMgr window;
+    window.Timer1().stop(); // the test ticks by itself
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.Timer1_Timer();
@@ -90,10 +104,8 @@ TEST(MainWindow, EndsAWindowedClientThatCloses) {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(row).center());
     ASSERT_TRUE(window.Command1().isEnabled());
 
-    const auto started = std::chrono::steady_clock::now();
     QTest::mouseClick(&window.Command1(), Qt::LeftButton);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4))
-        << "it closed without the dialog";
+    EXPECT_EQ(ui.dialogsMade, 0) << "it closed without the dialog";
     EXPECT_EQ(client.AwaitExit(), testing::kMainWindowClosed);
     EXPECT_NE(list.RowByKey(RowKey(client.Pid())), nullptr) << "gone at the next tick, not at once";
     window.Timer1_Timer();

@@ -40,6 +40,10 @@ std::vector<std::string> Column(ProcessListView& list, int column) {
 class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest() {
+        // The tests tick by themselves: a tick of the real timer on a busy
+        // machine would refresh the list in the middle of a check.
+        timerWasRunning = window.Timer1().isActive();
+        window.Timer1().stop();
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
@@ -66,6 +70,7 @@ protected:
     }
 
     FProcMgr window;
+    bool timerWasRunning = false;
     ChildGroup children;
 };
 
@@ -85,7 +90,7 @@ TEST_F(MainWindowTest, ShowsCaptionTabColumnsAndADisabledButton) {
     EXPECT_EQ(window.Command1().text(), "&End Process");
     EXPECT_FALSE(window.Command1().isEnabled());
     EXPECT_EQ(window.Timer1().interval(), 2000);
-    EXPECT_TRUE(window.Timer1().isActive());
+    EXPECT_TRUE(timerWasRunning);
     EXPECT_FALSE(list().rootIsDecorated());
     EXPECT_FALSE(list().isSortingEnabled()) << "the window sorts by itself";
 

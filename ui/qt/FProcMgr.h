@@ -27,6 +27,7 @@ public:
     TabStrip& TabStrip1() { return *TabStrip1_; }
     QFrame& Frame1() { return *Frame1_; }
     const QTimer& Timer1() const { return Timer1_; }
+    QTimer& Timer1() { return Timer1_; }
 
     // --- event handlers ---
     void Form_Activate();
