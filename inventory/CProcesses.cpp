@@ -68,6 +68,8 @@ void CProcesses::Refresh() {
     // their handles before any new one is opened.
     collection_.reset();
     collection_.emplace();
+    // Count covers only records that exist, even if building one throws.
+    count_ = 0;
 
     // An ID that the enumeration gives twice gets one record; the ID list
     // keeps it once, so positions in the list and the collection agree.

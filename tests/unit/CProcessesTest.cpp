@@ -3,6 +3,7 @@
 #include "tests/unit/SimFixture.h"
 
 #include <gmock/gmock.h>
+#include <new>
 #include <stdexcept>
 #include <system_error>
 
@@ -170,6 +171,36 @@ TEST_F(ProcessCollection, RefreshDropsUnheldRecordsBeforeOpeningNewOnes) {
     EXPECT_EQ(held->ModuleName(), "Editor.exe");
     EXPECT_NE(processes.Item(0, 1200), held);
     EXPECT_EQ(sim.OpenHandleCount(), 3u);
+}
+
+// A system whose module enumeration throws for one process, as an
+// allocation that fails would.
+class ThrowingModules : public sim::SimulatedSystem {
+public:
+    bool EnumProcessModules(ProcessHandle process, std::span<ModuleHandle> modules,
+                            std::uint32_t& bytesNeeded) override {
+        if (++calls == 2)
+            throw std::bad_alloc();
+        return SimulatedSystem::EnumProcessModules(process, modules, bytesNeeded);
+    }
+    int calls = 0;
+};
+
+TEST(ProcessCollectionThrow, ARefreshThatThrowsHalfWayCountsOnlyTheRecordsItBuilt) {
+    ThrowingModules system;
+    for (const std::int32_t pid : {100, 200, 300})
+        system.AddProcess(pid).AddModule("C:\\Apps\\App" + std::to_string(pid) + ".exe");
+    const ScopedSystem guard(system);
+    system.calls = 3; // the construction's refresh goes through
+    CProcesses processes;
+    ASSERT_EQ(processes.Count(), 3);
+
+    system.calls = 0;
+    EXPECT_THROW(processes.Refresh(), std::bad_alloc);
+    EXPECT_EQ(processes.Count(), 0);
+    for (std::int32_t i = 1; i <= 3; ++i)
+        EXPECT_EQ(processes.Item(i), nullptr) << i;
+    EXPECT_EQ(processes.NewEnum().size(), 1u);
 }
 
 TEST_F(ProcessCollection, AnIDListedTwiceGetsOneRecordAndOnePosition) {
