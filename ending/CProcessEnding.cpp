@@ -17,6 +17,11 @@ std::int32_t CProcess::VDM() const {
 }
 
 bool CProcess::Terminate(std::int32_t DialogDelay) {
+    // A record that could not open its process (it had gone, or it denies
+    // every access) cannot tell that process from a newer one that was
+    // given its ID: it asks and ends nothing.
+    if (!hProcess_)
+        return false;
     switch (VDM()) {
     case MTermProc::kOrdinaryProcess:
     case MTermProc::kWowVdm:

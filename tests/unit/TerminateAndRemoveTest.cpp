@@ -33,6 +33,19 @@ TEST_F(Terminating, AnOrdinaryProcessGetsTheWholeSequenceWithTheDefaultDelay) {
     EXPECT_THAT(ui.Dialogs(), IsEmpty());
 }
 
+TEST_F(Terminating, ARecordThatCouldNotOpenItsProcessEndsNothing) {
+    // The process was gone when the record was made; its ID now names
+    // another process, with a window of its own.
+    const auto record = RecordOf(kApp);
+    ASSERT_FALSE(record->hProcess());
+    AddApp(CloseResponse::Exit(0));
+    sim.ClearCalls();
+
+    EXPECT_FALSE(record->Terminate(0));
+    EXPECT_THAT(sim.Calls(), IsEmpty());
+    EXPECT_TRUE(Running(kApp));
+}
+
 TEST_F(Terminating, PassesOnTheAnswerOfTheDialog) {
     AddApp(CloseResponse::Ignore());
     ui.scripts = {{Answer::Cancel, 1}};
