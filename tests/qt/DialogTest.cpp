@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -171,6 +172,27 @@ TEST(FNotResponding, RealTimerTicksTheCountdown) {
     dialog.Show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.IsVisible(); }, 3000));
     EXPECT_FALSE(dialog.Cancelled());
+}
+
+TEST(FNotResponding, ClosingTheLastOtherWindowEndsTheProgramWhileItShows) {
+    FNotResponding dialog;
+    dialog.Show();
+    QWidget mainWindow;
+    mainWindow.show();
+    // The program's own loop: closing the main window must end it at once,
+    // not only when the loop is told to quit for want of it.
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, qApp, &QCoreApplication::quit);
+    bool endedByTheClose = false;
+    const QMetaObject::Connection watching =
+        QObject::connect(qApp, &QGuiApplication::lastWindowClosed,
+                         [&] { endedByTheClose = endedByTheClose || stuck.isActive(); });
+    QTimer::singleShot(0, &mainWindow, [&mainWindow] { mainWindow.close(); });
+    stuck.start(5000);
+    QApplication::exec();
+    QObject::disconnect(watching);
+    EXPECT_TRUE(endedByTheClose);
 }
 
 TEST(FNotResponding, IconHandleChoosesThePicture) {

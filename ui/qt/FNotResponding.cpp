@@ -39,6 +39,8 @@ FNotResponding::FNotResponding()
     Command1_[0] = new QPushButton(ToQString(kEndNowCaption), this);
     setWindowTitle(ToQString(kEndProgramCaption));
     setModal(false);
+    // Closing the main window ends the program even while a question is up.
+    setAttribute(Qt::WA_QuitOnClose, false);
 
     const TwipsScale scale(*this);
     setFixedSize(scale.X(5295), scale.Y(3345));
