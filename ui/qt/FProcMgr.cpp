@@ -97,7 +97,7 @@ void FProcMgr::Form_Load() {
 
     Frame1_->setAutoFillBackground(true);
     QPalette framePalette = Frame1_->palette();
-    framePalette.setColor(QPalette::Window, palette.color(QPalette::Window));
+    framePalette.setColor(QPalette::Window, this->palette().color(QPalette::Window));
     Frame1_->setPalette(framePalette);
 
     Timer1_.setInterval(kRefreshIntervalMs);
