@@ -68,11 +68,13 @@ ListRow* ProcessListView::Add(std::string_view key, std::string_view text) {
 }
 
 void ProcessListView::Remove(int position) {
-    // Taking a row out moves the current row on, which must not select it.
-    const bool hadSelection = !selectedItems().isEmpty();
+    // Taking a row out moves the current row on, which must not change
+    // the selection: the selected row stays the only one selected.
+    QTreeWidgetItem* const selected = selectedItems().value(0);
     std::unique_ptr<QTreeWidgetItem> item(takeTopLevelItem(position - 1));
-    if (!hadSelection)
-        clearSelection();
+    clearSelection();
+    if (selected != nullptr && selected != item.get())
+        selected->setSelected(true);
     if (const auto* row = dynamic_cast<ProcessRow*>(item.get()))
         rowsByKey_.erase(row->Key());
 }
