@@ -43,8 +43,7 @@ struct TaskSearch {
     bool DialogFound = false;
 };
 
-bool EndTask16(WindowHandle window, std::int32_t delay, std::string_view taskName,
-               IconHandle icon);
+bool EndTask16(WindowHandle window, std::int32_t delay, std::string_view taskName, IconHandle icon);
 bool EnumCloseTaskProc(WindowHandle window, TaskSearch& search);
 bool EnumFindDialogProc(WindowHandle window, TaskSearch& search);
 bool EnumTaskProc(std::uint32_t threadID, std::uint16_t hModule16, std::uint16_t hTask16,

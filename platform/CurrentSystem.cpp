@@ -15,7 +15,11 @@ System& CurrentSystem() {
 
 // Saves the installed pointer as it is, so that installing a system never
 // brings up the native one (nullptr restores the native default).
-ScopedSystem::ScopedSystem(System& system) : previous_(installed) { installed = &system; }
-ScopedSystem::~ScopedSystem() { installed = previous_; }
+ScopedSystem::ScopedSystem(System& system) : previous_(installed) {
+    installed = &system;
+}
+ScopedSystem::~ScopedSystem() {
+    installed = previous_;
+}
 
 } // namespace vellmark
