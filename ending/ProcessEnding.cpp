@@ -1,6 +1,7 @@
 // Ending a Win32 process: close requests to its unowned top-level windows,
 // a bounded wait, then the "End Program" dialog, polled every 10 ms, that
 // offers forced termination.
+#include "ending/BoundedDelay.h"
 #include "ending/MTermProc.h"
 #include "ending/OpenedProcess.h"
 #include "ending/QuestionDialog.h"
@@ -24,12 +25,6 @@ bool PostCloseToUnownedWindow(System& system, WindowHandle window, std::int32_t 
     if (system.GetWindowLong(window, kGwlHwndParent) != 0)
         return false;
     return system.PostMessage(window, kWmClose, 0, 0);
-}
-
-// A negative time-out would be the system's infinite wait, which blocks
-// the user interface until the process ends: it only looks instead.
-std::uint32_t BoundedTimeout(std::int32_t timeoutMs) {
-    return timeoutMs < 0 ? 0 : static_cast<std::uint32_t>(timeoutMs);
 }
 
 } // namespace
@@ -61,8 +56,7 @@ bool WaitForProcessExit(std::int32_t processID, std::int32_t timeoutMs) {
         ReportApiError(GetLastError(), "OpenProcess");
         return true;
     }
-    const std::uint32_t result =
-        system.WaitForSingleObject(process.get(), BoundedTimeout(timeoutMs));
+    const std::uint32_t result = system.WaitForSingleObject(process.get(), BoundedDelay(timeoutMs));
     if (result == kWaitTimeout)
         return false;
     if (result == kWaitObject0)

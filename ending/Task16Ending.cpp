@@ -1,5 +1,6 @@
 // Ending one 16-bit Windows task inside a virtual DOS machine, found by the
 // thread of one of its windows; the machine and its other tasks stay.
+#include "ending/BoundedDelay.h"
 #include "ending/MTermProc.h"
 #include "ending/QuestionDialog.h"
 #include "platform/System.h"
@@ -52,8 +53,8 @@ void FindTaskDialog(System& system, TaskSearch& search) {
         [&search](WindowHandle window) { return EnumFindDialogProc(window, search); });
 }
 
-void ShowQuestion(QuestionDialog& dialog, std::string_view taskName, IconHandle icon,
-                  std::int32_t prompt) {
+void PrepareQuestion(QuestionDialog& dialog, std::string_view taskName, IconHandle icon,
+                     std::int32_t prompt) {
     dialog->SetTaskName(taskName);
     dialog->SethIcon(icon);
     dialog->SetPrompt(prompt);
@@ -66,7 +67,7 @@ bool AskWhileTaskWaitsForUser(System& system, TaskSearch& search, WindowHandle w
     bool cancelled = false;
     {
         QuestionDialog dialog;
-        ShowQuestion(dialog, taskName, icon, kPromptWaitingForUser);
+        PrepareQuestion(dialog, taskName, icon, kPromptWaitingForUser);
         dialog->Show();
         while (dialog->IsVisible()) {
             PumpPendingEvents();
@@ -84,7 +85,7 @@ bool AskWhileTaskWaitsForUser(System& system, TaskSearch& search, WindowHandle w
         return system.VDMTerminateTaskWOW(search.ProcessID, search.hTask16);
 
     QuestionDialog dialog;
-    ShowQuestion(dialog, taskName, icon, kPromptEnding);
+    PrepareQuestion(dialog, taskName, icon, kPromptEnding);
     dialog->SetWait(kCountdownSeconds);
     dialog->Show();
     while (WindowExists(system, window)) {
@@ -105,7 +106,7 @@ bool AskWhileTaskWaitsForUser(System& system, TaskSearch& search, WindowHandle w
 bool AskWhileTaskNotResponding(System& system, const TaskSearch& search, WindowHandle window,
                                std::string_view taskName, IconHandle icon) {
     QuestionDialog dialog;
-    ShowQuestion(dialog, taskName, icon, kPromptNotResponding);
+    PrepareQuestion(dialog, taskName, icon, kPromptNotResponding);
     dialog->Show();
     bool ended = false;
     while (dialog->IsVisible()) {
@@ -136,7 +137,7 @@ bool EndTask16(WindowHandle window, std::int32_t delay, std::string_view taskNam
     if (!WindowExists(system, window))
         return true;
 
-    system.Sleep(delay < 0 ? 0 : static_cast<std::uint32_t>(delay));
+    system.Sleep(BoundedDelay(delay));
     FindTask(system, search);
     if (search.hTask16 == 0) {
         // A task that ended took its windows along; a window that is still
