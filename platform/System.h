@@ -101,6 +101,14 @@ public:
     virtual bool GetProcessMemoryInfo(ProcessHandle process, MemoryCounters& counters) = 0;
     virtual bool TerminateProcess(ProcessHandle process, std::uint32_t exitCode) = 0;
     virtual std::uint32_t WaitForSingleObject(ProcessHandle process, std::uint32_t timeoutMs) = 0;
+    // When the process started, in the system's own units (clock ticks
+    // since boot on Linux, 100 ns since 1601 on Windows): with its ID it
+    // names one process, never a later one that reused the ID. Needs the
+    // query right.
+    virtual bool GetProcessCreationTime(ProcessHandle process, std::uint64_t& creationTime) = 0;
+    // The folder of the system's own programs; "" where the system has
+    // none (Linux), so that no file there counts as the system's own.
+    virtual std::string GetSystemDirectory() = 0;
 
     // --- shell ---
     // The shell's display name of a file, as the shell's fixed-size field

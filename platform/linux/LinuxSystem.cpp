@@ -707,6 +707,17 @@ std::uint32_t LinuxSystem::GetPriorityClass(ProcessHandle handle) {
     return PriorityClassOfNice(static_cast<int>(directory_.stat.nice));
 }
 
+bool LinuxSystem::GetProcessCreationTime(ProcessHandle handle, std::uint64_t& creationTime) {
+    std::lock_guard lock(mutex_);
+    const HeldProcess* const process = Granted(handle, {kQueryRights});
+    if (process == nullptr)
+        return false;
+    // The start time the handle was opened at: it stays the process's own
+    // after the process has ended.
+    creationTime = process->startTime;
+    return true;
+}
+
 void LinuxSystem::CloseWindowlessProcess(std::int32_t processID) {
     std::lock_guard lock(mutex_);
     if (processID <= 0)

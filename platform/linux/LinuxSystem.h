@@ -43,6 +43,10 @@ public:
     // The process is killed by SIGKILL; exitCode cannot be passed on.
     bool TerminateProcess(ProcessHandle process, std::uint32_t exitCode) override;
     std::uint32_t WaitForSingleObject(ProcessHandle process, std::uint32_t timeoutMs) override;
+    // The start time of stat, in clock ticks since boot.
+    bool GetProcessCreationTime(ProcessHandle process, std::uint64_t& creationTime) override;
+    // Linux has no folder of the system's own Windows programs: "".
+    std::string GetSystemDirectory() override { return ""; }
 
     bool GetFileDisplayName(std::string_view path, std::string& displayName) override;
     // showWindow has no effect: a Linux program places its own windows.

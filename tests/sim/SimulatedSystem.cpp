@@ -67,6 +67,7 @@ SimProcess& SimulatedSystem::AddProcess(std::int32_t pid) {
     }
     auto process = std::make_shared<SimProcess>();
     process->pid = pid;
+    process->creationTime = nextCreationTime_++;
     processes_.push_back(process);
     return *process;
 }
@@ -397,6 +398,24 @@ std::string SimulatedSystem::FormatMessage(std::uint32_t code) {
         return "";
     const auto found = messages_.find(code);
     return found == messages_.end() ? "" : found->second;
+}
+
+bool SimulatedSystem::GetProcessCreationTime(ProcessHandle process, std::uint64_t& creationTime) {
+    Log("GetProcessCreationTime", Hex(process.value));
+    if (TakeFailure("GetProcessCreationTime"))
+        return false;
+    const SimProcess* simProcess = Granted(process, kProcessQueryInformation);
+    if (simProcess == nullptr)
+        return false;
+    creationTime = simProcess->creationTime;
+    return true;
+}
+
+std::string SimulatedSystem::GetSystemDirectory() {
+    Log("GetSystemDirectory", "");
+    if (TakeFailure("GetSystemDirectory"))
+        return "";
+    return systemDirectory_;
 }
 
 NumberFormat SimulatedSystem::UserNumberFormat() {

@@ -86,6 +86,7 @@ struct SimProcess {
     MemoryCounters counters;
     bool ended = false;
     std::uint32_t exitCode = 0;
+    std::uint64_t creationTime = 0; // a new one for every process added
     CloseResponse onWindowClose;  // for windows of threads that are no task
     CloseResponse onCloseRequest; // CloseWindowlessProcess; CloseWindow ignores
     std::uint32_t priorityClass = kNormalPriorityClass;
@@ -146,6 +147,7 @@ public:
 
     // --- scripting: the rest of the system ---
     void SetPlatformId(int platformId) { platformId_ = platformId; }
+    void SetSystemDirectory(std::string folder) { systemDirectory_ = std::move(folder); }
     void SetNumberFormat(NumberFormat format) { numberFormat_ = std::move(format); }
     // The display name as the shell's fixed field holds it (NULs allowed).
     void SetDisplayName(std::string path, std::string rawDisplayName);
@@ -190,6 +192,8 @@ public:
     bool GetProcessMemoryInfo(ProcessHandle process, MemoryCounters& counters) override;
     bool TerminateProcess(ProcessHandle process, std::uint32_t exitCode) override;
     std::uint32_t WaitForSingleObject(ProcessHandle process, std::uint32_t timeoutMs) override;
+    bool GetProcessCreationTime(ProcessHandle process, std::uint64_t& creationTime) override;
+    std::string GetSystemDirectory() override;
     bool GetFileDisplayName(std::string_view path, std::string& displayName) override;
     std::int32_t LaunchProgram(std::string_view commandLine, int showWindow) override;
     std::string FormatMessage(std::uint32_t code) override;
@@ -255,6 +259,8 @@ private:
                   std::uint32_t& bytesNeeded);
 
     int platformId_ = kPlatformNT;
+    std::string systemDirectory_ = "C:\\WINNT\\system32";
+    std::uint64_t nextCreationTime_ = 1;
     NumberFormat numberFormat_;
     std::vector<std::shared_ptr<SimProcess>> processes_;
     std::deque<SimWindow> windows_; // in enumeration order
