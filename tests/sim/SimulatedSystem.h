@@ -87,8 +87,8 @@ struct SimProcess {
     bool ended = false;
     std::uint32_t exitCode = 0;
     std::uint64_t creationTime = 0; // a new one for every process added
-    CloseResponse onWindowClose;  // for windows of threads that are no task
-    CloseResponse onCloseRequest; // CloseWindowlessProcess; CloseWindow ignores
+    CloseResponse onWindowClose;    // for windows of threads that are no task
+    CloseResponse onCloseRequest;   // CloseWindowlessProcess; CloseWindow ignores
     std::uint32_t priorityClass = kNormalPriorityClass;
     bool wowHost = false; // listed by the 16-bit Windows host enumeration
     std::uint32_t wowAttributes = 0;
