@@ -36,21 +36,22 @@ int main(int argc, char** argv) {
     vellmark::ProcessListView list;
     list.setColumnCount(4);
     list.SetSorted(true);
+    vellmark::RowIdentities identities;
     const auto noButton = [](bool) {};
-    vellmark::RefreshList(processes, list, noButton);
-    vellmark::ReconcileList(processes, list, noButton);
+    vellmark::RefreshList(processes, list, identities, noButton);
+    vellmark::ReconcileList(processes, list, identities, noButton);
 
     constexpr int kRounds = 20;
     const double refreshMs = AverageMs(kRounds, [&] { processes.Refresh(); });
     const double unchangedMs =
-        AverageMs(kRounds, [&] { vellmark::ReconcileList(processes, list, noButton); });
+        AverageMs(kRounds, [&] { vellmark::ReconcileList(processes, list, identities, noButton); });
 
     double changedMs = 0;
     for (int round = 0; round < kRounds; ++round) {
         for (int i = 1; i <= list.Count(); ++i)
             list.Row(i)->SetCell(vellmark::kMemUsageColumn, "1 K");
         const auto start = Clock::now();
-        vellmark::ReconcileList(processes, list, noButton);
+        vellmark::ReconcileList(processes, list, identities, noButton);
         changedMs += Milliseconds(Clock::now() - start);
     }
     changedMs /= kRounds;

@@ -20,12 +20,17 @@ bool CProcess::Terminate(std::int32_t DialogDelay) {
     // A record that could not open its process (it had gone, or it denies
     // every access) cannot tell that process from a newer one that was
     // given its ID: it asks and ends nothing.
+    terminationError_ = 0;
     if (!hProcess_)
         return false;
     switch (VDM()) {
     case MTermProc::kOrdinaryProcess:
-    case MTermProc::kWowVdm:
-        return MTermProc::EndProcess(processID_, DialogDelay, "", IconHandle{});
+    case MTermProc::kWowVdm: {
+        const MTermProc::EndingOutcome outcome =
+            MTermProc::EndProcessWithOutcome(processID_, DialogDelay, "", IconHandle{});
+        terminationError_ = outcome.terminationError;
+        return outcome.ended;
+    }
     case MTermProc::kDosVdm:
         // Close requests only: how the DOS programs take them is unknown.
         MTermProc::CloseProcessWindows(processID_);

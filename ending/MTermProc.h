@@ -32,6 +32,18 @@ bool WaitForProcessExit(std::int32_t processID, std::int32_t timeoutMs);
 bool KillProcess(std::int32_t processID);
 bool EndProcess(std::int32_t processID, std::int32_t dialogDelay, std::string_view taskName,
                 IconHandle icon);
+
+// How an ending went, for a caller that tells the user of a failure.
+struct EndingOutcome {
+    // EndProcess's result: the process ended by itself or was terminated.
+    bool ended = false;
+    // The system error of the forced termination that the user asked for
+    // and that failed while the process runs on; 0 for any other outcome.
+    std::uint32_t terminationError = 0;
+};
+// EndProcess, telling also why a forced termination failed.
+EndingOutcome EndProcessWithOutcome(std::int32_t processID, std::int32_t dialogDelay,
+                                    std::string_view taskName, IconHandle icon);
 std::int32_t ProcessPriority(std::int32_t processID, WindowHandle window,
                              std::uint32_t priorityClass);
 

@@ -27,6 +27,30 @@ bool PostCloseToUnownedWindow(System& system, WindowHandle window, std::int32_t 
     return system.PostMessage(window, kWmClose, 0, 0);
 }
 
+// A forced termination: true when it succeeded; otherwise error holds why
+// it failed, or 0 when the process was gone already.
+bool Kill(System& system, std::int32_t processID, std::uint32_t& error) {
+    error = 0;
+    const OpenedProcess process(
+        system, system.OpenProcess(kSynchronize | kProcessTerminate, false, processID));
+    if (!process) {
+        error = GetLastError();
+        // 87: no such process any more; nothing failed.
+        if (error == kErrorInvalidParameter)
+            error = 0;
+        return false;
+    }
+    if (system.TerminateProcess(process.get(), kForcedExitCode))
+        return true;
+    error = GetLastError();
+    ReportApiError(error, "TerminateProcess");
+    // A process that ended meanwhile refuses termination too (its handle
+    // still names it): that is no failure to tell of.
+    if (system.WaitForSingleObject(process.get(), 0) == kWaitObject0)
+        error = 0;
+    return false;
+}
+
 } // namespace
 
 std::int32_t EnumCloseProc(WindowHandle window, std::int32_t processID) {
@@ -66,22 +90,23 @@ bool WaitForProcessExit(std::int32_t processID, std::int32_t timeoutMs) {
 }
 
 bool KillProcess(std::int32_t processID) {
-    System& system = CurrentSystem();
-    const OpenedProcess process(
-        system, system.OpenProcess(kSynchronize | kProcessTerminate, false, processID));
-    if (!process)
-        return false;
-    if (system.TerminateProcess(process.get(), kForcedExitCode))
-        return true;
-    ReportApiError(GetLastError(), "TerminateProcess");
-    return false;
+    std::uint32_t error = 0;
+    return Kill(CurrentSystem(), processID, error);
 }
 
 bool EndProcess(std::int32_t processID, std::int32_t dialogDelay, std::string_view taskName,
                 IconHandle icon) {
+    return EndProcessWithOutcome(processID, dialogDelay, taskName, icon).ended;
+}
+
+EndingOutcome EndProcessWithOutcome(std::int32_t processID, std::int32_t dialogDelay,
+                                    std::string_view taskName, IconHandle icon) {
+    EndingOutcome outcome;
     CloseProcessWindows(processID);
-    if (WaitForProcessExit(processID, dialogDelay))
-        return true;
+    if (WaitForProcessExit(processID, dialogDelay)) {
+        outcome.ended = true;
+        return outcome;
+    }
 
     QuestionDialog dialog;
     dialog->SetTaskName(taskName);
@@ -90,18 +115,17 @@ bool EndProcess(std::int32_t processID, std::int32_t dialogDelay, std::string_vi
 
     // A process that ends while the dialog is up takes the dialog away,
     // even if the user answered in the same pass.
-    bool ended = false;
     while (dialog->IsVisible()) {
         PumpPendingEvents();
         if (WaitForProcessExit(processID, kPollTimeoutMs)) {
             dialog->SetCancelled(true);
-            ended = true;
+            outcome.ended = true;
         }
     }
     if (!dialog->Cancelled())
-        ended = KillProcess(processID);
+        outcome.ended = Kill(CurrentSystem(), processID, outcome.terminationError);
     dialog->Unload();
-    return ended;
+    return outcome;
 }
 
 } // namespace vellmark::MTermProc

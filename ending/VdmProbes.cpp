@@ -1,12 +1,15 @@
 // Recognising virtual DOS machines: hosts of 16-bit Windows tasks through
-// the VDM enumeration, machines that run DOS programs only by the name of
-// their first module.
+// the VDM enumeration, machines that run DOS programs only by their first
+// module, which must be the system's own machine program: any program can
+// be given its file name, and one that is taken for a DOS machine is never
+// offered for forced termination.
 #include "ending/MTermProc.h"
 #include "ending/OpenedProcess.h"
 #include "platform/System.h"
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 #include <vector>
 
 namespace vellmark::MTermProc {
@@ -21,12 +24,22 @@ bool wowHostFound = false;
 // one is looked at.
 constexpr std::size_t kProbeModuleEntries = 256;
 
-constexpr std::string_view kVdmImageName = "NTVDM.EXE";
+constexpr std::string_view kVdmImageName = "\\ntvdm.exe";
 
-bool IsVdmImageName(std::string_view name) {
-    return std::equal(
-        name.begin(), name.end(), kVdmImageName.begin(), kVdmImageName.end(),
-        [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+bool SameLetters(char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) ==
+           std::toupper(static_cast<unsigned char>(b));
+}
+
+// The path of the system's own machine program; "" on a system that has
+// no folder of its own programs.
+std::string SystemVdmPath(System& system) {
+    const std::string folder = system.GetSystemDirectory();
+    return folder.empty() ? std::string() : folder + std::string(kVdmImageName);
+}
+
+bool IsSystemVdmPath(std::string_view path, std::string_view vdmPath) {
+    return std::equal(path.begin(), path.end(), vdmPath.begin(), vdmPath.end(), SameLetters);
 }
 
 } // namespace
@@ -48,6 +61,9 @@ std::int32_t EnumWowProc(std::int32_t processID, std::uint32_t /*attributes*/,
 
 bool IsDosVdm(std::int32_t processID) {
     System& system = CurrentSystem();
+    const std::string vdmPath = SystemVdmPath(system);
+    if (vdmPath.empty())
+        return false;
     bool isVdmImage = false;
     {
         const OpenedProcess process(
@@ -64,7 +80,8 @@ bool IsDosVdm(std::int32_t processID) {
             modules.assign(needed / sizeof(ModuleHandle), 0);
             system.EnumProcessModules(process.get(), modules, needed);
         }
-        isVdmImage = IsVdmImageName(system.GetModuleBaseName(process.get(), modules.front()));
+        isVdmImage =
+            IsSystemVdmPath(system.GetModuleFileNameEx(process.get(), modules.front()), vdmPath);
     }
     return isVdmImage && !IsWowVdm(processID);
 }

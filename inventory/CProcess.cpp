@@ -52,6 +52,8 @@ void CProcess::SetProcessID(std::int32_t NewVal) {
     if (NewVal != processID_ && runningNT_) {
         CloseProcessHandle();
         counters_ = MemoryCounters{};
+        creationTime_ = 0;
+        openError_ = 0;
         processID_ = NewVal;
 
         System& system = CurrentSystem();
@@ -62,13 +64,22 @@ void CProcess::SetProcessID(std::int32_t NewVal) {
         }
         if (hProcess_) {
             handleOwner_ = &system;
+            // Every access tried holds the query right that this needs.
+            std::uint64_t started = 0;
+            if (system.GetProcessCreationTime(hProcess_, started))
+                creationTime_ = started;
         } else {
-            const std::uint32_t error = GetLastError();
-            if (error != kErrorAccessDenied && error != kErrorInvalidParameter)
-                ReportApiError(error, "OpenProcess");
+            openError_ = GetLastError();
+            if (openError_ != kErrorAccessDenied && openError_ != kErrorInvalidParameter)
+                ReportApiError(openError_, "OpenProcess");
         }
     }
     Refresh();
+}
+
+bool CProcess::Vanished() const {
+    // The idle process is never opened and is always there.
+    return !hProcess_ && processID_ != 0 && openError_ == kErrorInvalidParameter;
 }
 
 void CProcess::Refresh() {

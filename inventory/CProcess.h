@@ -45,6 +45,17 @@ public:
     std::int32_t ProcessID() const { return processID_; }
     void SetProcessID(std::int32_t NewVal);
 
+    // When the process started, read as the record opened it; with the ID
+    // it tells this process from a later one that reused the ID. 0 when
+    // the record holds no handle or the system did not say.
+    std::uint64_t CreationTime() const { return creationTime_; }
+    // The system error of the record's failed open (87: the process no
+    // longer exists, or is the idle process; 5: access denied); 0 when it
+    // holds a handle or was never aimed.
+    std::uint32_t OpenError() const { return openError_; }
+    // Whether the process had ended before the record could open it.
+    bool Vanished() const;
+
     static std::string FormatBytes(std::int64_t Size);
     static std::string FormatBytesEx(std::int64_t Size, bool Extended = false);
 
@@ -53,6 +64,10 @@ public:
     // Ends the process gracefully, the way its VDM kind asks; true when it
     // ended. Defined in the ending library.
     bool Terminate(std::int32_t DialogDelay = 5000);
+    // The system error of the last Terminate whose forced termination the
+    // user asked for and that failed, the process still running; 0 when
+    // the last Terminate had no such failure.
+    std::uint32_t TerminationError() const { return terminationError_; }
 
 private:
     ModuleInfo QueryModuleInformation(std::int32_t Module) const;
@@ -67,6 +82,9 @@ private:
     std::vector<ModuleHandle> modules_;
     std::int32_t moduleCount_ = 0;
     MemoryCounters counters_{};
+    std::uint64_t creationTime_ = 0;
+    std::uint32_t openError_ = 0;
+    std::uint32_t terminationError_ = 0;
 };
 
 // The text with everything from its first NUL on cut off; a text without a

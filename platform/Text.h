@@ -1,6 +1,7 @@
 // Small text helpers that every layer shares.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace vellmark {
@@ -12,5 +13,16 @@ constexpr std::string_view TrimSpaces(std::string_view text) {
         return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
+
+// The replacement character U+FFFD in UTF-8, as windows show what cannot
+// be shown.
+inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// A name from the system as it can be shown without harm: every control
+// character (U+0000..U+001F, U+007F, U+0080..U+009F), the line and
+// paragraph separators U+2028 and U+2029, and every byte that is not part
+// of well-formed UTF-8 becomes `replacement`, one for each. So a name can
+// neither break a line nor send a terminal an escape sequence.
+std::string VisibleText(std::string_view text, std::string_view replacement);
 
 } // namespace vellmark

@@ -1,5 +1,6 @@
 #include "ui/RefreshList.h"
 
+#include "platform/Text.h"
 #include "ui/ParseKilobytes.h"
 #include "ui/RowKey.h"
 
@@ -17,7 +18,20 @@ void SetCellIfChanged(ListRow& row, int column, std::string_view text) {
         row.SetCell(column, text);
 }
 
-void RemoveGoneRows(const CProcesses& processes, ReportList& list,
+void RemoveRowAt(int position, ReportList& list, RowIdentities& identities,
+                 const std::function<void(bool)>& enableEndButton) {
+    ListRow* row = list.Row(position);
+    if (row == nullptr)
+        return;
+    if (row->IsSelected()) {
+        list.ClearSelection();
+        enableEndButton(false);
+    }
+    identities.Forget(row->Key());
+    list.Remove(position);
+}
+
+void RemoveGoneRows(const CProcesses& processes, ReportList& list, RowIdentities& identities,
                     const std::function<void(bool)>& enableEndButton) {
     for (int position = list.Count(); position >= 1; --position) {
         ListRow* row = list.Row(position);
@@ -26,27 +40,43 @@ void RemoveGoneRows(const CProcesses& processes, ReportList& list,
         const auto id = ParseProcessID(row->Cell(kPidColumn));
         if (id && processes.Valid(*id))
             continue;
-        if (row->IsSelected()) {
-            list.ClearSelection();
-            enableEndButton(false);
+        RemoveRowAt(position, list, identities, enableEndButton);
+    }
+}
+
+// Rare (a reused ID, a process gone before it was opened): a walk is fine.
+void RemoveRow(const ListRow& row, ReportList& list, RowIdentities& identities,
+               const std::function<void(bool)>& enableEndButton) {
+    for (int position = list.Count(); position >= 1; --position) {
+        if (list.Row(position) == &row) {
+            RemoveRowAt(position, list, identities, enableEndButton);
+            return;
         }
-        list.Remove(position);
     }
 }
 
-std::string ImageName(const CProcess& record) {
-    try {
-        return record.ModuleName(1, false);
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
-ListRow* RowOf(const CProcess& record, ReportList& list) {
+// The record's row: the one under its key if that was made for this
+// process, else a new one. None for a process that ended before it could
+// be opened.
+ListRow* RowOf(const CProcess& record, ReportList& list, RowIdentities& identities,
+               const std::function<void(bool)>& enableEndButton) {
     const std::string key = RowKey(record.ProcessID());
-    if (ListRow* existing = list.RowByKey(key))
-        return existing;
-    return list.Add(key, ImageName(record));
+    const bool vanished = record.Vanished();
+    if (ListRow* existing = list.RowByKey(key)) {
+        if (!vanished && identities.Matches(key, record)) {
+            const std::string name = ShownImageName(record);
+            if (existing->Cell(kImageNameColumn) != name)
+                existing->SetCell(kImageNameColumn, name);
+            return existing;
+        }
+        RemoveRow(*existing, list, identities, enableEndButton);
+    }
+    if (vanished)
+        return nullptr;
+    ListRow* added = list.Add(key, ShownImageName(record));
+    if (added != nullptr)
+        identities.Remember(key, record);
+    return added;
 }
 
 void UpdateRow(const CProcess& record, ListRow& row) {
@@ -71,6 +101,14 @@ void UpdateRow(const CProcess& record, ListRow& row) {
 
 } // namespace
 
+std::string ShownImageName(const CProcess& record) {
+    try {
+        return VisibleText(record.ModuleName(1, false), kReplacementCharacter);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 std::optional<std::string> MemoryDelta(std::int64_t workingSetNow, std::int64_t previousKilobytes) {
     constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 1024;
     if (previousKilobytes == 0 || previousKilobytes > kLimit || previousKilobytes < -kLimit)
@@ -81,15 +119,15 @@ std::optional<std::string> MemoryDelta(std::int64_t workingSetNow, std::int64_t 
     return CProcess::FormatBytes(difference);
 }
 
-void RefreshList(CProcesses& processes, ReportList& list,
+void RefreshList(CProcesses& processes, ReportList& list, RowIdentities& identities,
                  const std::function<void(bool)>& enableEndButton) {
     processes.Refresh();
-    ReconcileList(processes, list, enableEndButton);
+    ReconcileList(processes, list, identities, enableEndButton);
 }
 
-void ReconcileList(const CProcesses& processes, ReportList& list,
+void ReconcileList(const CProcesses& processes, ReportList& list, RowIdentities& identities,
                    const std::function<void(bool)>& enableEndButton) {
-    RemoveGoneRows(processes, list, enableEndButton);
+    RemoveGoneRows(processes, list, identities, enableEndButton);
 
     const std::int32_t count = processes.Count();
     for (std::int32_t i = 1; i <= count; ++i) {
@@ -98,7 +136,7 @@ void ReconcileList(const CProcesses& processes, ReportList& list,
             continue;
         // A row that can be neither made nor found leaves the record out
         // of the list until a later refresh.
-        if (ListRow* row = RowOf(*record, list))
+        if (ListRow* row = RowOf(*record, list, identities, enableEndButton))
             UpdateRow(*record, *row);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "inventory/CProcesses.h"
 #include "ui/ReportList.h"
+#include "ui/RowIdentities.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,13 +21,20 @@ std::optional<std::string> MemoryDelta(std::int64_t workingSetNow, std::int64_t 
 
 // The two passes over the list after a refresh of the collection: rows of
 // processes that have gone are removed, then each record's row is made or
-// updated. enableEndButton is called with false when the selected row is
-// removed.
-void ReconcileList(const CProcesses& processes, ReportList& list,
+// updated. A row belongs to one process: when the record at its ID is
+// another process, the row is removed and a new one made, and when the
+// same process now runs another program, the row's text follows. A record
+// whose process ended before it could be opened gets no row.
+// enableEndButton is called with false when the selected row is removed.
+void ReconcileList(const CProcesses& processes, ReportList& list, RowIdentities& identities,
                    const std::function<void(bool)>& enableEndButton);
 
 // Refreshes the collection, then reconciles the list with it.
-void RefreshList(CProcesses& processes, ReportList& list,
+void RefreshList(CProcesses& processes, ReportList& list, RowIdentities& identities,
                  const std::function<void(bool)>& enableEndButton);
+
+// A record's image name as the list shows it: the first module's file
+// name, every control character made visible.
+std::string ShownImageName(const CProcess& record);
 
 } // namespace vellmark

@@ -17,6 +17,8 @@ inline constexpr int kMemDeltaColumn = 4;
 class ListRow {
 public:
     virtual ~ListRow() = default;
+    // The key the row was added under.
+    virtual const std::string& Key() const = 0;
     // Column 1 is the row's text; the others are its cells.
     virtual std::string Cell(int column) const = 0;
     virtual void SetCell(int column, std::string_view text) = 0;

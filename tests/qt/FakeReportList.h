@@ -28,7 +28,7 @@ public:
     const std::string& Tag() const override { return tag_; }
     void SetTag(std::string_view tag) override { tag_ = tag; }
     bool IsSelected() const override { return selected; }
-    const std::string& Key() const { return key_; }
+    const std::string& Key() const override { return key_; }
 
     bool selected = false;
 

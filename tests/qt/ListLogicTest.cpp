@@ -83,7 +83,8 @@ protected:
         return process;
     }
     void Refresh() {
-        RefreshList(processes, list, [this](bool enabled) { endButtonCalls.push_back(enabled); });
+        RefreshList(processes, list, identities,
+                    [this](bool enabled) { endButtonCalls.push_back(enabled); });
     }
     void SetWorkingSet(std::int32_t pid, std::int64_t bytes) {
         system.Process(pid).counters.WorkingSetSize = bytes;
@@ -93,6 +94,7 @@ protected:
     ScopedSystem installed{system};
     CProcesses processes;
     FakeReportList list;
+    RowIdentities identities;
     std::vector<bool> endButtonCalls;
 };
 
@@ -205,17 +207,78 @@ TEST_F(RefreshListTest, GoneProcessLosesItsRowAndASelectedOneTheSelection) {
     EXPECT_EQ(list.Count(), 2);
 }
 
-TEST_F(RefreshListTest, ReusedIdKeepsTheRowAndItsName) {
+// A row belongs to one process: when the ID goes to another process
+// between two refreshes, the old row goes (with its selection) and a new
+// one is made for the newcomer.
+TEST_F(RefreshListTest, ReusedIdGetsANewRowForTheNewProcess) {
     AddProcess(10, "C:\\old.exe", 8192);
     Refresh();
+    list.FakeByKey("hA")->selected = true;
     system.RemoveProcess(10);
     AddProcess(10, "C:\\new.exe", 16384);
     Refresh();
     auto* row = list.FakeByKey("hA");
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->Cell(1), "old.exe");
+    EXPECT_EQ(row->Cell(1), "new.exe");
+    EXPECT_EQ(row->Cell(2), "10");
     EXPECT_EQ(row->Cell(3), "16 K");
-    EXPECT_EQ(row->Cell(4), "8 K");
+    EXPECT_EQ(row->Cell(4), "") << "a new row has no delta yet";
+    EXPECT_FALSE(row->selected);
+    EXPECT_EQ(endButtonCalls, std::vector<bool>{false});
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(identities.Count(), 2u);
+}
+
+// The same process running another program keeps its row, its selection
+// and its delta; only the name follows.
+TEST_F(RefreshListTest, AProcessThatRunsAnotherProgramKeepsItsRowUnderTheNewName) {
+    AddProcess(10, "C:\\shell.exe", 8192);
+    Refresh();
+    testing::FakeRow* row = list.FakeByKey("hA");
+    row->selected = true;
+    sim::SimModule& executable = system.Process(10).modules.front();
+    executable.path = "C:\\tools\\worker.exe";
+    executable.baseName = "worker.exe";
+    const int writesBefore = list.writes;
+    Refresh();
+    ASSERT_EQ(list.FakeByKey("hA"), row);
+    EXPECT_EQ(row->Cell(1), "worker.exe");
+    EXPECT_EQ(row->Cell(4), "0 K");
+    EXPECT_TRUE(row->selected);
+    EXPECT_TRUE(endButtonCalls.empty());
+    EXPECT_EQ(list.writes, writesBefore + 3) << "the name, and the deltas of both rows";
+}
+
+// A process that ended between the enumeration and its opening gets no
+// row, and loses the one it had; the idle process and a process that
+// refuses to be opened keep theirs.
+TEST_F(RefreshListTest, AProcessGoneBeforeItsOpeningGetsNoRow) {
+    AddProcess(10, "C:\\a.exe", 8192);
+    AddProcess(77, "C:\\secret.exe", 4096).Deny(0);
+    Refresh();
+    ASSERT_NE(list.FakeByKey("hA"), nullptr);
+    list.FakeByKey("hA")->selected = true;
+
+    system.SetProcessList({0, 10, 77, 4242});
+    system.RemoveProcess(10); // still enumerated, no longer there to open
+    Refresh();
+    EXPECT_EQ(list.FakeByKey("hA"), nullptr);
+    EXPECT_EQ(list.FakeByKey("h1092"), nullptr);
+    EXPECT_NE(list.FakeByKey("h0"), nullptr);
+    EXPECT_NE(list.FakeByKey("h4D"), nullptr);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(identities.Count(), 2u);
+    EXPECT_EQ(endButtonCalls, std::vector<bool>{false});
+}
+
+TEST_F(RefreshListTest, NamesShowEveryControlCharacterVisibly) {
+    AddProcess(10, "C:\\two\nlines\x1b[2J.exe", 8192);
+    AddProcess(11, "C:\\caf\xC3\xA9\t.exe", 8192);
+    Refresh();
+    EXPECT_EQ(list.FakeByKey("hA")->Cell(1), "two\uFFFDlines\uFFFD[2J.exe");
+    EXPECT_EQ(list.FakeByKey("hB")->Cell(1), "caf\u00E9\uFFFD.exe");
+    Refresh();
+    EXPECT_EQ(list.FakeByKey("hA")->Cell(1), "two\uFFFDlines\uFFFD[2J.exe") << "unchanged";
 }
 
 TEST_F(RefreshListTest, RowWithAGarbledPidCellIsRemovedAndMadeAgain) {
@@ -234,7 +297,7 @@ TEST_F(RefreshListTest, FailedEnumerationEmptiesTheList) {
     ASSERT_EQ(list.Count(), 2);
     system.SetPlatformId(1);
     CProcesses notNT;
-    RefreshList(notNT, list, [](bool) {});
+    RefreshList(notNT, list, identities, [](bool) {});
     EXPECT_EQ(list.Count(), 0);
 }
 

@@ -179,13 +179,15 @@ TEST_F(MainWindowTest, SelectedRowWhoseProcessEndsGoesWithTheSelection) {
 }
 
 // Every cell write shows as a change of the list's model: a tick writes
-// exactly the cells whose text changed, and the PID and usage of new rows.
+// exactly the cells whose text changed (a kernel worker's name changes with
+// its work), and the PID and usage of new rows.
 TEST_F(MainWindowTest, TickWritesOnlyCellsWhoseTextChanged) {
     window.Timer1_Timer();
     for (int round = 0; round < 2; ++round) {
         std::map<std::string, std::vector<std::string>> before;
         for (int i = 1; i <= list().Count(); ++i)
-            before[list().Row(i)->Cell(2)] = {list().Row(i)->Cell(3), list().Row(i)->Cell(4)};
+            before[list().Row(i)->Cell(2)] = {list().Row(i)->Cell(3), list().Row(i)->Cell(4),
+                                              list().Row(i)->Cell(1)};
         const pid_t child = children.Start(VELLMARK_PAUSE_CHILD);
         QSignalSpy writes(list().model(), &QAbstractItemModel::dataChanged);
         window.Timer1_Timer();
@@ -197,7 +199,8 @@ TEST_F(MainWindowTest, TickWritesOnlyCellsWhoseTextChanged) {
                 expected += 2;
                 continue;
             }
-            expected += (old->second[0] != row.Cell(3)) + (old->second[1] != row.Cell(4));
+            expected += (old->second[0] != row.Cell(3)) + (old->second[1] != row.Cell(4)) +
+                        (old->second[2] != row.Cell(1));
         }
         EXPECT_NE(ItemOf(list(), child), nullptr);
         EXPECT_EQ(writes.count(), expected) << "round " << round;

@@ -48,8 +48,8 @@ TEST_F(ProcessRecord, AimedAtAProcessReadsModulesAndCounters) {
     sim.ClearCalls();
     record.SetProcessID(kApp);
     EXPECT_THAT(sim.Calls(),
-                ElementsAre("OpenProcess(0x1f0fff, false, 1200)", "EnumProcessModules(0x100, 8192)",
-                            "GetProcessMemoryInfo(0x100)"));
+                ElementsAre("OpenProcess(0x1f0fff, false, 1200)", "GetProcessCreationTime(0x100)",
+                            "EnumProcessModules(0x100, 8192)", "GetProcessMemoryInfo(0x100)"));
 
     EXPECT_TRUE(record.hProcess());
     EXPECT_EQ(record.ModuleCount(), 3);
@@ -72,6 +72,50 @@ TEST_F(ProcessRecord, IdleProcessIsNamedAndCountsOneModule) {
         for (const bool fullName : {false, true})
             EXPECT_EQ(record.ModuleName(module, fullName), "System Idle Process");
     EXPECT_THAT(sim.Trace(), IsEmpty());
+}
+
+// What a record knows of the process it is aimed at: when it started, read
+// as it opened it, and why it could not open it.
+TEST_F(ProcessRecord, KeepsTheCreationTimeOrTheReasonItCouldNotOpen) {
+    const std::uint64_t started = AddApp().creationTime;
+    sim.AddProcess(1300).Deny(0);
+    sim.AddIdleProcess();
+    struct Case {
+        std::int32_t pid;
+        std::uint64_t creationTime;
+        std::uint32_t openError;
+        bool vanished;
+    };
+    const Case cases[] = {
+        {kApp, started, 0, false},
+        {1300, 0, kErrorAccessDenied, false},
+        {0, 0, kErrorInvalidParameter, false}, // the idle process is always there
+        {4242, 0, kErrorInvalidParameter, true},
+    };
+    CProcess reaimed;
+    for (const Case& c : cases) {
+        CProcess record;
+        record.SetProcessID(c.pid);
+        reaimed.SetProcessID(c.pid);
+        for (const CProcess* each : {&record, &reaimed}) {
+            EXPECT_EQ(each->CreationTime(), c.creationTime) << c.pid;
+            EXPECT_EQ(each->OpenError(), c.openError) << c.pid;
+            EXPECT_EQ(each->Vanished(), c.vanished) << c.pid;
+        }
+    }
+    EXPECT_NE(started, 0u);
+    EXPECT_EQ(CProcess().OpenError(), 0u);
+    EXPECT_FALSE(CProcess().Vanished());
+}
+
+TEST_F(ProcessRecord, AnUnknownCreationTimeIsZeroAndTheRecordStillWorks) {
+    AddApp();
+    sim.FailNext("GetProcessCreationTime", kErrorAccessDenied);
+    CProcess record;
+    record.SetProcessID(kApp);
+    EXPECT_TRUE(record.hProcess());
+    EXPECT_EQ(record.CreationTime(), 0u);
+    EXPECT_EQ(record.ModuleName(), "Editor.exe");
 }
 
 TEST_F(ProcessRecord, OpenTriesTheThreeAccessesInTurn) {

@@ -2,6 +2,8 @@
 // and forced termination, on the simulated system's clock.
 #include "tests/unit/EndingFixture.h"
 
+#include <functional>
+
 namespace vellmark {
 namespace {
 
@@ -170,6 +172,50 @@ TEST_F(EndingTest, EndNowOnAProcessThatEndedAfterTheLastPollFailsSilently) {
     EXPECT_THAT(sim.Trace(), IsEmpty());
     EXPECT_FALSE(Running(kApp));
     ExpectTidy();
+}
+
+// A caller that tells the user of a forced termination that failed learns
+// the system's error, and only for a process that runs on.
+TEST_F(EndingTest, TheOutcomeKeepsTheErrorOfAFailedForcedTermination) {
+    struct Case {
+        const char* name;
+        Answer answer;
+        std::function<void(sim::SimulatedSystem&)> arrange;
+        bool ended;
+        std::uint32_t error;
+    };
+    const Case cases[] = {
+        {"terminated", Answer::EndNow, [](auto&) {}, true, 0},
+        {"refused", Answer::EndNow,
+         [](auto& system) { system.FailNext("TerminateProcess", kErrorAccessDenied); }, false,
+         kErrorAccessDenied},
+        {"not ours to end", Answer::EndNow,
+         [](auto& system) { system.Process(kApp).Deny(kProcessTerminate); }, false,
+         kErrorAccessDenied},
+        {"gone before the termination", Answer::EndNow,
+         [](auto& system) {
+             system.Process(kApp).onWindowClose = CloseResponse::Exit(kDelay + 10);
+         },
+         false, 0},
+        {"cancelled", Answer::Cancel, [](auto&) {}, false, 0},
+    };
+    std::int32_t pid = kApp;
+    for (const Case& c : cases) {
+        sim::SimulatedSystem system;
+        ScopedSystem installed(system);
+        test::ScriptedEndingUi scripted;
+        ScopedEndingUi installedUi(scripted);
+        scripted.scripts = {{c.answer, 1}};
+        system.AddProcess(pid).AddModule("C:\\Apps\\Editor.exe");
+        system.AddWindow({.pid = pid, .threadID = 1201});
+        c.arrange(system);
+
+        const MTermProc::EndingOutcome outcome =
+            MTermProc::EndProcessWithOutcome(pid, kDelay, "", {});
+        EXPECT_EQ(outcome.ended, c.ended) << c.name;
+        EXPECT_EQ(outcome.terminationError, c.error) << c.name;
+        EXPECT_EQ(system.OpenHandleCount(), 0u) << c.name;
+    }
 }
 
 class DialogDelay : public EndingTest, public ::testing::WithParamInterface<std::int32_t> {};

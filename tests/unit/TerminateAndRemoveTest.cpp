@@ -56,6 +56,20 @@ TEST_F(Terminating, PassesOnTheAnswerOfTheDialog) {
     EXPECT_TRUE(Running(kApp));
 }
 
+TEST_F(Terminating, KeepsTheErrorOfARefusedEndNowUntilTheNextEnding) {
+    AddApp(CloseResponse::Ignore());
+    const auto record = RecordOf(kApp);
+    sim.FailNext("TerminateProcess", kErrorAccessDenied);
+    ui.scripts = {{Answer::EndNow, 1}, {Answer::EndNow, 1}};
+    EXPECT_FALSE(record->Terminate(100));
+    EXPECT_EQ(record->TerminationError(), kErrorAccessDenied);
+    EXPECT_TRUE(Running(kApp));
+
+    EXPECT_TRUE(record->Terminate(100));
+    EXPECT_EQ(record->TerminationError(), 0u);
+    EXPECT_FALSE(Running(kApp));
+}
+
 TEST_F(Terminating, EndNowOnAWindowsTaskHostEndsTheWholeMachine) {
     sim.AddProcess(900)
         .AddModule("C:\\WINNT\\system32\\ntvdm.exe")

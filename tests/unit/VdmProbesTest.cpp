@@ -1,5 +1,6 @@
 // Telling virtual DOS machines apart: hosts of 16-bit Windows tasks, DOS
-// machines by their first module's name, and everything else.
+// machines by their first module, the system's own machine program, and
+// everything else.
 #include "inventory/CProcess.h"
 #include "tests/unit/EndingFixture.h"
 
@@ -14,7 +15,7 @@ constexpr std::int32_t kProbed = 800;
 
 struct KindCase {
     const char* name;
-    const char* image;
+    const char* path;
     bool wowHost;
     bool denyQueryAndRead;
     std::int32_t kind;
@@ -24,8 +25,7 @@ class VdmKind : public SimTest, public ::testing::WithParamInterface<KindCase> {
 
 TEST_P(VdmKind, ComesFromTheHostListAndTheFirstModuleName) {
     const KindCase& row = GetParam();
-    auto& process =
-        sim.AddProcess(kProbed).AddModule(std::string("C:\\WINNT\\system32\\") + row.image);
+    auto& process = sim.AddProcess(kProbed).AddModule(row.path);
     process.AddModule("C:\\WINNT\\system32\\ntdll.dll");
     process.wowHost = row.wowHost;
     CProcess record;
@@ -44,21 +44,35 @@ TEST_P(VdmKind, ComesFromTheHostListAndTheFirstModuleName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, VdmKind,
-    ::testing::Values(KindCase{"Ordinary", "Editor.exe", false, false, 0},
-                      KindCase{"WowHost", "ntvdm.exe", true, false, 1},
-                      KindCase{"DosUpperCase", "NTVDM.EXE", false, false, 2},
-                      KindCase{"DosLowerCase", "ntvdm.exe", false, false, 2},
-                      KindCase{"DosMixedCase", "NtVdm.Exe", false, false, 2},
-                      KindCase{"SomethingBefore", "xntvdm.exe", false, false, 0},
-                      KindCase{"SomethingAfter", "ntvdm.exe2", false, false, 0},
-                      KindCase{"NoExtension", "ntvdm", false, false, 0},
-                      KindCase{"DeniesTheProbe", "ntvdm.exe", false, true, 0}),
+    ::testing::Values(
+        KindCase{"Ordinary", "C:\\WINNT\\system32\\Editor.exe", false, false, 0},
+        KindCase{"WowHost", "C:\\WINNT\\system32\\ntvdm.exe", true, false, 1},
+        KindCase{"DosUpperCase", "C:\\WINNT\\SYSTEM32\\NTVDM.EXE", false, false, 2},
+        KindCase{"DosLowerCase", "c:\\winnt\\system32\\ntvdm.exe", false, false, 2},
+        KindCase{"DosMixedCase", "C:\\WINNT\\system32\\NtVdm.Exe", false, false, 2},
+        KindCase{"SomethingBefore", "C:\\WINNT\\system32\\xntvdm.exe", false, false, 0},
+        KindCase{"SomethingAfter", "C:\\WINNT\\system32\\ntvdm.exe2", false, false, 0},
+        KindCase{"NoExtension", "C:\\WINNT\\system32\\ntvdm", false, false, 0},
+        // Any program can be given the name; only the system's own file
+        // is the machine.
+        KindCase{"NamedSoElsewhere", "C:\\Apps\\ntvdm.exe", false, false, 0},
+        KindCase{"NamedSoInASubfolder", "C:\\WINNT\\system32\\x\\ntvdm.exe", false, false, 0},
+        KindCase{"NameAlone", "ntvdm.exe", false, false, 0},
+        KindCase{"DeniesTheProbe", "C:\\WINNT\\system32\\ntvdm.exe", false, true, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimTest, AnNtvdmThatHostsWindowsTasksIsNoDosMachine) {
     sim.AddProcess(kProbed).AddModule("C:\\WINNT\\system32\\ntvdm.exe").wowHost = true;
     EXPECT_FALSE(MTermProc::IsDosVdm(kProbed));
     EXPECT_TRUE(MTermProc::IsWowVdm(kProbed));
+}
+
+TEST_F(SimTest, WithoutAFolderOfTheSystemsOwnProgramsNoProcessIsADosMachine) {
+    sim.SetSystemDirectory("");
+    sim.AddProcess(kProbed).AddModule("ntvdm.exe");
+    sim.ClearCalls();
+    EXPECT_FALSE(MTermProc::IsDosVdm(kProbed));
+    EXPECT_THAT(sim.Calls("OpenProcess"), IsEmpty());
 }
 
 TEST_F(SimTest, OffTheNtFamilyEveryProcessIsOrdinaryAndNothingIsAsked) {
@@ -86,7 +100,7 @@ TEST_F(SimTest, AFailedModuleEnumerationStillNamesTheExecutable) {
     sim.FailNext("EnumProcessModules", sim::kErrorPartialCopy);
     EXPECT_TRUE(MTermProc::IsDosVdm(kProbed));
     EXPECT_EQ(sim.Calls("EnumProcessModules").size(), 1u); // needed <= size: no retry
-    EXPECT_THAT(sim.Calls("GetModuleBaseName"), ElementsAre(EndsWith(", 0x0)")));
+    EXPECT_THAT(sim.Calls("GetModuleFileNameEx"), ElementsAre(EndsWith(", 0x0)")));
     EXPECT_EQ(sim.OpenHandleCount(), 0u);
 }
 

@@ -1,7 +1,7 @@
 #include "ui/qt/FProcMgr.h"
 
+#include "ui/ListCommands.h"
 #include "ui/MainWindowLayout.h"
-#include "ui/ParseKilobytes.h"
 #include "ui/RefreshList.h"
 #include "ui/qt/DesignedPictures.h"
 #include "ui/qt/ProcessListView.h"
@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
@@ -23,7 +24,10 @@ namespace vellmark {
 
 namespace {
 
-constexpr const char* kCaption = "Vellmark Process Manager";
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 constexpr int kRefreshIntervalMs = 2000;
 constexpr std::int32_t kDialogDelayMs = 5000;
 
@@ -32,7 +36,7 @@ constexpr std::int32_t kDialogDelayMs = 5000;
 FProcMgr::FProcMgr(QWidget* parent)
     : QWidget(parent), TabStrip1_(new TabStrip(this)), Frame1_(new QFrame(this)),
       ListView1_(new ProcessListView(Frame1_)), Command1_(new QPushButton(Frame1_)) {
-    setWindowTitle(kCaption);
+    setWindowTitle(ToQString(kProgramCaption));
     setWindowIcon(ComputerWindowIcon());
 
     // The designed places, in twips; the layout replaces most of them.
@@ -54,6 +58,7 @@ FProcMgr::FProcMgr(QWidget* parent)
     connect(qApp, &QGuiApplication::focusWindowChanged, this,
             [this](QWindow* window) { OnFocusWindowChanged(window); });
     ListView1_->viewport()->installEventFilter(this);
+    ListView1_->onKeyboardSelection = [this] { ListView1_KeySelect(); };
 
     Form_Load();
 }
@@ -145,7 +150,7 @@ void FProcMgr::Timer1_Timer() {
 }
 
 void FProcMgr::RefreshList() {
-    vellmark::RefreshList(*m_Processes, *ListView1_,
+    vellmark::RefreshList(*m_Processes, *ListView1_, rowIdentities_,
                           [this](bool enabled) { EnableEndButton(enabled); });
 }
 
@@ -171,25 +176,28 @@ void FProcMgr::ListView1_ColumnClick(int column) {
 }
 
 void FProcMgr::ListView1_MouseUp(const QPoint& position) {
-    if (ListView1_->itemAt(position) == nullptr)
-        ListView1_->ClearSelection();
-    EnableEndButton(ListView1_->SelectedRow() != nullptr);
+    SelectionByMouse(*ListView1_, ListView1_->itemAt(position) != nullptr,
+                     [this](bool enabled) { EnableEndButton(enabled); });
+}
+
+void FProcMgr::ListView1_KeySelect() {
+    SelectionByKeyboard(*ListView1_, [this](bool enabled) { EnableEndButton(enabled); });
 }
 
 void FProcMgr::Command1_Click(int index) {
     if (index != 0)
         return;
-    const ListRow* row = ListView1_->SelectedRow();
-    if (row == nullptr)
-        return;
-    const auto id = ParseProcessID(row->Cell(kPidColumn));
-    if (!id)
-        return;
-    // Held here for the whole ending: refreshes during it replace the
-    // collection's records, not this one.
-    const CProcesses::Record record = m_Processes->Item(0, *id);
-    if (record)
-        record->Terminate(kDialogDelayMs);
+    const EndProcessResult result =
+        EndSelectedProcess(*m_Processes, *ListView1_, rowIdentities_, kDialogDelayMs);
+    if (!result.failureMessage.empty())
+        ShowEndFailure(result.failureMessage);
+}
+
+void FProcMgr::ShowEndFailure(const std::string& message) {
+    QMessageBox box(QMessageBox::Warning, windowTitle(), ToQString(message), QMessageBox::Ok, this);
+    // A program's name is shown as it is, never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void FProcMgr::resizeEvent(QResizeEvent* event) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "inventory/CProcesses.h"
+#include "ui/RowIdentities.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -37,6 +38,8 @@ public:
     void ListView1_ColumnClick(int column);
     // position is in the list's viewport, in pixels.
     void ListView1_MouseUp(const QPoint& position);
+    // A key press changed the list's selection.
+    void ListView1_KeySelect();
     void Command1_Click(int index);
 
 protected:
@@ -49,6 +52,8 @@ private:
     void RefreshList();
     void EnableEndButton(bool enabled);
     void OnFocusWindowChanged(QWindow* window);
+    // Tells the user that "&End Now" could not end the process.
+    void ShowEndFailure(const std::string& message);
     // The designed width of a column, widened where its header or (for the
     // PID column) its widest process ID would not show in full.
     int ReadableColumnWidth(int column, int designedWidth) const;
@@ -59,6 +64,8 @@ private:
     QPushButton* Command1_;
     QTimer Timer1_;
     std::unique_ptr<CProcesses> m_Processes;
+    // The process each row was made for.
+    RowIdentities rowIdentities_;
     // Whether another window of this program was active since this one
     // was: a return from it activates, a return from another program not.
     bool otherWindowWasActive_ = false;

@@ -33,6 +33,10 @@ void ProcessRow::SetCell(int column, std::string_view text) {
         return;
     cells_[static_cast<std::size_t>(column - 1)] = text;
     setText(column - 1, ToQString(text));
+    if (column == kImageNameColumn) {
+        if (auto* view = dynamic_cast<ProcessListView*>(treeWidget()))
+            view->KeepInPlace(*this);
+    }
 }
 
 bool ProcessRow::operator<(const QTreeWidgetItem& other) const {
@@ -72,11 +76,35 @@ void ProcessListView::Remove(int position) {
     // the selection: the selected row stays the only one selected.
     QTreeWidgetItem* const selected = selectedItems().value(0);
     std::unique_ptr<QTreeWidgetItem> item(takeTopLevelItem(position - 1));
-    clearSelection();
-    if (selected != nullptr && selected != item.get())
-        selected->setSelected(true);
+    Reselect(selected == item.get() ? nullptr : selected);
     if (const auto* row = dynamic_cast<ProcessRow*>(item.get()))
         rowsByKey_.erase(row->Key());
+}
+
+void ProcessListView::KeepInPlace(ProcessRow& row) {
+    const int index = indexOfTopLevelItem(&row);
+    if (!sorted_ || index < 0)
+        return;
+    QTreeWidgetItem* const selected = selectedItems().value(0);
+    const bool wasCurrent = currentItem() == &row;
+    takeTopLevelItem(index);
+    insertTopLevelItem(InsertionIndex(row), &row);
+    if (wasCurrent)
+        setCurrentItem(&row, 0, QItemSelectionModel::NoUpdate);
+    Reselect(selected);
+}
+
+void ProcessListView::Reselect(QTreeWidgetItem* selected) {
+    clearSelection();
+    if (selected != nullptr)
+        selected->setSelected(true);
+}
+
+void ProcessListView::keyPressEvent(QKeyEvent* event) {
+    const ListRow* before = SelectedRow();
+    QTreeWidget::keyPressEvent(event);
+    if (SelectedRow() != before && onKeyboardSelection)
+        onKeyboardSelection();
 }
 
 ListRow* ProcessListView::SelectedRow() {

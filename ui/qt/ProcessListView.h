@@ -7,6 +7,7 @@
 
 #include <QTreeWidget>
 #include <array>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -21,7 +22,7 @@ public:
     const std::string& Tag() const override { return tag_; }
     void SetTag(std::string_view tag) override { tag_ = tag; }
     bool IsSelected() const override { return isSelected(); }
-    const std::string& Key() const { return key_; }
+    const std::string& Key() const override { return key_; }
 
     // Image names compare without regard to case first, then with it.
     bool operator<(const QTreeWidgetItem& other) const override;
@@ -52,9 +53,21 @@ public:
     // While sorted, rows are added in their place; turning it on sorts now.
     void SetSorted(bool sorted);
     bool Sorted() const { return sorted_; }
+    // A row whose text changed moves to its place while sorted.
+    void KeepInPlace(ProcessRow& row);
+
+    // Called after a key press that changed the selected row (arrows,
+    // Home, End, type-ahead).
+    std::function<void()> onKeyboardSelection;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int InsertionIndex(const ProcessRow& row) const;
+    // Puts the selection back on one row (or none) after a row was taken
+    // out, which moves the current row on.
+    void Reselect(QTreeWidgetItem* selected);
 
     std::unordered_map<std::string, ProcessRow*> rowsByKey_;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;

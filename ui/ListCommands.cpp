@@ -1,0 +1,60 @@
+#include "ui/ListCommands.h"
+
+#include "platform/ApiError.h"
+#include "ui/ParseKilobytes.h"
+#include "ui/RefreshList.h"
+
+namespace vellmark {
+
+void SelectionByMouse(ReportList& list, bool overRow,
+                      const std::function<void(bool)>& enableEndButton) {
+    if (!overRow)
+        list.ClearSelection();
+    enableEndButton(list.SelectedRow() != nullptr);
+}
+
+void SelectionByKeyboard(ReportList& list, const std::function<void(bool)>& enableEndButton) {
+    enableEndButton(list.SelectedRow() != nullptr);
+}
+
+CProcesses::Record SelectedProcess(const CProcesses& processes, ReportList& list,
+                                   const RowIdentities& identities) {
+    const ListRow* row = list.SelectedRow();
+    if (row == nullptr)
+        return nullptr;
+    const auto id = ParseProcessID(row->Cell(kPidColumn));
+    if (!id)
+        return nullptr;
+    CProcesses::Record record = processes.Item(0, *id);
+    if (!record || !identities.Matches(row->Key(), *record))
+        return nullptr;
+    return record;
+}
+
+EndProcessResult EndSelectedProcess(const CProcesses& processes, ReportList& list,
+                                    const RowIdentities& identities, std::int32_t dialogDelay) {
+    EndProcessResult result;
+    // Held here for the whole ending: refreshes during it replace the
+    // collection's records, not this one.
+    const CProcesses::Record record = SelectedProcess(processes, list, identities);
+    if (!record)
+        return result;
+    result.attempted = true;
+    result.ended = record->Terminate(dialogDelay);
+    if (const std::uint32_t error = record->TerminationError())
+        result.failureMessage =
+            EndFailureMessage(ShownImageName(*record), record->ProcessID(), error);
+    return result;
+}
+
+std::string EndFailureMessage(std::string_view imageName, std::int32_t processID,
+                              std::uint32_t error) {
+    std::string message(kProgramCaption);
+    message += " could not end ";
+    message += imageName.empty() ? std::string_view("the program") : imageName;
+    message += " (PID " + std::to_string(processID) + "): ";
+    message += ApiErrorText(error);
+    return message;
+}
+
+} // namespace vellmark
