@@ -5,6 +5,7 @@
 // is the whole inventory, built when it is constructed; each of its records
 // is a CProcess whose properties were read when it was made.
 #include "inventory/CProcesses.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <exception>
@@ -24,15 +25,23 @@ int main() {
 
         // Positions count from 1; Item(i) gives a shared record, or nullptr
         // for a position outside 1..Count().
-        std::vector<CProcesses::Record> records;
+        struct Line {
+            CProcesses::Record process;
+            std::string name;
+        };
+        std::vector<Line> lines;
         std::size_t nameWidth = std::string_view("Image Name").size();
         for (std::int32_t i = 1; i <= processes.Count(); ++i) {
             if (CProcesses::Record process = processes.Item(i)) {
                 // ModuleName() is the file name of the first module, the
                 // executable; a process that could not be opened gives ""
-                // (or "System Idle Process" for process 0).
-                nameWidth = std::max(nameWidth, process->ModuleName().size());
-                records.push_back(std::move(process));
+                // (or "System Idle Process" for process 0). Any user can
+                // name a program, so its control characters are printed as
+                // '?': a name can neither start a line of its own nor send
+                // the terminal an escape sequence.
+                std::string name = vellmark::VisibleText(process->ModuleName(), "?");
+                nameWidth = std::max(nameWidth, name.size());
+                lines.push_back({std::move(process), std::move(name)});
             }
         }
 
@@ -40,8 +49,7 @@ int main() {
         std::cout << std::right << std::setw(8) << "PID"
                   << "  " << std::left << std::setw(nameColumn) << "Image Name" << std::right
                   << std::setw(14) << "Mem Usage" << std::setw(9) << "Modules" << '\n';
-        for (const CProcesses::Record& process : records) {
-            const std::string name = process->ModuleName();
+        for (const auto& [process, name] : lines) {
             std::cout << std::right << std::setw(8) << process->ProcessID() << "  " << std::left
                       << std::setw(nameColumn) << (name.empty() ? "-" : name) << std::right
                       << std::setw(14) << CProcess::FormatBytes(process->WorkingSetSize())

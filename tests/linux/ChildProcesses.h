@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -115,6 +116,36 @@ public:
 
 private:
     rlimit saved_{};
+};
+
+// A copy of a program under a file name of the test's choosing (a name
+// with control characters, the name of a system program), in a folder of
+// its own that goes with the object.
+class ProgramCopy {
+public:
+    ProgramCopy(const std::string& program, const std::string& fileName) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vellmark-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a folder for a copy of " + program);
+        folder_ = pattern;
+        path_ = (folder_ / fileName).string();
+        std::filesystem::copy_file(program, path_);
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all |
+                                                std::filesystem::perms::group_exec |
+                                                std::filesystem::perms::others_exec);
+    }
+    ~ProgramCopy() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    ProgramCopy(const ProgramCopy&) = delete;
+    ProgramCopy& operator=(const ProgramCopy&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+private:
+    std::filesystem::path folder_;
+    std::string path_;
 };
 
 } // namespace vellmark::testing

@@ -1,6 +1,8 @@
 // The main window offscreen, on the real process collection, with child
 // processes of the test's own.
+#include "platform/NativeSystem.h"
 #include "tests/linux/ChildProcesses.h"
+#include "tests/linux/ForwardingSystem.h"
 #include "ui/RowKey.h"
 #include "ui/qt/FNotResponding.h"
 #include "ui/qt/FProcMgr.h"
@@ -13,13 +15,16 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <sys/stat.h>
 
 namespace vellmark {
 namespace {
@@ -62,6 +67,11 @@ protected:
         const int x =
             header->sectionViewportPosition(column - 1) + header->sectionSize(column - 1) / 2;
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    }
+    // Right of the last column there is no row.
+    void ReleaseOverEmptySpace() {
+        const QHeaderView* header = list().header();
+        ReleaseOver(QPoint(header->sectionViewportPosition(3) + header->sectionSize(3) + 5, 5));
     }
     ProcessListView& list() { return window.ListView1(); }
     void Reap(pid_t pid) {
@@ -271,7 +281,8 @@ TEST_F(MainWindowTest, ReleaseOverEmptySpaceClearsTheSelectionAndDisablesTheButt
     EXPECT_TRUE(list().selectedItems().isEmpty());
     EXPECT_FALSE(window.Command1().isEnabled());
 
-    // Selecting with the keyboard leaves the button as it is.
+    // A selection that the program makes, not the user, leaves the button
+    // as it is.
     list().setFocus();
     list().setCurrentItem(ItemOf(list(), child));
     EXPECT_FALSE(window.Command1().isEnabled());
@@ -333,6 +344,229 @@ TEST_F(MainWindowTest, EndProcessOnAChildThatDoesNotCloseAsksAndEndsItNow) {
     EXPECT_TRUE(asked);
     testing::AwaitZombie(child);
     EXPECT_FALSE(testing::IsRunning(child));
+}
+
+// The keyboard selects as a mouse release does: arrows, Home and End, and
+// type-ahead enable "&End Process"; Enter does nothing new.
+TEST_F(MainWindowTest, ASelectionMadeWithTheKeyboardEnablesEndProcess) {
+    const pid_t child = children.Start(VELLMARK_PAUSE_CHILD);
+    window.Timer1_Timer();
+    list().setFocus();
+    const auto expectSelected = [&](const char* how) {
+        EXPECT_NE(list().SelectedRow(), nullptr) << how;
+        EXPECT_TRUE(window.Command1().isEnabled()) << how;
+        ReleaseOverEmptySpace();
+        ASSERT_FALSE(window.Command1().isEnabled()) << how;
+    };
+    QTest::keyClick(&list(), Qt::Key_End);
+    EXPECT_EQ(list().SelectedRow(), list().Row(list().Count()));
+    expectSelected("End");
+    QTest::keyClick(&list(), Qt::Key_Home);
+    EXPECT_EQ(list().SelectedRow(), list().Row(1));
+    expectSelected("Home");
+    QTest::keyClick(&list(), Qt::Key_Down);
+    EXPECT_EQ(list().SelectedRow(), list().Row(2));
+    expectSelected("Down");
+    QTest::keyClick(&list(), Qt::Key_Up);
+    EXPECT_EQ(list().SelectedRow(), list().Row(1));
+    expectSelected("Up");
+
+    QTest::keyClick(&list(), Qt::Key_Return);
+    EXPECT_EQ(list().SelectedRow(), nullptr);
+    EXPECT_FALSE(window.Command1().isEnabled()) << "Enter selects nothing";
+
+    list().setCurrentItem(nullptr); // type-ahead then searches the names
+    QTest::keyClicks(&list(), "vellmark-test-pause");
+    ASSERT_NE(list().SelectedRow(), nullptr);
+    EXPECT_EQ(list().SelectedRow()->Cell(1), "vellmark-test-PauseChild");
+    EXPECT_TRUE(window.Command1().isEnabled());
+    QTest::keyClick(&list(), Qt::Key_Return);
+    QTest::keyClick(&list(), Qt::Key_Enter);
+    EXPECT_TRUE(window.Command1().isEnabled());
+    EXPECT_TRUE(testing::IsRunning(child)) << "Enter ends nothing";
+}
+
+// The same process running another program (exec) keeps its row and its
+// selection; the row's name follows.
+TEST_F(MainWindowTest, AProcessThatRunsAnotherProgramKeepsItsRowUnderTheNewName) {
+    const testing::ProgramCopy pause(VELLMARK_PAUSE_CHILD, "vellmark-test-PauseChild");
+    const std::string fifo = pause.Path() + ".go";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t child =
+        children.Start("/bin/sh", {"-c", "read line < \"$0\"; exec \"$1\"", fifo, pause.Path()});
+    window.Timer1_Timer();
+    QTreeWidgetItem* item = ItemOf(list(), child);
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->text(0), "vellmark-test-PauseChild");
+    ClickRow(item);
+
+    std::ofstream(fifo) << "go\n";
+    const std::string exe = "/proc/" + std::to_string(child) + "/exe";
+    for (int i = 0; i < 5000 && std::filesystem::read_symlink(exe) != pause.Path(); ++i)
+        QTest::qWait(1);
+    window.Timer1_Timer();
+    EXPECT_EQ(ItemOf(list(), child), item);
+    EXPECT_EQ(item->text(0), "vellmark-test-PauseChild");
+    EXPECT_TRUE(item->isSelected());
+    EXPECT_TRUE(window.Command1().isEnabled());
+}
+
+// Children that the test ends and reaps right after the process
+// enumeration has listed them, before the list's records open them, once
+// armed; and in any case when it goes.
+class EndsAfterListing : public testing::ForwardingSystem {
+public:
+    EndsAfterListing() : ForwardingSystem(NativeSystem()) {}
+    ~EndsAfterListing() override { EndChildren(); }
+    EndsAfterListing(const EndsAfterListing&) = delete;
+    EndsAfterListing& operator=(const EndsAfterListing&) = delete;
+
+    pid_t Start() {
+        children_.push_back(testing::SpawnProgram(VELLMARK_PAUSE_CHILD));
+        return children_.back();
+    }
+    bool EnumProcesses(std::span<std::int32_t> ids, std::uint32_t& bytesNeeded) override {
+        const bool listed = ForwardingSystem::EnumProcesses(ids, bytesNeeded);
+        if (armed) {
+            const auto shown = ids.first(std::min<std::size_t>(bytesNeeded / 4, ids.size()));
+            for (const pid_t child : children_)
+                listedAll = listedAll && listed &&
+                            std::find(shown.begin(), shown.end(), child) != shown.end();
+            EndChildren();
+        }
+        return listed;
+    }
+
+    bool armed = false;
+    bool listedAll = true;
+
+private:
+    void EndChildren() {
+        for (const pid_t child : children_)
+            testing::KillAndReap(child);
+        children_.clear();
+    }
+    std::vector<pid_t> children_;
+};
+
+TEST_F(MainWindowTest, AProcessThatEndsBetweenItsListingAndItsOpeningGetsNoRow) {
+    EndsAfterListing system;
+    const pid_t known = system.Start();
+    window.Timer1_Timer();
+    ClickRow(ItemOf(list(), known));
+    ASSERT_TRUE(window.Command1().isEnabled());
+    const pid_t fresh = system.Start();
+    system.armed = true;
+    {
+        const ScopedSystem installed(system);
+        window.Timer1_Timer();
+    }
+    EXPECT_TRUE(system.listedAll);
+    EXPECT_EQ(ItemOf(list(), known), nullptr) << "its row goes";
+    EXPECT_EQ(ItemOf(list(), fresh), nullptr) << "it gets none";
+    EXPECT_TRUE(list().selectedItems().isEmpty());
+    EXPECT_FALSE(window.Command1().isEnabled());
+    // The records made through the test's system go before it does.
+    window.Timer1_Timer();
+}
+
+// Names with control characters: the window shows each as U+FFFD, so a
+// name can never look like two rows or another program.
+TEST_F(MainWindowTest, NamesShowTheirControlCharactersVisibly) {
+    struct Case {
+        std::string fileName;
+        QString shown; // empty: only its pieces are checked
+        QStringList pieces;
+    };
+    const Case cases[] = {
+        {"forged\nline", "", {"forged", "line"}},
+        {"clear\x1b[2J", QString("clear") + QChar(0xFFFD) + "[2J", {}},
+        {"tab\there", QString("tab") + QChar(0xFFFD) + "here", {}},
+    };
+    std::vector<std::unique_ptr<testing::ProgramCopy>> copies;
+    std::vector<pid_t> pids;
+    for (const Case& c : cases) {
+        copies.push_back(std::make_unique<testing::ProgramCopy>(VELLMARK_PAUSE_CHILD, c.fileName));
+        pids.push_back(children.Start(copies.back()->Path()));
+    }
+    window.Timer1_Timer();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        QTreeWidgetItem* item = ItemOf(list(), pids[i]);
+        ASSERT_NE(item, nullptr);
+        const QString name = item->text(0);
+        for (const QChar c : name)
+            EXPECT_NE(c.category(), QChar::Other_Control) << name.toStdString();
+        if (!cases[i].shown.isEmpty()) {
+            EXPECT_EQ(name, cases[i].shown);
+        }
+        for (const QString& piece : cases[i].pieces)
+            EXPECT_TRUE(name.contains(piece)) << name.toStdString();
+    }
+}
+
+// As another user than the process's owner (run as root, the window runs
+// as nobody for a while), "&End Now" cannot end the process: the user is
+// told so with the system's text, and the row stays.
+class AsNobody {
+public:
+    AsNobody() {
+        ok_ = ::setresgid(kNobody, kNobody, 0) == 0 && ::setresuid(kNobody, kNobody, 0) == 0;
+    }
+    ~AsNobody() {
+        ::setresuid(0, 0, 0);
+        ::setresgid(0, 0, 0);
+    }
+    AsNobody(const AsNobody&) = delete;
+    AsNobody& operator=(const AsNobody&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    bool ok_ = false;
+};
+
+TEST_F(MainWindowTest, EndNowThatTheSystemRefusesIsToldAndTheRowStays) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as another user";
+    QtEndingUi ui;
+    const ScopedEndingUi installed(ui);
+    const pid_t child = children.Start(VELLMARK_PAUSE_CHILD);
+    QString told;
+    QString caption;
+    QString name;
+    {
+        const AsNobody nobody;
+        ASSERT_TRUE(nobody.ok());
+        window.Timer1_Timer();
+        QTreeWidgetItem* item = ItemOf(list(), child);
+        ASSERT_NE(item, nullptr);
+        name = item->text(0);
+        ClickRow(item);
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* dialog = dynamic_cast<FNotResponding*>(widget);
+                    dialog != nullptr && dialog->IsVisible()) {
+                    QTest::mouseClick(&dialog->EndNowButton(), Qt::LeftButton);
+                }
+                if (auto* box = dynamic_cast<QMessageBox*>(widget);
+                    box != nullptr && box->isVisible()) {
+                    told = box->text();
+                    caption = box->windowTitle();
+                    box->button(QMessageBox::Ok)->click();
+                }
+            }
+        });
+        answer.start(50);
+        window.Command1_Click(0);
+    }
+    EXPECT_FALSE(name.isEmpty());
+    EXPECT_EQ(caption, "Vellmark Process Manager");
+    EXPECT_EQ(told, "Vellmark Process Manager could not end " + name + " (PID " +
+                        QString::number(child) + "): Access is denied.");
+    EXPECT_TRUE(testing::IsRunning(child));
+    window.Timer1_Timer();
+    EXPECT_NE(ItemOf(list(), child), nullptr);
 }
 
 } // namespace
