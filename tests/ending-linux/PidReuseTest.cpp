@@ -1,13 +1,20 @@
 // A record whose process has ended and whose PID went to a new process
-// never ends, asks or renices the new one. Run in a PID namespace of the
-// test's own, where the test can hand the PID out again on purpose.
+// never ends, asks or renices the new one; nor does the process list's row
+// that was made for it. Run in a PID namespace of the test's own, where the
+// test can hand the PID out again on purpose.
 #include "ending/MTermProc.h"
 #include "inventory/CProcess.h"
 #include "platform/linux/LinuxSystem.h"
 #include "tests/ending-linux/RealEnding.h"
+#include "tests/qt/FakeReportList.h"
+#include "ui/ListCommands.h"
+#include "ui/RefreshList.h"
+#include "ui/RowKey.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace vellmark {
 namespace {
@@ -53,6 +60,64 @@ TEST(PidReuse, AStaleRecordNeverReachesTheProcessThatReusedItsPid) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root for a PID namespace";
     const std::string result = testing::RunInPidNamespace(EndThroughAStaleRecord);
+    if (result.rfind("skip: ", 0) == 0)
+        GTEST_SKIP() << result;
+    EXPECT_EQ(result, "");
+}
+
+// Between two refreshes of the list, the PID of the process that a
+// selected row names goes to a new process.
+std::string EndThroughTheRowOfAReusedPid() {
+    ::unsetenv("DISPLAY");
+    linux_backend::LinuxSystem system;
+    ScopedSystem installed(system);
+    testing::ScriptedAnswer ui(test::Answer::EndNow);
+    CProcesses processes;
+    testing::FakeReportList list;
+    RowIdentities identities;
+    std::vector<bool> endButton;
+    const auto enable = [&](bool enabled) { endButton.push_back(enabled); };
+
+    auto old = std::make_unique<testing::Child>(VELLMARK_PAUSE_CHILD);
+    const pid_t pid = old->Pid();
+    // Start times count in clock ticks: the newcomer starts in a later one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    RefreshList(processes, list, identities, enable);
+    testing::FakeRow* row = list.FakeByKey(RowKey(pid));
+    if (row == nullptr || row->Cell(1) != "vellmark-test-PauseChild")
+        return "the first child has no row of its own";
+    row->selected = true;
+    old->KillAndReap();
+    if (!testing::GiveNextPid(pid))
+        return "skip: ns_last_pid cannot be written";
+    const auto newcomer = testing::StartEndingChild(/*ignoreTerm=*/false);
+    if (newcomer->Pid() != pid)
+        return "the PID was not given out again";
+
+    std::string failures;
+    // The collection knows the newcomer, the list does not yet.
+    processes.Refresh();
+    if (EndSelectedProcess(processes, list, identities, testing::kDialogDelayMs).attempted)
+        failures += "the old row ended something; ";
+    ReconcileList(processes, list, identities, enable);
+    row = list.FakeByKey(RowKey(pid));
+    if (row == nullptr || row->Cell(1) != "vellmark-test-EndingChild")
+        failures += "the newcomer has no row of its own; ";
+    if (list.SelectedRow() != nullptr || endButton != std::vector<bool>{false})
+        failures += "the old row's selection stayed; ";
+    if (EndSelectedProcess(processes, list, identities, testing::kDialogDelayMs).attempted)
+        failures += "an ending ran without a selection; ";
+    if (ui.DialogCount() != 0)
+        failures += "a dialog came; ";
+    if (!newcomer->Running())
+        failures += "the new process was ended; ";
+    return failures;
+}
+
+TEST(PidReuse, TheRowOfAProcessWhosePidWasReusedIsReplacedAndEndsNothing) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for a PID namespace";
+    const std::string result = testing::RunInPidNamespace(EndThroughTheRowOfAReusedPid);
     if (result.rfind("skip: ", 0) == 0)
         GTEST_SKIP() << result;
     EXPECT_EQ(result, "");

@@ -69,11 +69,12 @@ void Child::KillAndReap() {
     status_ = status;
 }
 
-std::unique_ptr<Child> StartEndingChild(bool ignoreTerm, int extraThreads) {
+std::unique_ptr<Child> StartEndingChild(bool ignoreTerm, int extraThreads,
+                                        const std::string& path) {
     std::vector<std::string> arguments{"--threads=" + std::to_string(extraThreads)};
     if (ignoreTerm)
         arguments.push_back("--ignore-term");
-    auto child = std::make_unique<Child>(VELLMARK_ENDING_CHILD, arguments);
+    auto child = std::make_unique<Child>(path, arguments);
     const std::string threads = std::to_string(extraThreads + 1);
     for (int i = 0; i < 5000; ++i) {
         const std::string ignored = StatusField(child->Pid(), "SigIgn");

@@ -40,9 +40,11 @@ private:
     std::optional<int> status_;
 };
 
-// The ending helper's own child that ignores SIGTERM and runs the given
-// number of extra threads; returns once the kernel shows both.
-std::unique_ptr<Child> StartEndingChild(bool ignoreTerm, int extraThreads = 0);
+// The ending helper's own child (or a copy of it at path) that ignores
+// SIGTERM and runs the given number of extra threads; returns once the
+// kernel shows both.
+std::unique_ptr<Child> StartEndingChild(bool ignoreTerm, int extraThreads = 0,
+                                        const std::string& path = VELLMARK_ENDING_CHILD);
 
 bool KilledBy(const std::optional<int>& status, int signal);
 // The nice value of a thread (or of a process's main thread) from its stat.

@@ -67,5 +67,20 @@ TEST_F(WindowlessEnding, ARecordEndsItsProcessTheSameWay) {
     EXPECT_TRUE(KilledBy(child->AwaitExit(), SIGKILL));
 }
 
+// Linux hosts no virtual DOS machines: a program that merely carries the
+// machine's file name is ended like any other, and "&End Now" is offered.
+TEST_F(WindowlessEnding, AProgramNamedLikeTheDosMachineIsEndedLikeAnyOther) {
+    ScriptedAnswer ui(test::Answer::EndNow);
+    const testing::ProgramCopy named(VELLMARK_ENDING_CHILD, "ntvdm.exe");
+    const auto child = testing::StartEndingChild(/*ignoreTerm=*/true, 0, named.Path());
+    CProcess record;
+    record.SetProcessID(child->Pid());
+    ASSERT_EQ(record.ModuleName(), "ntvdm.exe");
+    EXPECT_EQ(record.VDM(), MTermProc::kOrdinaryProcess);
+    EXPECT_TRUE(record.Terminate(kDialogDelayMs));
+    EXPECT_EQ(ui.DialogCount(), 1u);
+    EXPECT_TRUE(KilledBy(child->AwaitExit(), SIGKILL));
+}
+
 } // namespace
 } // namespace vellmark

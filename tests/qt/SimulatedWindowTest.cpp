@@ -1,0 +1,140 @@
+// The main window offscreen on the simulated system, for what a real system
+// does not do on demand: an ID given to a new process between two ticks,
+// and a forced termination that the system refuses.
+#include "tests/sim/SimulatedSystem.h"
+#include "ui/RowKey.h"
+#include "ui/qt/FNotResponding.h"
+#include "ui/qt/FProcMgr.h"
+#include "ui/qt/ProcessListView.h"
+#include "ui/qt/QtEndingUi.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace vellmark {
+namespace {
+
+class SimulatedMainWindow : public ::testing::Test {
+protected:
+    SimulatedMainWindow() {
+        sim.SetNumberFormat({",", "."});
+        sim.AddIdleProcess();
+        AddApp(10, "C:\\Apps\\bravo.exe");
+        AddApp(11, "C:\\Apps\\delta.exe");
+        window = std::make_unique<FProcMgr>();
+        window->Timer1().stop();
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    sim::SimProcess& AddApp(std::int32_t pid, const char* path) {
+        sim::SimProcess& process = sim.AddProcess(pid).AddModule(path);
+        sim.AddWindow({.pid = pid, .threadID = static_cast<std::uint32_t>(pid) + 1});
+        return process;
+    }
+    ProcessRow* RowOf(std::int32_t pid) {
+        return dynamic_cast<ProcessRow*>(list().RowByKey(RowKey(pid)));
+    }
+    void ClickRow(std::int32_t pid) {
+        ProcessRow* row = RowOf(pid);
+        ASSERT_NE(row, nullptr);
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, {},
+                          list().visualItemRect(row).center());
+    }
+    int PlaceOf(std::int32_t pid) { return list().indexOfTopLevelItem(RowOf(pid)) + 1; }
+    ProcessListView& list() { return window->ListView1(); }
+
+    sim::SimulatedSystem sim;
+    ScopedSystem installed{sim};
+    std::unique_ptr<FProcMgr> window;
+};
+
+// The row of a process whose ID went to a newcomer goes, with its
+// selection, before "&End Process" can be clicked on it; the newcomer gets
+// a row of its own in its sorted place.
+TEST_F(SimulatedMainWindow, ARowWhoseIdGoesToANewProcessIsMadeAfresh) {
+    ClickRow(10);
+    ASSERT_TRUE(window->Command1().isEnabled());
+    sim.RemoveProcess(10);
+    AddApp(10, "C:\\Apps\\zulu.exe").onWindowClose = sim::CloseResponse::Exit();
+    window->Timer1_Timer();
+
+    ASSERT_NE(RowOf(10), nullptr);
+    EXPECT_EQ(RowOf(10)->text(0), "zulu.exe");
+    EXPECT_EQ(PlaceOf(10), list().Count()) << "after delta.exe and System Idle Process";
+    EXPECT_TRUE(list().selectedItems().isEmpty());
+    EXPECT_FALSE(window->Command1().isEnabled());
+    sim.ClearCalls();
+    window->Command1_Click(0);
+    EXPECT_FALSE(sim.Process(10).ended);
+    EXPECT_TRUE(sim.Calls("EnumWindows").empty());
+}
+
+// The same process now running another program keeps its row and its
+// selection; its name follows, and the row moves to its sorted place.
+TEST_F(SimulatedMainWindow, ARowWhoseProcessRunsAnotherProgramTakesItsNameAndPlace) {
+    ClickRow(11);
+    ProcessRow* row = RowOf(11);
+    EXPECT_EQ(PlaceOf(11), 2);
+    sim::SimModule& executable = sim.Process(11).modules.front();
+    executable.path = "C:\\Apps\\alpha.exe";
+    executable.baseName = "alpha.exe";
+    window->Timer1_Timer();
+    EXPECT_EQ(RowOf(11), row);
+    EXPECT_EQ(row->text(0), "alpha.exe");
+    EXPECT_EQ(PlaceOf(11), 1);
+    EXPECT_TRUE(row->isSelected());
+    EXPECT_EQ(list().selectedItems().size(), 1);
+    EXPECT_TRUE(window->Command1().isEnabled());
+}
+
+// "&End Now" that the system refuses: a message tells the user, with the
+// program's name and ID and the system's text; the process and its row
+// stay. The message is saved as a picture for a person to look at.
+TEST_F(SimulatedMainWindow, EndNowThatTheSystemRefusesIsTold) {
+    QtEndingUi ui;
+    const ScopedEndingUi installedUi(ui);
+    AddApp(12, "C:\\Apps\\Stubborn <b>tool.exe").Deny(kProcessTerminate);
+    window->Timer1_Timer();
+    ClickRow(12);
+
+    std::string told;
+    QString caption;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = dynamic_cast<FNotResponding*>(widget);
+                dialog != nullptr && dialog->IsVisible()) {
+                QTest::mouseClick(&dialog->EndNowButton(), Qt::LeftButton);
+            }
+            if (auto* box = dynamic_cast<QMessageBox*>(widget);
+                box != nullptr && box->isVisible()) {
+                told = box->text().toStdString();
+                caption = box->windowTitle();
+                EXPECT_EQ(box->textFormat(), Qt::PlainText);
+                ASSERT_TRUE(QDir().mkpath(VELLMARK_SCREENSHOTS));
+                EXPECT_TRUE(
+                    box->grab().save(QString(VELLMARK_SCREENSHOTS) + "/end-failure-message.png"));
+                box->button(QMessageBox::Ok)->click();
+            }
+        }
+    });
+    answer.start(20);
+    window->Command1_Click(0);
+    answer.stop();
+
+    EXPECT_EQ(caption, "Vellmark Process Manager");
+    EXPECT_EQ(told, "Vellmark Process Manager could not end Stubborn <b>tool.exe (PID 12): "
+                    "Access is denied.");
+    EXPECT_FALSE(sim.Process(12).ended);
+    window->Timer1_Timer();
+    EXPECT_NE(RowOf(12), nullptr);
+}
+
+} // namespace
+} // namespace vellmark
