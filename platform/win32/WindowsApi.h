@@ -25,6 +25,7 @@
 // windows.h first: the others build on its types.
 // clang-format off
 #include <windows.h>
+#include <objbase.h>
 #include <psapi.h>
 #include <shellapi.h>
 // clang-format on

@@ -64,6 +64,8 @@ TEST(Win32Backend, TheCollectionListsThisProcessWithItsModules) {
     EXPECT_NE(record->ModuleBaseAddress(1), 0u);
     EXPECT_GT(record->ModuleImageSize(1), 0);
     EXPECT_NE(record->ModuleEntryPoint(1), 0u);
+    EXPECT_NE(Lower(record->DisplayName()).find("vellmark-win32-backend-tests"), std::string::npos)
+        << record->DisplayName();
 
     // Module 0 is the executable's for the information too.
     ModuleInfo first;
