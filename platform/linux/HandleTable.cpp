@@ -40,4 +40,9 @@ std::optional<std::int32_t> HandleTable::Remove(std::uintptr_t value) {
     return pid;
 }
 
+void HandleTable::Compact() {
+    handles_.rehash(0);
+    processes_.rehash(0);
+}
+
 } // namespace vellmark::linux_backend

@@ -5,6 +5,7 @@
 // a newer process that reused the PID.
 #pragma once
 
+#include "platform/linux/ModuleCache.h"
 #include "platform/linux/ProcMaps.h"
 
 #include <cstdint>
@@ -30,6 +31,11 @@ struct HeldProcess {
     std::string exePath; // as the exe link gives it
     bool modulesKnown = false;
     ModuleList modules;
+    // What the process looked like before its modules were read, and
+    // whether the last enumeration found them more than the caller's
+    // buffer held: its retry gets the same list while the look is the same.
+    ModuleSignature modulesSignature;
+    bool modulesCutShort = false;
 };
 
 struct HandleEntry {
@@ -52,6 +58,8 @@ public:
     std::optional<std::int32_t> Remove(std::uintptr_t value);
 
     std::size_t Size() const { return handles_.size(); }
+    // Gives back the room of handles and processes that have gone.
+    void Compact();
 
 private:
     std::unordered_map<std::uintptr_t, HandleEntry> handles_;

@@ -7,7 +7,9 @@
 #include "platform/linux/ChildLauncher.h"
 #include "platform/linux/DesktopEntries.h"
 #include "platform/linux/HandleTable.h"
+#include "platform/linux/MemoryTrim.h"
 #include "platform/linux/ModuleCache.h"
+#include "platform/linux/ProcFiles.h"
 #include "platform/linux/ProcStat.h"
 #include "platform/linux/ProcStatus.h"
 #include "platform/linux/UniqueFd.h"
@@ -145,6 +147,9 @@ private:
     UniqueFd VerifiedPidfd(HeldProcess& process);
     const std::string* ExePath(HeldProcess& process);
     bool LoadModules(HeldProcess& process);
+    // Whether the process still looks as it did when its modules were
+    // read (start time, executable and code sizes).
+    bool ModulesUnchanged(HeldProcess& process);
     // Whether pid is held by a handle whose process it no longer names.
     bool NamesAnotherProcess(std::int32_t pid);
     const Module* FindModule(HeldProcess& process, ModuleHandle module, bool& isExe);
@@ -160,7 +165,9 @@ private:
     std::optional<NumberFormat> numberFormat_;
     std::vector<std::int32_t> idScratch_;
     std::string mapsScratch_;
+    ProcFileReader fileReader_;
     ModuleCache moduleCache_;
+    SpikeTrimmer spikeTrimmer_;
 
     // Window calls nest (the enumeration's callback makes more of them), so
     // their lock is recursive; it is taken before mutex_, never after.

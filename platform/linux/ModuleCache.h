@@ -34,6 +34,8 @@ public:
                const ModuleList& modules);
     // Drops the lists of processes that are no longer listed (ids sorted).
     void KeepOnly(std::span<const std::int32_t> sortedIds);
+    // Gives back the room of entries that have gone.
+    void Compact() { entries_.rehash(0); }
 
 private:
     struct Entry {
