@@ -14,8 +14,8 @@ int Likeness(const std::string& path, const MappedFileId& id) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return 0;
-    const bool same = id.inode != 0 && info.st_ino == id.inode &&
-                      major(info.st_dev) == id.major && minor(info.st_dev) == id.minor;
+    const bool same = id.inode != 0 && info.st_ino == id.inode && major(info.st_dev) == id.major &&
+                      minor(info.st_dev) == id.minor;
     return same ? 2 : 1;
 }
 

@@ -34,7 +34,8 @@ bool ParseMapsLine(std::string_view line, MapsLine& parsed) {
     // known, which only matters to the decoding of a path.
     parsed.file = {};
     const auto colon = device.find(':');
-    if (colon == std::string_view::npos || !ParseNumber(device.substr(0, colon), parsed.file.major, 16) ||
+    if (colon == std::string_view::npos ||
+        !ParseNumber(device.substr(0, colon), parsed.file.major, 16) ||
         !ParseNumber(device.substr(colon + 1), parsed.file.minor, 16) ||
         !ParseNumber(inode, parsed.file.inode))
         parsed.file = {};
@@ -50,8 +51,9 @@ const Module* ModuleList::Find(std::uintptr_t base) const {
         return nullptr;
     if (modules.front().base == base)
         return &modules.front();
-    const auto found = std::lower_bound(modules.begin() + 1, modules.end(), base,
-                                        [](const Module& m, std::uintptr_t b) { return m.base < b; });
+    const auto found =
+        std::lower_bound(modules.begin() + 1, modules.end(), base,
+                         [](const Module& m, std::uintptr_t b) { return m.base < b; });
     return found != modules.end() && found->base == base ? &*found : nullptr;
 }
 

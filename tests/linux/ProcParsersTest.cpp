@@ -104,6 +104,22 @@ TEST(ProcMapsParser, ModulesFromExecutableFileMappingsOnly) {
     EXPECT_TRUE(list.modules.empty());
 }
 
+TEST(ProcMapsParser, EscapedNewlinesAreUndoneAndTheExecutableMatchesItsLink) {
+    // No such files: the kernel's escape is taken for a newline.
+    const char* maps = "1000-2000 r-xp 0 08:01 7 /no such/lib\\012one.so\n"
+                       "3000-4000 r-xp 0 08:01 8 /no such/back\\slash\n"
+                       "5000-6000 r-xp 0 08:01 9 /no such/prog\\012ram\n";
+    ModuleList list;
+    CollectModules(maps, "/no such/prog\nram", list);
+    ASSERT_EQ(list.modules.size(), 3u);
+    EXPECT_EQ(list.PathOf(list.modules[0]), "/no such/prog\nram");
+    EXPECT_EQ(list.PathOf(list.modules[1]), "/no such/lib\none.so");
+    EXPECT_EQ(list.PathOf(list.modules[2]), "/no such/back\\slash");
+    EXPECT_EQ(list.Find(0x5000), &list.modules[0]);
+    EXPECT_EQ(list.Find(0x3000), &list.modules[2]);
+    EXPECT_EQ(list.Find(0x3001), nullptr);
+}
+
 struct SplitCase {
     const char* commandLine;
     std::vector<std::string> arguments;
