@@ -2,6 +2,11 @@
 
 namespace vellmark::linux_backend {
 
+const ModuleList& HeldProcess::Modules() const {
+    static const ModuleList none;
+    return modules ? *modules : none;
+}
+
 HeldProcess* HandleTable::FindProcess(std::int32_t pid) {
     const auto found = processes_.find(pid);
     return found == processes_.end() ? nullptr : &found->second;

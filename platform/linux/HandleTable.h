@@ -9,6 +9,7 @@
 #include "platform/linux/ProcMaps.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -30,7 +31,9 @@ struct HeldProcess {
     int exeError = 0;
     std::string exePath; // as the exe link gives it
     bool modulesKnown = false;
-    ModuleList modules;
+    // Shared with the module cache; a list is never changed once made.
+    std::shared_ptr<const ModuleList> modules;
+    const ModuleList& Modules() const;
     // What the process looked like before its modules were read, and
     // whether the last enumeration found them more than the caller's
     // buffer held: its retry gets the same list while the look is the same.

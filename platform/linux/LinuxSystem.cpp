@@ -329,7 +329,7 @@ const std::string* LinuxSystem::ExePath(HeldProcess& process) {
 bool LinuxSystem::LoadModules(HeldProcess& process) {
     const int fd = DirectoryOf(process);
     if (fd < 0) {
-        process.modules.Clear();
+        process.modules.reset();
         process.modulesKnown = true;
         return true;
     }
@@ -341,8 +341,8 @@ bool LinuxSystem::LoadModules(HeldProcess& process) {
     const ModuleSignature signature = SignatureOf(process.startTime, directory_.status);
     process.modulesSignature = signature;
     if (justOpened && exe != nullptr) {
-        if (const ModuleList* cached = moduleCache_.Find(process.pid, signature, *exe)) {
-            process.modules = *cached;
+        if (auto cached = moduleCache_.Find(process.pid, signature, *exe)) {
+            process.modules = std::move(cached);
             process.modulesKnown = true;
             return true;
         }
@@ -352,15 +352,17 @@ bool LinuxSystem::LoadModules(HeldProcess& process) {
         const int error = errno;
         if (Gone(error)) {
             MarkEnded(process);
-            process.modules.Clear();
+            process.modules.reset();
             process.modulesKnown = true;
             return true;
         }
         SetLastErrorFromErrno(error);
         return false;
     }
+    auto list = std::make_shared<ModuleList>();
     CollectModules(mapsScratch_, exe != nullptr ? std::string_view(*exe) : std::string_view(),
-                   process.modules);
+                   *list);
+    process.modules = std::move(list);
     process.modulesKnown = true;
     // The maps of a process with a great many mappings leave no buffer of
     // their size behind.
@@ -407,7 +409,7 @@ bool LinuxSystem::EnumProcessModules(ProcessHandle handle, std::span<ModuleHandl
         }
         onlyExecutable = probe == EACCES || probe == EPERM;
         if (!onlyExecutable) {
-            process.modules.Clear();
+            process.modules.reset();
             process.modulesKnown = true;
         }
     } else if (process.modulesCutShort && ModulesUnchanged(process)) {
@@ -420,7 +422,7 @@ bool LinuxSystem::EnumProcessModules(ProcessHandle handle, std::span<ModuleHandl
     }
 
     if (onlyExecutable) {
-        process.modules.Clear();
+        process.modules.reset();
         process.modulesKnown = false;
         if (!modules.empty())
             modules[0] = 0;
@@ -432,7 +434,7 @@ bool LinuxSystem::EnumProcessModules(ProcessHandle handle, std::span<ModuleHandl
         return true;
     }
 
-    const auto& list = process.modules.modules;
+    const auto& list = process.Modules().modules;
     const std::size_t written = std::min(list.size(), modules.size());
     for (std::size_t i = 0; i < written; ++i)
         modules[i] = list[i].base;
@@ -452,18 +454,18 @@ const Module* LinuxSystem::FindModule(HeldProcess& process, ModuleHandle module,
     const Module* found = nullptr;
     if (module == 0) {
         const std::string* exe = ExePath(process);
-        const auto& list = process.modules;
+        const ModuleList& list = process.Modules();
         if (exe != nullptr && !list.modules.empty() && list.PathOf(list.modules[0]) == *exe)
             found = &list.modules[0];
         isExe = true;
         return found;
     }
-    found = process.modules.Find(module);
+    found = process.Modules().Find(module);
     if (found == nullptr && !process.ended && LoadModules(process))
-        found = process.modules.Find(module);
+        found = process.Modules().Find(module);
     if (found != nullptr) {
         const std::string* exe = ExePath(process);
-        isExe = exe != nullptr && process.modules.PathOf(*found) == *exe;
+        isExe = exe != nullptr && process.Modules().PathOf(*found) == *exe;
     }
     return found;
 }
@@ -493,7 +495,7 @@ std::string LinuxSystem::ModuleName(ProcessHandle handle, ModuleHandle module, b
         SetLastError(kErrorInvalidParameter);
         return "";
     }
-    const std::string path = DisplayPath(process.modules.PathOf(*found));
+    const std::string path = DisplayPath(process.Modules().PathOf(*found));
     return fullPath ? path : std::string(BaseNameOf(path));
 }
 

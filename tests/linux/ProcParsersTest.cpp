@@ -190,7 +190,7 @@ TEST(ModuleCacheTest, ServesOnlyWhileProcessExecutableAndCodeSizesAreUnchanged) 
     status.vmSize = 100;
     status.vmLib = 10;
     ModuleCache cache;
-    cache.Store(7, SignatureOf(5, status), "/bin/x", modules);
+    cache.Store(7, SignatureOf(5, status), "/bin/x", std::make_shared<const ModuleList>(modules));
     ASSERT_NE(cache.Find(7, SignatureOf(5, status), "/bin/x"), nullptr);
     EXPECT_EQ(cache.Find(7, SignatureOf(5, status), "/bin/x")->modules.size(), 1u);
     EXPECT_EQ(cache.Find(7, SignatureOf(6, status), "/bin/x"), nullptr); // PID reused
