@@ -2,12 +2,18 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <vector>
 
 namespace vellmark::linux_backend {
 
 namespace {
 
 constexpr std::string_view kEscapedNewline = "\\012";
+// Up to this many escapes in one path, every mix of newlines and literal
+// text is tried (2 to the power of this many file look-ups at most);
+// beyond, only all newlines and all text, so that a list of many such
+// names costs a few look-ups per name.
+constexpr std::size_t kMixedEscapes = 2;
 
 // 2: the path names the mapped file; 1: some other file; 0: none.
 int Likeness(const std::string& path, const MappedFileId& id) {
@@ -22,22 +28,44 @@ int Likeness(const std::string& path, const MappedFileId& id) {
 } // namespace
 
 void DecodeMapsPath(std::string_view shown, const MappedFileId& id, std::string& path) {
-    path.clear();
-    if (shown.find(kEscapedNewline) == std::string_view::npos) {
+    auto at = shown.find(kEscapedNewline);
+    if (at == std::string_view::npos) {
         path.assign(shown);
         return;
     }
-    for (std::size_t at = 0; at < shown.size();) {
-        if (shown.substr(at, kEscapedNewline.size()) == kEscapedNewline) {
-            path += '\n';
-            at += kEscapedNewline.size();
-        } else {
-            path += shown[at++];
+    std::vector<std::size_t> escapes;
+    for (; at != std::string_view::npos;
+         at = shown.find(kEscapedNewline, at + kEscapedNewline.size()))
+        escapes.push_back(at);
+
+    // A reading takes escape i as a newline when bit i of its number is
+    // set; past kMixedEscapes, bit 0 stands for all of them. Readings go
+    // from all newlines down; the first of the best likeness wins.
+    const bool mixed = escapes.size() <= kMixedEscapes;
+    const unsigned readings = mixed ? 1u << escapes.size() : 2u;
+    int best = -1;
+    std::string candidate;
+    for (unsigned reading = readings; reading-- > 0;) {
+        candidate.clear();
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < escapes.size(); ++i) {
+            candidate.append(shown.substr(from, escapes[i] - from));
+            const bool newline = ((reading >> (mixed ? i : 0)) & 1) != 0;
+            if (newline)
+                candidate += '\n';
+            else
+                candidate.append(kEscapedNewline);
+            from = escapes[i] + kEscapedNewline.size();
+        }
+        candidate.append(shown.substr(from));
+        const int likeness = Likeness(candidate, id);
+        if (likeness > best) {
+            best = likeness;
+            path = candidate;
+            if (likeness == 2)
+                return;
         }
     }
-    const std::string literal(shown);
-    if (Likeness(literal, id) > Likeness(path, id))
-        path = literal;
 }
 
 } // namespace vellmark::linux_backend

@@ -21,7 +21,8 @@ struct MappedFileId {
 // The path with its escapes undone. Where the shown text holds "\012",
 // the file system decides between a newline and that very text: the
 // reading that names the mapped file (its device and inode) wins, then
-// the one that names a file at all; failing both, a newline.
+// one that names a file at all; failing both, newlines. Only a few
+// escapes in one path are read in every mix (MapsPath.cpp).
 void DecodeMapsPath(std::string_view shown, const MappedFileId& id, std::string& path);
 
 } // namespace vellmark::linux_backend
