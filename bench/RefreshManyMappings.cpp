@@ -26,8 +26,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFiles = 20000;
-constexpr int kRuns = 31;
-constexpr int kRecordRuns = 200;
+int runs = 31;        // refreshes of each kind; the one argument, if any
+int recordRuns = 200; // records of each kind
 
 double CpuMs() {
     timespec now{};
@@ -52,7 +52,7 @@ double TimeRefresh(vellmark::CProcesses& processes) {
 Times RefreshTimes(vellmark::CProcesses& processes) {
     std::vector<double> times;
     std::vector<double> cpu;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < runs; ++run) {
         const double cpuStart = CpuMs();
         times.push_back(TimeRefresh(processes));
         cpu.push_back(CpuMs() - cpuStart);
@@ -65,12 +65,12 @@ Times RefreshTimes(vellmark::CProcesses& processes) {
 // A record made and dropped, as a refresh does for each process.
 double RecordMs(pid_t pid) {
     const auto start = Clock::now();
-    for (int run = 0; run < kRecordRuns; ++run) {
+    for (int run = 0; run < recordRuns; ++run) {
         vellmark::CProcess record;
         record.SetProcessID(pid);
         (void)record.ModuleName();
     }
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kRecordRuns;
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / recordRuns;
 }
 
 // The child: maps every file of the folder executable, closing each
@@ -98,7 +98,11 @@ double RecordMs(pid_t pid) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        runs = std::max(1, std::atoi(argv[1]));
+        recordRuns = runs;
+    }
     char pattern[] = "/tmp/vellmark-bench-maps-XXXXXX";
     if (::mkdtemp(pattern) == nullptr)
         return 1;
@@ -136,7 +140,7 @@ int main() {
     std::printf("processes on the machine:           %d without, %d with\n", countWithout,
                 processes.Count());
     std::printf("modules of the mapping process:     %d\n", modules);
-    std::printf("CProcesses::Refresh, %d runs each:  without it | with it\n", kRuns);
+    std::printf("CProcesses::Refresh, %d runs each:  without it | with it\n", runs);
     std::printf("  median                            %7.2f ms | %7.2f ms  ratio %.2f\n",
                 without.median, with.median, with.median / without.median);
     std::printf("  fastest                           %7.2f ms | %7.2f ms  ratio %.2f\n",
