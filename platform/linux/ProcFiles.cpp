@@ -84,21 +84,26 @@ UniqueFd OpenForReading(int dirFd, const char* name) {
 
 bool ReadProcLink(int dirFd, const char* name, std::string& target) {
     // readlink cuts a long target silently: a target that fills the
-    // buffer may be longer, so it is read again into a larger one.
-    for (std::size_t size = kLinkStart; size <= kLinkLimit; size *= 2) {
-        target.resize(size);
-        const ssize_t n = ::readlinkat(dirFd, name, target.data(), size);
-        if (n < 0) {
-            target.clear();
-            return false;
-        }
-        if (static_cast<std::size_t>(n) < size) {
-            target.resize(static_cast<std::size_t>(n));
+    // buffer may be longer, so it is read again into a larger one. The
+    // target is copied out at its own size, as it is kept per process.
+    char first[kLinkStart];
+    ssize_t n = ::readlinkat(dirFd, name, first, sizeof first);
+    if (n >= 0 && static_cast<std::size_t>(n) < sizeof first) {
+        target.assign(first, static_cast<std::size_t>(n));
+        return true;
+    }
+    std::string larger;
+    for (std::size_t size = 2 * kLinkStart; n >= 0 && size <= kLinkLimit; size *= 2) {
+        larger.resize(size);
+        n = ::readlinkat(dirFd, name, larger.data(), size);
+        if (n >= 0 && static_cast<std::size_t>(n) < size) {
+            target.assign(larger, 0, static_cast<std::size_t>(n));
             return true;
         }
     }
     target.clear();
-    errno = ENAMETOOLONG;
+    if (n >= 0)
+        errno = ENAMETOOLONG;
     return false;
 }
 
