@@ -39,6 +39,9 @@ namespace {
 
 constexpr std::uint32_t kQueryRights = kProcessQueryInformation | kQueryLimited;
 constexpr unsigned long kAuxEntry = 9; // AT_ENTRY
+// Bits of the pidfd number below the start time in a creation time: more
+// processes than this never start within one clock tick.
+constexpr int kIdentityBits = 24;
 // A scratch buffer that grew past this is given back after use.
 constexpr std::size_t kLargeScratch = 1 << 20;
 
@@ -748,9 +751,13 @@ bool LinuxSystem::GetProcessCreationTime(ProcessHandle handle, std::uint64_t& cr
     const HeldProcess* const process = Granted(handle, {kQueryRights});
     if (process == nullptr)
         return false;
-    // The start time the handle was opened at: it stays the process's own
-    // after the process has ended.
-    creationTime = process->startTime;
+    // The start time the handle was opened at, which stays the process's
+    // own after the process has ended. Clock ticks (10 ms) alone cannot
+    // tell apart two processes that had one PID within one tick, so the
+    // low bits hold the low bits of the process's number in the kernel's
+    // pidfd file system, which grows by one with every process.
+    creationTime = (process->startTime << kIdentityBits) |
+                   (process->identity & ((std::uint64_t{1} << kIdentityBits) - 1));
     return true;
 }
 

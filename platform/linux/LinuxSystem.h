@@ -45,7 +45,10 @@ public:
     // The process is killed by SIGKILL; exitCode cannot be passed on.
     bool TerminateProcess(ProcessHandle process, std::uint32_t exitCode) override;
     std::uint32_t WaitForSingleObject(ProcessHandle process, std::uint32_t timeoutMs) override;
-    // The start time of stat, in clock ticks since boot.
+    // The start time of stat, in clock ticks since boot, times 2^24, plus
+    // the low 24 bits of the process's pidfd number (0 on a kernel
+    // without one): so two processes that had one PID within one clock
+    // tick get two values, and a later start a larger value.
     bool GetProcessCreationTime(ProcessHandle process, std::uint64_t& creationTime) override;
     // Linux has no folder of the system's own Windows programs: "".
     std::string GetSystemDirectory() override { return ""; }
