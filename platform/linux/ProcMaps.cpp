@@ -97,13 +97,22 @@ void CollectModules(std::string_view mapsText, std::string_view exePath, ModuleL
             executable[index] = true;
     }
 
-    // Data-only files go; the rest in address order, the executable first.
+    // Data-only files go, their paths too; the rest in address order, the
+    // executable first.
     std::size_t kept = 0;
+    std::string keptPaths;
     for (std::size_t i = 0; i < list.modules.size(); ++i) {
-        if (executable[i])
-            list.modules[kept++] = list.modules[i];
+        if (!executable[i])
+            continue;
+        Module module = list.modules[i];
+        const std::string_view path = list.PathOf(module);
+        module.pathOffset = static_cast<std::uint32_t>(keptPaths.size());
+        keptPaths.append(path);
+        list.modules[kept++] = module;
     }
     list.modules.resize(kept);
+    list.modules.shrink_to_fit();
+    list.paths = std::move(keptPaths);
     std::sort(list.modules.begin(), list.modules.end(),
               [](const Module& a, const Module& b) { return a.base < b.base; });
     const auto exe = std::find_if(list.modules.begin(), list.modules.end(), [&](const Module& m) {
