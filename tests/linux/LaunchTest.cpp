@@ -63,6 +63,13 @@ TEST(LinuxLaunch, MissingProgramThrowsNamingIt) {
 TEST(LinuxLaunch, EmptyOrUnbalancedCommandLineIsRejected) {
     for (const char* bad : {"", "  \t ", "prog 'open", "prog \"open"})
         EXPECT_THROW(NativeSystem().LaunchProgram(bad, 1), std::invalid_argument) << bad;
+    try {
+        NativeSystem().LaunchProgram(std::string("prog\0 'open", 11), 1);
+        ADD_FAILURE() << "no error";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_NE(std::string(error.what()).find("prog\\0 'open"), std::string::npos)
+            << error.what();
+    }
 }
 
 TEST(LinuxLaunch, CommandLineWithANulIsRefusedNamingTheProgramAndStartsNothing) {
