@@ -21,6 +21,10 @@ constexpr std::size_t kInitialModuleEntries = 1024;
 constexpr std::array<std::uint32_t, 3> kOpenAccesses = {
     kProcessAllAccess, kProcessQueryInformation | kProcessVmRead, kProcessQueryInformation};
 
+// The system's error for a handle that names nothing (ERROR_INVALID_HANDLE),
+// reported for a module position that holds no module.
+constexpr std::uint32_t kErrorNoModuleAtPosition = 6;
+
 constexpr std::string_view kDevicePrefix = "\\?\?\\";
 
 // The number of whole entries that a byte count covers, capped at what the
@@ -126,6 +130,14 @@ ModuleInfo CProcess::QueryModuleInformation(std::int32_t Module) const {
         throw std::out_of_range("module " + std::to_string(Module) +
                                 " is outside the module list of " +
                                 std::to_string(modules_.size()) + " entries");
+    // Entries behind the count hold no module of the last enumeration: 0,
+    // which the system may take for the executable, or the handle of a
+    // module listed before, which may now be another position's module.
+    // Either would give another module's data, so they are not queried.
+    if (Module > moduleCount_) {
+        ReportApiError(kErrorNoModuleAtPosition, "GetModuleInformation");
+        return {};
+    }
     ModuleInfo info;
     if (!handleOwner_->GetModuleInformation(hProcess_,
                                             modules_[static_cast<std::size_t>(Module) - 1], info)) {

@@ -99,7 +99,8 @@ public:
     virtual bool TerminateProcess(ProcessHandle process, std::uint32_t exitCode) = 0;
     virtual std::uint32_t WaitForSingleObject(ProcessHandle process, std::uint32_t timeoutMs) = 0;
     // When the process started, in the system's own units (clock ticks
-    // since boot on Linux, 100 ns since 1601 on Windows): with its ID it
+    // since boot, scaled, with a per-process count below them on Linux;
+    // 100 ns since 1601 on Windows): with its ID it
     // names one process, never a later one that reused the ID. Needs the
     // query right.
     virtual bool GetProcessCreationTime(ProcessHandle process, std::uint64_t& creationTime) = 0;

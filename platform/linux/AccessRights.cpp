@@ -19,11 +19,11 @@ constexpr int kCapSysNice = 23;
 bool HasEffectiveCapability(int capability) {
     static const std::uint64_t effective = [] {
         UniqueFd self = OpenProcDir(static_cast<std::int32_t>(::getpid()));
-        char buffer[4096];
-        const long n = ReadProcFile(self.Get(), "status", buffer);
-        if (n <= 0)
+        ProcFileReader reader;
+        const auto read = reader.Read(self.Get(), "status");
+        if (!read)
             return std::uint64_t{0};
-        std::string_view text(buffer, static_cast<std::size_t>(n));
+        std::string_view text = *read;
         const auto at = text.find("\nCapEff:");
         if (at == std::string_view::npos)
             return std::uint64_t{0};

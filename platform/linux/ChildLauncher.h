@@ -14,7 +14,8 @@ public:
     // Splits the command line by shell quoting rules and starts it without
     // a shell, searching PATH. Throws std::invalid_argument for a command
     // line that does not split and std::system_error, naming the program,
-    // for one that does not start.
+    // for one that holds a NUL character or does not start; then nothing
+    // starts.
     std::int32_t Launch(std::string_view commandLine);
 
     // Reaps the launched children that have exited, except those that

@@ -16,8 +16,12 @@ bool EscapableInDoubleQuotes(char c) {
 }
 
 [[noreturn]] void Reject(std::string_view why, std::string_view commandLine) {
+    // A NUL would end the message's text early: it is shown as "\0".
+    std::string shown;
+    for (const char c : commandLine)
+        shown += c == '\0' ? std::string_view("\\0") : std::string_view(&c, 1);
     throw std::invalid_argument("cannot split the command line: " + std::string(why) + ": " +
-                                std::string(commandLine));
+                                shown);
 }
 
 } // namespace

@@ -2,6 +2,11 @@
 
 namespace vellmark::linux_backend {
 
+const ModuleList& HeldProcess::Modules() const {
+    static const ModuleList none;
+    return modules ? *modules : none;
+}
+
 HeldProcess* HandleTable::FindProcess(std::int32_t pid) {
     const auto found = processes_.find(pid);
     return found == processes_.end() ? nullptr : &found->second;
@@ -38,6 +43,11 @@ std::optional<std::int32_t> HandleTable::Remove(std::uintptr_t value) {
         return std::nullopt;
     processes_.erase(process);
     return pid;
+}
+
+void HandleTable::Compact() {
+    handles_.rehash(0);
+    processes_.rehash(0);
 }
 
 } // namespace vellmark::linux_backend

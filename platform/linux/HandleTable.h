@@ -5,9 +5,11 @@
 // a newer process that reused the PID.
 #pragma once
 
+#include "platform/linux/ModuleCache.h"
 #include "platform/linux/ProcMaps.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -29,7 +31,14 @@ struct HeldProcess {
     int exeError = 0;
     std::string exePath; // as the exe link gives it
     bool modulesKnown = false;
-    ModuleList modules;
+    // Shared with the module cache; a list is never changed once made.
+    std::shared_ptr<const ModuleList> modules;
+    const ModuleList& Modules() const;
+    // What the process looked like before its modules were read, and
+    // whether the last enumeration found them more than the caller's
+    // buffer held: its retry gets the same list while the look is the same.
+    ModuleSignature modulesSignature;
+    bool modulesCutShort = false;
 };
 
 struct HandleEntry {
@@ -52,6 +61,8 @@ public:
     std::optional<std::int32_t> Remove(std::uintptr_t value);
 
     std::size_t Size() const { return handles_.size(); }
+    // Gives back the room of handles and processes that have gone.
+    void Compact();
 
 private:
     std::unordered_map<std::uintptr_t, HandleEntry> handles_;

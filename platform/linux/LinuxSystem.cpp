@@ -6,6 +6,7 @@
 #include "platform/linux/ErrorCodes.h"
 #include "platform/linux/LocaleNumberFormat.h"
 #include "platform/linux/MemoryCounterMapping.h"
+#include "platform/linux/MemoryTrim.h"
 #include "platform/linux/Pidfd.h"
 #include "platform/linux/PriorityClasses.h"
 #include "platform/linux/ProcFiles.h"
@@ -38,6 +39,11 @@ namespace {
 
 constexpr std::uint32_t kQueryRights = kProcessQueryInformation | kQueryLimited;
 constexpr unsigned long kAuxEntry = 9; // AT_ENTRY
+// Bits of the pidfd number below the start time in a creation time: more
+// processes than this never start within one clock tick.
+constexpr int kIdentityBits = 24;
+// A scratch buffer that grew past this is given back after use.
+constexpr std::size_t kLargeScratch = 1 << 20;
 
 bool Gone(int error) {
     return error == ESRCH || error == ENOENT;
@@ -60,17 +66,18 @@ std::string DisplayPath(std::string_view path) {
     return ::lstat(literal.c_str(), &info) == 0 ? literal : std::string(bare);
 }
 
-std::uintptr_t EntryPointFromAuxv(int dirFd) {
-    unsigned long pairs[2 * 64];
-    const long n =
-        ReadProcFile(dirFd, "auxv", std::span(reinterpret_cast<char*>(pairs), sizeof pairs));
-    if (n <= 0)
+std::uintptr_t EntryPointFromAuxv(int dirFd, ProcFileReader& reader) {
+    const auto text = reader.Read(dirFd, "auxv");
+    if (!text)
         return 0;
-    const std::size_t count = static_cast<std::size_t>(n) / (2 * sizeof(unsigned long));
+    // Pairs of native words: a type, then its value; type 0 ends the list.
+    const std::size_t count = text->size() / (2 * sizeof(unsigned long));
     for (std::size_t i = 0; i < count; ++i) {
-        if (pairs[2 * i] == kAuxEntry)
-            return pairs[2 * i + 1];
-        if (pairs[2 * i] == 0)
+        unsigned long pair[2];
+        std::memcpy(pair, text->data() + i * sizeof pair, sizeof pair);
+        if (pair[0] == kAuxEntry)
+            return pair[1];
+        if (pair[0] == 0)
             break;
     }
     return 0;
@@ -113,14 +120,13 @@ int LinuxSystem::ReadDirectory(std::int32_t pid) {
     directory_.fromRefusedOpen = false;
     directory_.vmReadProbe = directory_.signalProbe = directory_.reniceProbe = -1;
 
-    char buffer[4096];
-    const long statSize = ReadProcFile(directory_.fd.Get(), "stat", buffer);
-    if (statSize < 0) {
+    const auto statText = fileReader_.Read(directory_.fd.Get(), "stat");
+    if (!statText) {
         const int error = errno;
         ResetDirectory();
         return error;
     }
-    const auto stat = ParseProcStat(std::string_view(buffer, static_cast<std::size_t>(statSize)));
+    const auto stat = ParseProcStat(*statText);
     if (!stat) {
         ResetDirectory();
         return ESRCH;
@@ -130,15 +136,15 @@ int LinuxSystem::ReadDirectory(std::int32_t pid) {
     directory_.stat.comm = {};
     directory_.startTime = stat->startTime;
 
-    char statusBuffer[8192];
-    const long statusSize = ReadProcFile(directory_.fd.Get(), "status", statusBuffer);
-    if (statusSize < 0) {
+    // Read whole: a process in thousands of groups has a status file of
+    // tens of kilobytes before its memory lines.
+    const auto statusText = fileReader_.Read(directory_.fd.Get(), "status");
+    if (!statusText) {
         const int error = errno;
         ResetDirectory();
         return error;
     }
-    directory_.status =
-        ParseProcStatus(std::string_view(statusBuffer, static_cast<std::size_t>(statusSize)));
+    directory_.status = ParseProcStatus(*statusText);
     directory_.countersFresh = true;
     return 0;
 }
@@ -289,6 +295,16 @@ bool LinuxSystem::EnumProcesses(std::span<std::int32_t> ids, std::uint32_t& byte
         return false;
     }
     moduleCache_.KeepOnly(idScratch_);
+    // After a steep fall in the number of processes, the records of the
+    // gone ones have been freed by now: their room goes back to the system.
+    if (spikeTrimmer_.ShouldTrim(handles_.Size())) {
+        moduleCache_.Compact();
+        handles_.Compact();
+        idScratch_.shrink_to_fit();
+        std::string().swap(mapsScratch_);
+        fileReader_.Release();
+        ReturnFreedMemory();
+    }
     std::copy_n(idScratch_.begin(), std::min(ids.size(), idScratch_.size()), ids.begin());
     if (idScratch_.size() > ids.size()) {
         // Processes start between the caller's two calls: the size asked
@@ -316,7 +332,7 @@ const std::string* LinuxSystem::ExePath(HeldProcess& process) {
 bool LinuxSystem::LoadModules(HeldProcess& process) {
     const int fd = DirectoryOf(process);
     if (fd < 0) {
-        process.modules.Clear();
+        process.modules.reset();
         process.modulesKnown = true;
         return true;
     }
@@ -326,9 +342,10 @@ bool LinuxSystem::LoadModules(HeldProcess& process) {
     const bool justOpened = directory_.statusFromOpen && directory_.pid == process.pid;
     directory_.statusFromOpen = false;
     const ModuleSignature signature = SignatureOf(process.startTime, directory_.status);
+    process.modulesSignature = signature;
     if (justOpened && exe != nullptr) {
-        if (const ModuleList* cached = moduleCache_.Find(process.pid, signature, *exe)) {
-            process.modules = *cached;
+        if (auto cached = moduleCache_.Find(process.pid, signature, *exe)) {
+            process.modules = std::move(cached);
             process.modulesKnown = true;
             return true;
         }
@@ -338,19 +355,37 @@ bool LinuxSystem::LoadModules(HeldProcess& process) {
         const int error = errno;
         if (Gone(error)) {
             MarkEnded(process);
-            process.modules.Clear();
+            process.modules.reset();
             process.modulesKnown = true;
             return true;
         }
         SetLastErrorFromErrno(error);
         return false;
     }
+    auto list = std::make_shared<ModuleList>();
     CollectModules(mapsScratch_, exe != nullptr ? std::string_view(*exe) : std::string_view(),
-                   process.modules);
+                   *list);
+    process.modules = std::move(list);
     process.modulesKnown = true;
+    // The maps of a process with a great many mappings leave no buffer of
+    // their size behind.
+    if (mapsScratch_.capacity() > kLargeScratch)
+        std::string().swap(mapsScratch_);
     if (justOpened && exe != nullptr)
         moduleCache_.Store(process.pid, signature, *exe, process.modules);
     return true;
+}
+
+bool LinuxSystem::ModulesUnchanged(HeldProcess& process) {
+    process.modulesCutShort = false;
+    if (!process.modulesKnown || process.ended)
+        return false;
+    // A fresh look at stat and status; it also serves the counter query
+    // that follows the enumeration.
+    const int error = LookAt(process.pid);
+    if (error != 0 || directory_.startTime != process.startTime)
+        return false;
+    return SignatureOf(process.startTime, directory_.status) == process.modulesSignature;
 }
 
 bool LinuxSystem::EnumProcessModules(ProcessHandle handle, std::span<ModuleHandle> modules,
@@ -377,9 +412,12 @@ bool LinuxSystem::EnumProcessModules(ProcessHandle handle, std::span<ModuleHandl
         }
         onlyExecutable = probe == EACCES || probe == EPERM;
         if (!onlyExecutable) {
-            process.modules.Clear();
+            process.modules.reset();
             process.modulesKnown = true;
         }
+    } else if (process.modulesCutShort && ModulesUnchanged(process)) {
+        // The retry of a list that did not fit: the list just read serves
+        // it, so a process with many modules is read once per enumeration.
     } else if (!LoadModules(process)) {
         if (GetLastError() != kErrorAccessDenied)
             return false;
@@ -387,7 +425,7 @@ bool LinuxSystem::EnumProcessModules(ProcessHandle handle, std::span<ModuleHandl
     }
 
     if (onlyExecutable) {
-        process.modules.Clear();
+        process.modules.reset();
         process.modulesKnown = false;
         if (!modules.empty())
             modules[0] = 0;
@@ -399,12 +437,13 @@ bool LinuxSystem::EnumProcessModules(ProcessHandle handle, std::span<ModuleHandl
         return true;
     }
 
-    const auto& list = process.modules.modules;
+    const auto& list = process.Modules().modules;
     const std::size_t written = std::min(list.size(), modules.size());
     for (std::size_t i = 0; i < written; ++i)
         modules[i] = list[i].base;
     bytesNeeded = NeededBytes(list.size(), sizeof(ModuleHandle));
-    if (list.size() > modules.size()) {
+    process.modulesCutShort = list.size() > modules.size();
+    if (process.modulesCutShort) {
         SetLastError(kErrorInsufficientBuffer);
         return false;
     }
@@ -418,18 +457,18 @@ const Module* LinuxSystem::FindModule(HeldProcess& process, ModuleHandle module,
     const Module* found = nullptr;
     if (module == 0) {
         const std::string* exe = ExePath(process);
-        const auto& list = process.modules;
+        const ModuleList& list = process.Modules();
         if (exe != nullptr && !list.modules.empty() && list.PathOf(list.modules[0]) == *exe)
             found = &list.modules[0];
         isExe = true;
         return found;
     }
-    found = process.modules.Find(module);
+    found = process.Modules().Find(module);
     if (found == nullptr && !process.ended && LoadModules(process))
-        found = process.modules.Find(module);
+        found = process.Modules().Find(module);
     if (found != nullptr) {
         const std::string* exe = ExePath(process);
-        isExe = exe != nullptr && process.modules.PathOf(*found) == *exe;
+        isExe = exe != nullptr && process.Modules().PathOf(*found) == *exe;
     }
     return found;
 }
@@ -459,7 +498,7 @@ std::string LinuxSystem::ModuleName(ProcessHandle handle, ModuleHandle module, b
         SetLastError(kErrorInvalidParameter);
         return "";
     }
-    const std::string path = DisplayPath(process.modules.PathOf(*found));
+    const std::string path = DisplayPath(process.Modules().PathOf(*found));
     return fullPath ? path : std::string(BaseNameOf(path));
 }
 
@@ -490,7 +529,7 @@ bool LinuxSystem::GetModuleInformation(ProcessHandle handle, ModuleHandle module
     info.SizeOfImage = found->end - found->base;
     if (isExe) {
         const int fd = DirectoryOf(process);
-        info.EntryPoint = fd < 0 ? 0 : EntryPointFromAuxv(fd);
+        info.EntryPoint = fd < 0 ? 0 : EntryPointFromAuxv(fd, fileReader_);
     }
     return true;
 }
@@ -712,9 +751,13 @@ bool LinuxSystem::GetProcessCreationTime(ProcessHandle handle, std::uint64_t& cr
     const HeldProcess* const process = Granted(handle, {kQueryRights});
     if (process == nullptr)
         return false;
-    // The start time the handle was opened at: it stays the process's own
-    // after the process has ended.
-    creationTime = process->startTime;
+    // The start time the handle was opened at, which stays the process's
+    // own after the process has ended. Clock ticks (10 ms) alone cannot
+    // tell apart two processes that had one PID within one tick, so the
+    // low bits hold the low bits of the process's number in the kernel's
+    // pidfd file system, which grows by one with every process.
+    creationTime = (process->startTime << kIdentityBits) |
+                   (process->identity & ((std::uint64_t{1} << kIdentityBits) - 1));
     return true;
 }
 

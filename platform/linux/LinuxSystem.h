@@ -7,7 +7,9 @@
 #include "platform/linux/ChildLauncher.h"
 #include "platform/linux/DesktopEntries.h"
 #include "platform/linux/HandleTable.h"
+#include "platform/linux/MemoryTrim.h"
 #include "platform/linux/ModuleCache.h"
+#include "platform/linux/ProcFiles.h"
 #include "platform/linux/ProcStat.h"
 #include "platform/linux/ProcStatus.h"
 #include "platform/linux/UniqueFd.h"
@@ -43,7 +45,10 @@ public:
     // The process is killed by SIGKILL; exitCode cannot be passed on.
     bool TerminateProcess(ProcessHandle process, std::uint32_t exitCode) override;
     std::uint32_t WaitForSingleObject(ProcessHandle process, std::uint32_t timeoutMs) override;
-    // The start time of stat, in clock ticks since boot.
+    // The start time of stat, in clock ticks since boot, times 2^24, plus
+    // the low 24 bits of the process's pidfd number (0 on a kernel
+    // without one): so two processes that had one PID within one clock
+    // tick get two values, and a later start a larger value.
     bool GetProcessCreationTime(ProcessHandle process, std::uint64_t& creationTime) override;
     // Linux has no folder of the system's own Windows programs: "".
     std::string GetSystemDirectory() override { return ""; }
@@ -145,6 +150,9 @@ private:
     UniqueFd VerifiedPidfd(HeldProcess& process);
     const std::string* ExePath(HeldProcess& process);
     bool LoadModules(HeldProcess& process);
+    // Whether the process still looks as it did when its modules were
+    // read (start time, executable and code sizes).
+    bool ModulesUnchanged(HeldProcess& process);
     // Whether pid is held by a handle whose process it no longer names.
     bool NamesAnotherProcess(std::int32_t pid);
     const Module* FindModule(HeldProcess& process, ModuleHandle module, bool& isExe);
@@ -160,7 +168,9 @@ private:
     std::optional<NumberFormat> numberFormat_;
     std::vector<std::int32_t> idScratch_;
     std::string mapsScratch_;
+    ProcFileReader fileReader_;
     ModuleCache moduleCache_;
+    SpikeTrimmer spikeTrimmer_;
 
     // Window calls nest (the enumeration's callback makes more of them), so
     // their lock is recursive; it is taken before mutex_, never after.

@@ -9,6 +9,7 @@
 #include "platform/linux/ProcStatus.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,18 +29,21 @@ ModuleSignature SignatureOf(std::uint64_t startTime, const ProcStatus& status);
 
 class ModuleCache {
 public:
-    const ModuleList* Find(std::int32_t pid, const ModuleSignature& signature,
-                           std::string_view exePath) const;
+    // The list, shared; null when none serves.
+    std::shared_ptr<const ModuleList> Find(std::int32_t pid, const ModuleSignature& signature,
+                                           std::string_view exePath) const;
     void Store(std::int32_t pid, const ModuleSignature& signature, std::string_view exePath,
-               const ModuleList& modules);
+               std::shared_ptr<const ModuleList> modules);
     // Drops the lists of processes that are no longer listed (ids sorted).
     void KeepOnly(std::span<const std::int32_t> sortedIds);
+    // Gives back the room of entries that have gone.
+    void Compact() { entries_.rehash(0); }
 
 private:
     struct Entry {
         ModuleSignature signature;
         std::string exePath;
-        ModuleList modules;
+        std::shared_ptr<const ModuleList> modules;
     };
     std::unordered_map<std::int32_t, Entry> entries_;
 };

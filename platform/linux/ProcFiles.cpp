@@ -7,31 +7,51 @@
 
 namespace vellmark::linux_backend {
 
+namespace {
+
+// Holds stat, status and auxv of an ordinary process in one read.
+constexpr std::size_t kCommonFileSize = 4096;
+// Link targets are at most a page as the kernel makes them; the bound
+// only keeps a kernel that gives more from growing the buffer for ever.
+constexpr std::size_t kLinkStart = 4096;
+constexpr std::size_t kLinkLimit = 1 << 20;
+
+} // namespace
+
 UniqueFd OpenProcDir(std::int32_t pid) {
     char path[32];
     std::snprintf(path, sizeof path, "/proc/%d", static_cast<int>(pid));
     return UniqueFd(::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
-long ReadProcFile(int dirFd, const char* name, std::span<char> buffer) {
+std::optional<std::string_view> ProcFileReader::Read(int dirFd, const char* name) {
     UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC));
     if (!fd)
-        return -1;
-    // These files come whole from one read when the buffer holds them: a
-    // read that leaves room has reached the end.
+        return std::nullopt;
+    if (buffer_.size() < kCommonFileSize)
+        buffer_.resize(kCommonFileSize);
+    // The kernel hands such a file out from the text it made whole, so a
+    // read that leaves room has reached the end; a full one may not have.
     std::size_t used = 0;
-    while (used < buffer.size()) {
-        const ssize_t n = ::read(fd.Get(), buffer.data() + used, buffer.size() - used);
+    for (;;) {
+        if (used == buffer_.size())
+            buffer_.resize(buffer_.size() * 2);
+        const ssize_t n = ::read(fd.Get(), buffer_.data() + used, buffer_.size() - used);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return -1;
+            return std::nullopt;
         }
         used += static_cast<std::size_t>(n);
-        if (n == 0 || used < buffer.size())
+        if (n == 0 || used < buffer_.size())
             break;
     }
-    return static_cast<long>(used);
+    return std::string_view(buffer_.data(), used);
+}
+
+void ProcFileReader::Release() {
+    if (buffer_.size() > kCommonFileSize)
+        std::vector<char>().swap(buffer_);
 }
 
 bool ReadWhole(int fd, std::string& text) {
@@ -63,12 +83,28 @@ UniqueFd OpenForReading(int dirFd, const char* name) {
 }
 
 bool ReadProcLink(int dirFd, const char* name, std::string& target) {
-    char buffer[4096];
-    const ssize_t n = ::readlinkat(dirFd, name, buffer, sizeof buffer);
-    if (n < 0)
-        return false;
-    target.assign(buffer, static_cast<std::size_t>(n));
-    return true;
+    // readlink cuts a long target silently: a target that fills the
+    // buffer may be longer, so it is read again into a larger one. The
+    // target is copied out at its own size, as it is kept per process.
+    char first[kLinkStart];
+    ssize_t n = ::readlinkat(dirFd, name, first, sizeof first);
+    if (n >= 0 && static_cast<std::size_t>(n) < sizeof first) {
+        target.assign(first, static_cast<std::size_t>(n));
+        return true;
+    }
+    std::string larger;
+    for (std::size_t size = 2 * kLinkStart; n >= 0 && size <= kLinkLimit; size *= 2) {
+        larger.resize(size);
+        n = ::readlinkat(dirFd, name, larger.data(), size);
+        if (n >= 0 && static_cast<std::size_t>(n) < size) {
+            target.assign(larger, 0, static_cast<std::size_t>(n));
+            return true;
+        }
+    }
+    target.clear();
+    if (n >= 0)
+        errno = ENAMETOOLONG;
+    return false;
 }
 
 } // namespace vellmark::linux_backend

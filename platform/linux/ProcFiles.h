@@ -1,22 +1,36 @@
-// Reading the small files of a process's /proc directory relative to its
+// Reading the files of a process's /proc directory relative to its
 // directory descriptor. Every read may fail: the process may be gone.
 #pragma once
 
 #include "platform/linux/UniqueFd.h"
 
 #include <cstdint>
-#include <span>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vellmark::linux_backend {
 
 // Opens /proc/PID as a path descriptor; errno is set on failure.
 UniqueFd OpenProcDir(std::int32_t pid);
 
-// Reads the file into buffer (one read() in the common case); the text
-// read, or -1 with errno set. A file larger than the buffer is cut short.
-long ReadProcFile(int dirFd, const char* name, std::span<char> buffer);
+// Reads whole files whose text the kernel makes in one piece at the open
+// or first read (stat, status, auxv): one read() while the file fits the
+// buffer, which grows for a longer one. The buffer is kept for the next
+// read; one grown past the common size goes again by Release.
+class ProcFileReader {
+public:
+    // The whole text, valid until the next call; nothing, with errno set,
+    // when the file cannot be read.
+    std::optional<std::string_view> Read(int dirFd, const char* name);
+    // Gives back a buffer that grew past the common size.
+    void Release();
+    std::size_t Capacity() const { return buffer_.size(); }
+
+private:
+    std::vector<char> buffer_;
+};
 
 // Reads from an open descriptor to its end; false with errno.
 bool ReadWhole(int fd, std::string& text);
@@ -24,7 +38,7 @@ bool ReadWhole(int fd, std::string& text);
 // Opens a file of the directory for reading; errno is set on failure.
 UniqueFd OpenForReading(int dirFd, const char* name);
 
-// The target of a symbolic link in the directory; false with errno.
+// The whole target of a symbolic link in the directory; false with errno.
 bool ReadProcLink(int dirFd, const char* name, std::string& target);
 
 } // namespace vellmark::linux_backend

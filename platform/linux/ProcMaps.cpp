@@ -3,6 +3,7 @@
 #include "platform/linux/NumberFields.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace vellmark::linux_backend {
 
@@ -29,6 +30,15 @@ bool ParseMapsLine(std::string_view line, MapsLine& parsed) {
         !ParseNumber(range.substr(dash + 1), parsed.end, 16) || parsed.end < parsed.start)
         return false;
     parsed.executable = perms[2] == 'x';
+    // Device "major:minor" in hex, inode in decimal; garbled ones are not
+    // known, which only matters to the decoding of a path.
+    parsed.file = {};
+    const auto colon = device.find(':');
+    if (colon == std::string_view::npos ||
+        !ParseNumber(device.substr(0, colon), parsed.file.major, 16) ||
+        !ParseNumber(device.substr(colon + 1), parsed.file.minor, 16) ||
+        !ParseNumber(inode, parsed.file.inode))
+        parsed.file = {};
     // The path is the rest after the padding; it may hold spaces.
     const auto first = line.find_first_not_of(' ');
     parsed.path = first == std::string_view::npos ? std::string_view() : line.substr(first);
@@ -36,18 +46,27 @@ bool ParseMapsLine(std::string_view line, MapsLine& parsed) {
 }
 
 const Module* ModuleList::Find(std::uintptr_t base) const {
-    for (const Module& module : modules) {
-        if (module.base == base)
-            return &module;
-    }
-    return nullptr;
+    // The executable first, the others in address order behind it.
+    if (modules.empty())
+        return nullptr;
+    if (modules.front().base == base)
+        return &modules.front();
+    const auto found =
+        std::lower_bound(modules.begin() + 1, modules.end(), base,
+                         [](const Module& m, std::uintptr_t b) { return m.base < b; });
+    return found != modules.end() && found->base == base ? &*found : nullptr;
 }
 
 void CollectModules(std::string_view mapsText, std::string_view exePath, ModuleList& list) {
     list.Clear();
-    // Files seen so far, with whether one of their mappings is executable.
+    // Files seen so far by their path as shown, and whether one of their
+    // mappings is executable.
+    std::unordered_map<std::string_view, std::size_t> indexByPath;
     std::vector<bool> executable;
+    std::string decoded;
     MapsLine line;
+    std::string_view latestPath;
+    std::size_t latest = 0;
     while (!mapsText.empty()) {
         const auto newline = mapsText.find('\n');
         const std::string_view text = mapsText.substr(0, newline);
@@ -55,21 +74,21 @@ void CollectModules(std::string_view mapsText, std::string_view exePath, ModuleL
         if (!ParseMapsLine(text, line) || !IsFilePath(line.path))
             continue;
 
-        // A file's mappings are usually adjacent: look at the latest first.
-        std::size_t index = list.modules.size();
-        for (std::size_t i = list.modules.size(); i-- > 0;) {
-            if (list.PathOf(list.modules[i]) == line.path) {
-                index = i;
-                break;
+        // A file's mappings are usually adjacent: the latest file first.
+        std::size_t index = latest;
+        if (list.modules.empty() || line.path != latestPath) {
+            const auto [at, added] = indexByPath.try_emplace(line.path, list.modules.size());
+            index = at->second;
+            if (added) {
+                DecodeMapsPath(line.path, line.file, decoded);
+                list.modules.push_back({line.start, line.end,
+                                        static_cast<std::uint32_t>(list.paths.size()),
+                                        static_cast<std::uint32_t>(decoded.size())});
+                list.paths.append(decoded);
+                executable.push_back(line.executable);
             }
-        }
-        if (index == list.modules.size()) {
-            list.modules.push_back({line.start, line.end,
-                                    static_cast<std::uint32_t>(list.paths.size()),
-                                    static_cast<std::uint32_t>(line.path.size())});
-            list.paths.append(line.path);
-            executable.push_back(line.executable);
-            continue;
+            latestPath = line.path;
+            latest = index;
         }
         Module& module = list.modules[index];
         module.base = std::min(module.base, line.start);
@@ -78,13 +97,22 @@ void CollectModules(std::string_view mapsText, std::string_view exePath, ModuleL
             executable[index] = true;
     }
 
-    // Data-only files go; the rest in address order, the executable first.
+    // Data-only files go, their paths too; the rest in address order, the
+    // executable first.
     std::size_t kept = 0;
+    std::string keptPaths;
     for (std::size_t i = 0; i < list.modules.size(); ++i) {
-        if (executable[i])
-            list.modules[kept++] = list.modules[i];
+        if (!executable[i])
+            continue;
+        Module module = list.modules[i];
+        const std::string_view path = list.PathOf(module);
+        module.pathOffset = static_cast<std::uint32_t>(keptPaths.size());
+        keptPaths.append(path);
+        list.modules[kept++] = module;
     }
     list.modules.resize(kept);
+    list.modules.shrink_to_fit();
+    list.paths = std::move(keptPaths);
     std::sort(list.modules.begin(), list.modules.end(),
               [](const Module& a, const Module& b) { return a.base < b.base; });
     const auto exe = std::find_if(list.modules.begin(), list.modules.end(), [&](const Module& m) {

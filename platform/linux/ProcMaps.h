@@ -3,6 +3,8 @@
 // lowest mapped address and reaching to its highest mapped end.
 #pragma once
 
+#include "platform/linux/MapsPath.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,7 +16,8 @@ struct MapsLine {
     std::uintptr_t start = 0;
     std::uintptr_t end = 0;
     bool executable = false;
-    std::string_view path; // empty for anonymous memory
+    MappedFileId file;     // inode 0 for anonymous memory or when garbled
+    std::string_view path; // as shown, escapes and all; empty for anonymous memory
 };
 
 // One line without its newline; false when it is garbled.
@@ -35,6 +38,7 @@ struct ModuleList {
     std::string_view PathOf(const Module& module) const {
         return std::string_view(paths).substr(module.pathOffset, module.pathSize);
     }
+    // The module based at base, in logarithmic time.
     const Module* Find(std::uintptr_t base) const;
     void Clear() {
         modules.clear();
@@ -42,8 +46,10 @@ struct ModuleList {
     }
 };
 
-// Builds the list from the maps text. exePath is the executable's path as
-// the exe link gives it; its module goes first. Garbled lines are skipped.
+// Builds the list from the maps text, in time linear in its length (and
+// a sort of the modules). Paths are the files' own names, the kernel's
+// escapes undone (MapsPath.h). exePath is the executable's path as the
+// exe link gives it; its module goes first. Garbled lines are skipped.
 void CollectModules(std::string_view mapsText, std::string_view exePath, ModuleList& list);
 
 // A path without the kernel's " (deleted)" mark of an unlinked file.

@@ -99,6 +99,13 @@ TEST(LinuxCollection, MissingProgramGivesAnErrorAndChangesNothing) {
     EXPECT_EQ(processes.NewEnum().size(), records);
 }
 
+TEST(LinuxCollection, CommandLineWithANulGivesAnErrorAndChangesNothing) {
+    CProcesses processes;
+    const auto records = processes.NewEnum().size();
+    EXPECT_THROW(processes.Add(kPauseChild + std::string("\0 arg", 5)), std::system_error);
+    EXPECT_EQ(processes.NewEnum().size(), records);
+}
+
 TEST(LinuxCollection, ShellCharactersReachTheLaunchedProgramLiterally) {
     std::string pattern = (fs::temp_directory_path() / "vellmark-XXXXXX").string();
     const fs::path dir = ::mkdtemp(pattern.data());

@@ -64,6 +64,43 @@ TEST(LinuxLaunch, MissingProgramThrowsNamingIt) {
 TEST(LinuxLaunch, EmptyOrUnbalancedCommandLineIsRejected) {
     for (const char* bad : {"", "  \t ", "prog 'open", "prog \"open"})
         EXPECT_THROW(NativeSystem().LaunchProgram(bad, 1), std::invalid_argument) << bad;
+    try {
+        NativeSystem().LaunchProgram(std::string("prog\0 'open", 11), 1);
+        ADD_FAILURE() << "no error";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_NE(std::string(error.what()).find("prog\\0 'open"), std::string::npos)
+            << error.what();
+    }
+}
+
+TEST(LinuxLaunch, CommandLineWithANulIsRefusedNamingTheProgramAndStartsNothing) {
+    TempDir dir;
+    const auto file = dir.Path() / "argv";
+    ::setenv("VELLMARK_ARGV_FILE", file.c_str(), 1);
+    using namespace std::string_literals;
+    const std::string quoted = "'" + kArgvWriter + "'";
+    const struct {
+        std::string commandLine;
+        std::string named; // in the error's text
+    } cases[] = {
+        {kArgvWriter + "\0.evil arg"s, kArgvWriter + "\\0.evil"},
+        {quoted + " a\0b"s, kArgvWriter},
+        {quoted + " \"\0\""s, kArgvWriter},
+        {"\0"s + quoted, "\\0" + kArgvWriter},
+    };
+    for (const auto& c : cases) {
+        try {
+            NativeSystem().LaunchProgram(c.commandLine, 1);
+            ADD_FAILURE() << "no error for " << c.named;
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code(), std::errc::invalid_argument);
+            EXPECT_NE(std::string(error.what()).find("\"" + c.named + "\""), std::string::npos)
+                << error.what();
+        }
+    }
+    // A started writer would have written its arguments by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 // A NUL would cut the argument short, so that another command ran.

@@ -104,6 +104,22 @@ TEST(ProcMapsParser, ModulesFromExecutableFileMappingsOnly) {
     EXPECT_TRUE(list.modules.empty());
 }
 
+TEST(ProcMapsParser, EscapedNewlinesAreUndoneAndTheExecutableMatchesItsLink) {
+    // No such files: the kernel's escape is taken for a newline.
+    const char* maps = "1000-2000 r-xp 0 08:01 7 /no such/lib\\012one.so\n"
+                       "3000-4000 r-xp 0 08:01 8 /no such/back\\slash\n"
+                       "5000-6000 r-xp 0 08:01 9 /no such/prog\\012ram\n";
+    ModuleList list;
+    CollectModules(maps, "/no such/prog\nram", list);
+    ASSERT_EQ(list.modules.size(), 3u);
+    EXPECT_EQ(list.PathOf(list.modules[0]), "/no such/prog\nram");
+    EXPECT_EQ(list.PathOf(list.modules[1]), "/no such/lib\none.so");
+    EXPECT_EQ(list.PathOf(list.modules[2]), "/no such/back\\slash");
+    EXPECT_EQ(list.Find(0x5000), &list.modules[0]);
+    EXPECT_EQ(list.Find(0x3000), &list.modules[2]);
+    EXPECT_EQ(list.Find(0x3001), nullptr);
+}
+
 struct SplitCase {
     const char* commandLine;
     std::vector<std::string> arguments;
@@ -174,7 +190,7 @@ TEST(ModuleCacheTest, ServesOnlyWhileProcessExecutableAndCodeSizesAreUnchanged) 
     status.vmSize = 100;
     status.vmLib = 10;
     ModuleCache cache;
-    cache.Store(7, SignatureOf(5, status), "/bin/x", modules);
+    cache.Store(7, SignatureOf(5, status), "/bin/x", std::make_shared<const ModuleList>(modules));
     ASSERT_NE(cache.Find(7, SignatureOf(5, status), "/bin/x"), nullptr);
     EXPECT_EQ(cache.Find(7, SignatureOf(5, status), "/bin/x")->modules.size(), 1u);
     EXPECT_EQ(cache.Find(7, SignatureOf(6, status), "/bin/x"), nullptr); // PID reused

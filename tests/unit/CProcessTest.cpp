@@ -323,16 +323,42 @@ TEST_F(ProcessRecord, ModuleInformationOutsideTheListThrowsWithoutASystemCall) {
     EXPECT_THAT(sim.Calls(), IsEmpty());
 }
 
-TEST_F(ProcessRecord, ModuleInformationInsideTheListBehindTheCountIsQueried) {
-    AddApp();
+TEST_F(ProcessRecord, ModuleInformationInsideTheListBehindTheCountIsZeroAndReported) {
+    auto& app = AddApp().AddModules(2);
     CProcess record;
     record.SetProcessID(kApp);
+    ASSERT_EQ(record.ModuleCount(), 5);
+    // Two libraries go: entries 4 and 5 still hold the handles of modules
+    // that are now at positions 2 and 3.
+    app.modules.erase(app.modules.begin() + 1, app.modules.begin() + 3);
+    record.Refresh();
+    ASSERT_EQ(record.ModuleCount(), 3);
+    ASSERT_EQ(record.ModuleBaseAddress(2), app.modules[1].info.BaseOfDll);
     sim.ClearCalls();
 
-    // Entry 1000 was never filled: its handle 0 names no module.
-    EXPECT_EQ(record.ModuleBaseAddress(1000), 0u);
-    EXPECT_THAT(sim.Calls("GetModuleInformation"), ElementsAre("GetModuleInformation(0x100, 0x0)"));
+    // Entry 1000 was never filled (0); entries 4 and 5 are stale.
+    for (const std::int32_t module : {4, 5, 1000}) {
+        EXPECT_EQ(record.ModuleBaseAddress(module), 0u) << module;
+        EXPECT_EQ(record.ModuleImageSize(module), 0) << module;
+        EXPECT_EQ(record.ModuleEntryPoint(module), 0u) << module;
+    }
+    EXPECT_THAT(sim.Calls("GetModuleInformation"), IsEmpty());
+    EXPECT_EQ(sim.Trace().size(), 9u);
+    EXPECT_EQ(sim.Trace().front(), "GetModuleInformation: The handle is invalid. (6)");
+}
+
+TEST_F(ProcessRecord, ModuleInformationOfAFailedEnumerationIsZeroAndReported) {
+    AddApp();
+    CProcess record;
+    sim.FailNext("EnumProcessModules", kErrorAccessDenied);
+    record.SetProcessID(kApp);
+    ASSERT_EQ(record.ModuleCount(), 0);
+    sim.ClearCalls();
+    EXPECT_EQ(record.ModuleBaseAddress(), 0u);
+    EXPECT_THAT(sim.Calls("GetModuleInformation"), IsEmpty());
     EXPECT_THAT(sim.Trace(), ElementsAre("GetModuleInformation: The handle is invalid. (6)"));
+    // The name still comes from entry 1, as it always did.
+    EXPECT_EQ(record.ModuleName(), "Editor.exe");
 }
 
 TEST_F(ProcessRecord, ModuleInformationWithoutAHandleIsZeroForAnyModule) {
