@@ -39,28 +39,10 @@ private:
     posix_spawnattr_t attributes_;
 };
 
-// A text with each NUL shown as "\0", for a message.
-std::string Visible(std::string_view text) {
-    std::string shown;
-    for (const char c : text) {
-        if (c == '\0')
-            shown += "\\0";
-        else
-            shown += c;
-    }
-    return shown;
-}
-
 } // namespace
 
 std::int32_t ChildLauncher::Launch(std::string_view commandLine) {
     std::vector<std::string> arguments = SplitCommandLine(commandLine);
-    // An argument ends at its first NUL on its way to the program, which
-    // would run something other than what the command line says.
-    if (commandLine.find('\0') != std::string_view::npos)
-        throw std::system_error(std::make_error_code(std::errc::invalid_argument),
-                                "cannot start program \"" + Visible(arguments[0]) +
-                                    "\": the command line holds a NUL character");
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
     for (auto& argument : arguments)

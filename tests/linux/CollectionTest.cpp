@@ -102,7 +102,7 @@ TEST(LinuxCollection, MissingProgramGivesAnErrorAndChangesNothing) {
 TEST(LinuxCollection, CommandLineWithANulGivesAnErrorAndChangesNothing) {
     CProcesses processes;
     const auto records = processes.NewEnum().size();
-    EXPECT_THROW(processes.Add(kPauseChild + std::string("\0 arg", 5)), std::system_error);
+    EXPECT_THROW(processes.Add(kPauseChild + std::string("\0 arg", 5)), std::invalid_argument);
     EXPECT_EQ(processes.NewEnum().size(), records);
 }
 

@@ -73,7 +73,9 @@ TEST(LinuxLaunch, EmptyOrUnbalancedCommandLineIsRejected) {
     }
 }
 
-TEST(LinuxLaunch, CommandLineWithANulIsRefusedNamingTheProgramAndStartsNothing) {
+// A NUL would cut an argument short, so that another command ran: the
+// line is refused as other lines that do not split are, and nothing starts.
+TEST(LinuxLaunch, CommandLineWithANulIsRefusedAndStartsNothing) {
     TempDir dir;
     const auto file = dir.Path() / "argv";
     ::setenv("VELLMARK_ARGV_FILE", file.c_str(), 1);
@@ -81,33 +83,25 @@ TEST(LinuxLaunch, CommandLineWithANulIsRefusedNamingTheProgramAndStartsNothing) 
     const std::string quoted = "'" + kArgvWriter + "'";
     const struct {
         std::string commandLine;
-        std::string named; // in the error's text
+        std::string shown; // in the error's text
     } cases[] = {
-        {kArgvWriter + "\0.evil arg"s, kArgvWriter + "\\0.evil"},
-        {quoted + " a\0b"s, kArgvWriter},
-        {quoted + " \"\0\""s, kArgvWriter},
-        {"\0"s + quoted, "\\0" + kArgvWriter},
+        {kArgvWriter + "\0.evil arg"s, kArgvWriter + "\\0.evil arg"},
+        {quoted + " a\0b"s, quoted + " a\\0b"},
+        {quoted + " \"\0\""s, quoted + " \"\\0\""},
+        {"\0"s + quoted, "\\0" + quoted},
+        {"true\0 --flag"s, "true\\0 --flag"},
     };
     for (const auto& c : cases) {
         try {
             NativeSystem().LaunchProgram(c.commandLine, 1);
-            ADD_FAILURE() << "no error for " << c.named;
-        } catch (const std::system_error& error) {
-            EXPECT_EQ(error.code(), std::errc::invalid_argument);
-            EXPECT_NE(std::string(error.what()).find("\"" + c.named + "\""), std::string::npos)
-                << error.what();
+            ADD_FAILURE() << "no error for " << c.shown;
+        } catch (const std::invalid_argument& error) {
+            EXPECT_NE(std::string(error.what()).find(c.shown), std::string::npos) << error.what();
         }
     }
     // A started writer would have written its arguments by now.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(std::filesystem::exists(file));
-}
-
-// A NUL would cut the argument short, so that another command ran.
-TEST(LinuxLaunch, CommandLineHoldingANulIsRejected) {
-    using namespace std::string_view_literals;
-    for (const std::string_view bad : {"true\0 --flag"sv, "echo 'a\0b'"sv, "\0"sv})
-        EXPECT_THROW(NativeSystem().LaunchProgram(bad, 1), std::invalid_argument);
 }
 
 TEST(LinuxLaunch, ShellCharactersReachTheProgramLiterally) {
