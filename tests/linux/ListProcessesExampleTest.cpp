@@ -27,13 +27,12 @@ std::string OutputOf(const std::string& command) {
 TEST(ListProcessesExample, PrintsControlCharactersInNamesAsQuestionMarks) {
     struct Case {
         std::string fileName;
-        std::string shown; // empty: only its pieces are checked
-        std::vector<std::string> pieces;
+        std::string shown;
     };
     const std::vector<Case> cases = {
-        {"forged\n    1  init", "", {"forged", "init"}},
-        {"clear\x1b[2J", "clear?[2J", {}},
-        {"tab\tand\rreturn", "tab?and?return", {}},
+        {"forged\n    1  init", "forged?    1  init"},
+        {"clear\x1b[2J", "clear?[2J"},
+        {"tab\tand\rreturn", "tab?and?return"},
     };
     std::vector<std::unique_ptr<testing::ProgramCopy>> copies;
     testing::ChildGroup children;
@@ -60,11 +59,7 @@ TEST(ListProcessesExample, PrintsControlCharactersInNamesAsQuestionMarks) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const auto& found = linesOf[pids[i]];
         ASSERT_EQ(found.size(), 1u) << cases[i].shown;
-        if (!cases[i].shown.empty()) {
-            EXPECT_NE(found[0].find("  " + cases[i].shown + " "), std::string::npos) << found[0];
-        }
-        for (const auto& piece : cases[i].pieces)
-            EXPECT_NE(found[0].find(piece), std::string::npos) << found[0];
+        EXPECT_NE(found[0].find("  " + cases[i].shown + " "), std::string::npos) << found[0];
     }
 }
 

@@ -475,13 +475,12 @@ TEST_F(MainWindowTest, AProcessThatEndsBetweenItsListingAndItsOpeningGetsNoRow) 
 TEST_F(MainWindowTest, NamesShowTheirControlCharactersVisibly) {
     struct Case {
         std::string fileName;
-        QString shown; // empty: only its pieces are checked
-        QStringList pieces;
+        QString shown;
     };
     const Case cases[] = {
-        {"forged\nline", "", {"forged", "line"}},
-        {"clear\x1b[2J", QString("clear") + QChar(0xFFFD) + "[2J", {}},
-        {"tab\there", QString("tab") + QChar(0xFFFD) + "here", {}},
+        {"forged\nline", QString("forged") + QChar(0xFFFD) + "line"},
+        {"clear\x1b[2J", QString("clear") + QChar(0xFFFD) + "[2J"},
+        {"tab\there", QString("tab") + QChar(0xFFFD) + "here"},
     };
     std::vector<std::unique_ptr<testing::ProgramCopy>> copies;
     std::vector<pid_t> pids;
@@ -496,11 +495,7 @@ TEST_F(MainWindowTest, NamesShowTheirControlCharactersVisibly) {
         const QString name = item->text(0);
         for (const QChar c : name)
             EXPECT_NE(c.category(), QChar::Other_Control) << name.toStdString();
-        if (!cases[i].shown.isEmpty()) {
-            EXPECT_EQ(name, cases[i].shown);
-        }
-        for (const QString& piece : cases[i].pieces)
-            EXPECT_TRUE(name.contains(piece)) << name.toStdString();
+        EXPECT_EQ(name, cases[i].shown);
     }
 }
 
