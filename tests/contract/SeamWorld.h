@@ -50,7 +50,8 @@ public:
     virtual std::string MissingCommandLine() = 0;
 
     // Ends a process that this world started, by the system's own means and
-    // not through the seam; returns once it has ended and its ID is free.
+    // not through the seam; returns once it has ended and the world holds
+    // nothing of it (on Linux it is reaped, so its ID is free).
     virtual void EndFromOutside(std::int32_t pid) = 0;
     // Whether a process that this world started still runs, by the world's
     // own means.

@@ -1,0 +1,89 @@
+// Add launches a program with the show-window code for its first window
+// and returns its record; a program that does not exist raises the launch
+// error and changes nothing.
+#include "inventory/CProcesses.h"
+#include "tests/win32/Win32Test.h"
+
+#include <system_error>
+
+namespace vellmark::win32_testing {
+namespace {
+
+// Ends a launched helper by its ID when the test is done.
+class Launched {
+public:
+    explicit Launched(std::int32_t pid)
+        : process_(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(pid))) {}
+    ~Launched() {
+        if (process_ == nullptr)
+            return;
+        TerminateProcess(process_, 1);
+        WaitForSingleObject(process_, 20000);
+        CloseHandle(process_);
+    }
+    Launched(const Launched&) = delete;
+    Launched& operator=(const Launched&) = delete;
+
+private:
+    HANDLE process_;
+};
+
+HWND AwaitWindow(std::int32_t pid, const wchar_t* className) {
+    for (int i = 0; i < 2000; ++i) {
+        if (const HWND window = FindWindowOf(static_cast<DWORD>(pid), className))
+            return window;
+        Sleep(10);
+    }
+    return nullptr;
+}
+
+struct ShowCase {
+    std::int32_t winStyle;
+    std::int32_t launchedWith;
+    bool visible;
+    bool iconic;
+};
+
+class Win32Add : public WindowedTest, public ::testing::WithParamInterface<ShowCase> {};
+
+TEST_P(Win32Add, LaunchesAHelperWithTheShowWindowCodeAndGivesItsRecord) {
+    const ShowCase& row = GetParam();
+    CProcesses processes;
+    const std::int32_t count = processes.Count();
+    const std::size_t records = processes.NewEnum().size();
+
+    std::int32_t winStyle = row.winStyle;
+    const auto record = processes.Add(Utf8(HelperCommandLine(kCloses)), winStyle);
+    ASSERT_NE(record, nullptr);
+    const Launched launched(record->ProcessID());
+    EXPECT_EQ(winStyle, row.launchedWith);
+    EXPECT_TRUE(record->hProcess());
+    EXPECT_EQ(record->ModuleName(), Utf8(kCloses));
+    EXPECT_EQ(processes.Count(), count);
+    const auto all = processes.NewEnum();
+    ASSERT_EQ(all.size(), records + 1);
+    EXPECT_EQ(all.back(), record);
+
+    const HWND window = AwaitWindow(record->ProcessID(), kClosesClass);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(IsWindowVisible(window) != FALSE, row.visible);
+    EXPECT_EQ(IsIconic(window) != FALSE, row.iconic);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShowCodes, Win32Add,
+                         ::testing::Values(ShowCase{0, 0, false, false},
+                                           ShowCase{1, 1, true, false}, ShowCase{6, 6, true, true},
+                                           ShowCase{7, 6, true, true}));
+
+TEST(Win32AddMissing, AProgramThatDoesNotExistRaisesTheErrorAndChangesNothing) {
+    CProcesses processes;
+    const std::int32_t count = processes.Count();
+    const std::size_t records = processes.NewEnum().size();
+    const std::string missing = Utf8(HelperPath(L"vellmark-no-such-program.exe"));
+    EXPECT_THROW(processes.Add(missing), std::system_error);
+    EXPECT_EQ(processes.Count(), count);
+    EXPECT_EQ(processes.NewEnum().size(), records);
+}
+
+} // namespace
+} // namespace vellmark::win32_testing
