@@ -4,6 +4,7 @@
 // call leaves its code in the calling thread's last error (LastError.h).
 #pragma once
 
+#include "platform/ErrorCodes.h"
 #include "platform/Handles.h"
 
 #include <cstdint>
@@ -24,10 +25,6 @@ inline constexpr std::uint32_t kProcessSetInformation = 0x0200;
 inline constexpr std::uint32_t kProcessQueryInformation = 0x0400;
 inline constexpr std::uint32_t kSynchronize = 0x00100000;
 inline constexpr std::uint32_t kProcessAllAccess = 0x001F0FFF;
-
-// System error codes that callers tell apart.
-inline constexpr std::uint32_t kErrorAccessDenied = 5;
-inline constexpr std::uint32_t kErrorInvalidParameter = 87;
 
 // Results of WaitForSingleObject.
 inline constexpr std::uint32_t kWaitObject0 = 0;

@@ -23,6 +23,10 @@ bool EscapableInDoubleQuotes(char c) {
 } // namespace
 
 std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
+    // An argument cannot hold a NUL: it would end there and run another
+    // command than the line says.
+    if (commandLine.find('\0') != std::string_view::npos)
+        Reject("it holds a NUL character", commandLine.substr(0, commandLine.find('\0')));
     std::vector<std::string> arguments;
     std::string current;
     bool inArgument = false;

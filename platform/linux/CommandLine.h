@@ -10,7 +10,7 @@
 namespace vellmark::linux_backend {
 
 // Throws std::invalid_argument for an empty command line and for one
-// with an unbalanced quote or a trailing lone backslash.
+// with an unbalanced quote, a trailing lone backslash or a NUL.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
 } // namespace vellmark::linux_backend

@@ -1,18 +1,15 @@
-// The system error codes that the backend leaves as last error: Windows
-// codes where one has the same meaning, otherwise the errno with the
-// customer bit (0x20000000) set.
+// The system error codes that the backend leaves as last error: the shared
+// Windows codes (platform/ErrorCodes.h) where one has the same meaning,
+// otherwise the errno with the customer bit (0x20000000) set.
 #pragma once
+
+#include "platform/ErrorCodes.h"
 
 #include <cstdint>
 #include <string>
 
 namespace vellmark::linux_backend {
 
-inline constexpr std::uint32_t kErrorSuccess = 0;
-inline constexpr std::uint32_t kErrorTooManyOpenFiles = 4;
-inline constexpr std::uint32_t kErrorInvalidHandle = 6;
-inline constexpr std::uint32_t kErrorNotEnoughMemory = 8;
-inline constexpr std::uint32_t kErrorInsufficientBuffer = 122;
 inline constexpr std::uint32_t kErrorCustomerBit = 0x20000000;
 
 std::uint32_t ErrorCodeFromErrno(int error);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <stdlib.h>
+#include <string_view>
 #include <system_error>
 
 namespace vellmark {
@@ -63,6 +64,13 @@ TEST(LinuxLaunch, MissingProgramThrowsNamingIt) {
 TEST(LinuxLaunch, EmptyOrUnbalancedCommandLineIsRejected) {
     for (const char* bad : {"", "  \t ", "prog 'open", "prog \"open"})
         EXPECT_THROW(NativeSystem().LaunchProgram(bad, 1), std::invalid_argument) << bad;
+}
+
+// A NUL would cut the argument short, so that another command ran.
+TEST(LinuxLaunch, CommandLineHoldingANulIsRejected) {
+    using namespace std::string_view_literals;
+    for (const std::string_view bad : {"true\0 --flag"sv, "echo 'a\0b'"sv, "\0"sv})
+        EXPECT_THROW(NativeSystem().LaunchProgram(bad, 1), std::invalid_argument);
 }
 
 TEST(LinuxLaunch, ShellCharactersReachTheProgramLiterally) {

@@ -281,11 +281,12 @@ private:
     int strayCloseCount_ = 0;
 };
 
-// Error codes the simulation gives besides 5 and 87.
-inline constexpr std::uint32_t kErrorFileNotFound = 2;
-inline constexpr std::uint32_t kErrorInvalidHandle = 6;
-inline constexpr std::uint32_t kErrorInsufficientBuffer = 122;
-inline constexpr std::uint32_t kErrorPartialCopy = 299;
-inline constexpr std::uint32_t kErrorInvalidWindowHandle = 1400;
+// The error codes the simulation gives besides 5 and 87, by the names the
+// tests use for them.
+using vellmark::kErrorFileNotFound;
+using vellmark::kErrorInsufficientBuffer;
+using vellmark::kErrorInvalidHandle;
+using vellmark::kErrorInvalidWindowHandle;
+using vellmark::kErrorPartialCopy;
 
 } // namespace vellmark::sim

@@ -1,0 +1,12 @@
+#include "platform/NativeSystem.h"
+
+#include "platform/win32/Win32System.h"
+
+namespace vellmark {
+
+System& NativeSystem() {
+    static win32_backend::Win32System system;
+    return system;
+}
+
+} // namespace vellmark
