@@ -1,5 +1,7 @@
 // Launching: the ID of a program that started, or a std::system_error
-// that names the program that did not.
+// that names the program that did not. The launch returns once the new
+// process exists, on Windows before its loader has run and on Linux as
+// soon as it has executed the program: callers may find no modules yet.
 #include "tests/contract/SeamContract.h"
 
 #include <gmock/gmock.h>
@@ -35,8 +37,16 @@ TEST_P(SeamContract, ALaunchedProgramRunsUnderTheIdItGives) {
     ASSERT_GT(pid, 0);
     const Launched launched(system(), pid);
     ASSERT_TRUE(launched.get());
-    EXPECT_EQ(system().GetModuleBaseName(launched.get(), 0), world().WaitingBaseName());
     EXPECT_EQ(system().WaitForSingleObject(launched.get(), 0), kWaitTimeout);
+    // The launch returns once the process exists; its executable may still
+    // be loading.
+    std::string name;
+    for (int i = 0; i < 2000 && name.empty(); ++i) {
+        name = system().GetModuleBaseName(launched.get(), 0);
+        if (name.empty())
+            world().Pause(10);
+    }
+    EXPECT_EQ(name, world().WaitingBaseName());
 }
 
 TEST_P(SeamContract, AProgramThatDoesNotStartRaisesASystemErrorNamingIt) {

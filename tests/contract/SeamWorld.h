@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -82,5 +83,9 @@ struct WorldFactory {
     const char* name;
     std::function<std::unique_ptr<SeamWorld>()> make;
 };
+
+inline void PrintTo(const WorldFactory& factory, std::ostream* out) {
+    *out << factory.name;
+}
 
 } // namespace vellmark::contract

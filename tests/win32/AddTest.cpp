@@ -44,6 +44,10 @@ struct ShowCase {
     bool iconic;
 };
 
+void PrintTo(const ShowCase& row, std::ostream* out) {
+    *out << "WinStyle " << row.winStyle;
+}
+
 class Win32Add : public WindowedTest, public ::testing::WithParamInterface<ShowCase> {};
 
 TEST_P(Win32Add, LaunchesAHelperWithTheShowWindowCodeAndGivesItsRecord) {
@@ -58,7 +62,6 @@ TEST_P(Win32Add, LaunchesAHelperWithTheShowWindowCodeAndGivesItsRecord) {
     const Launched launched(record->ProcessID());
     EXPECT_EQ(winStyle, row.launchedWith);
     EXPECT_TRUE(record->hProcess());
-    EXPECT_EQ(record->ModuleName(), Utf8(kCloses));
     EXPECT_EQ(processes.Count(), count);
     const auto all = processes.NewEnum();
     ASSERT_EQ(all.size(), records + 1);
@@ -68,6 +71,9 @@ TEST_P(Win32Add, LaunchesAHelperWithTheShowWindowCodeAndGivesItsRecord) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(IsWindowVisible(window) != FALSE, row.visible);
     EXPECT_EQ(IsIconic(window) != FALSE, row.iconic);
+    // Its modules are loaded by now (the launch may return before).
+    record->Refresh();
+    EXPECT_EQ(record->ModuleName(), Utf8(kCloses));
 }
 
 INSTANTIATE_TEST_SUITE_P(ShowCodes, Win32Add,

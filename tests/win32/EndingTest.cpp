@@ -24,6 +24,10 @@ struct EndingCase {
     std::optional<DWORD> exitCode; // none: still running
 };
 
+void PrintTo(const EndingCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class Win32Ending : public WindowedTest, public ::testing::WithParamInterface<EndingCase> {};
 
 TEST_P(Win32Ending, TheCloseRequestOrTheAnswerDecides) {
@@ -46,10 +50,11 @@ TEST_P(Win32Ending, TheCloseRequestOrTheAnswerDecides) {
         ASSERT_TRUE(asked);
         EXPECT_GE(*asked - start, std::chrono::milliseconds(row.delayMs));
     }
-    if (row.exitCode)
+    if (row.exitCode) {
         EXPECT_EQ(helper.AwaitExit(), row.exitCode);
-    else
+    } else {
         EXPECT_TRUE(helper.Running());
+    }
 }
 
 // The owned window's helper exits with kMainClosed only if its owned

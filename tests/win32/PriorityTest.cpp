@@ -1,6 +1,7 @@
 // ProcessPriority sets and reads a helper's priority class, found by its
 // ID or, with ID 0, by one of its windows.
 #include "ending/MTermProc.h"
+#include "platform/System.h"
 #include "tests/win32/Win32Test.h"
 
 namespace vellmark::win32_testing {
