@@ -8,11 +8,33 @@
 
 namespace vellmark::win32_backend {
 
+namespace {
+
+// The shell's calls need COM on the calling thread: joins it for the scope
+// where the thread has none yet, and uses what it has otherwise.
+class ComScope {
+public:
+    ComScope()
+        : result_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+    ~ComScope() {
+        if (SUCCEEDED(result_))
+            ::CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+private:
+    HRESULT result_;
+};
+
+} // namespace
+
 bool Win32System::GetFileDisplayName(std::string_view path, std::string& displayName) {
     // A NUL would end the path early and name another file.
     if (path.find('\0') != std::string_view::npos)
         return false;
     const std::wstring widePath = WideFromUtf8(path);
+    const ComScope com;
     SHFILEINFOW info{};
     if (::SHGetFileInfoW(widePath.c_str(), 0, &info, sizeof info, SHGFI_DISPLAYNAME) == 0)
         return false;

@@ -61,9 +61,14 @@ BOOL WINAPI OnTask(DWORD threadId, WORD hMod16, WORD hTask16, char* moduleName, 
 } // namespace
 
 VdmLibrary::VdmLibrary() {
-    // From the system folder only, never from the program's or the current
-    // folder.
-    const HMODULE module = ::LoadLibraryExW(L"vdmdbg.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // By its full path in the system folder, never from the program's or
+    // the current folder.
+    wchar_t folder[MAX_PATH + 1] = {};
+    const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH)
+        return;
+    const std::wstring path = std::wstring(folder, length) + L"\\vdmdbg.dll";
+    const HMODULE module = ::LoadLibraryW(path.c_str());
     if (module == nullptr)
         return;
     module_ = module;

@@ -22,9 +22,13 @@
 #define PSAPI_VERSION 2
 #endif
 
+// windows.h first: the others build on its types.
+// clang-format off
+#include <windows.h>
+#include <objbase.h>
 #include <psapi.h>
 #include <shellapi.h>
-#include <windows.h>
+// clang-format on
 
 // Names of the seam that the headers take as macros.
 #undef EnumProcesses

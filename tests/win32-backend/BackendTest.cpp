@@ -12,11 +12,16 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 namespace vellmark {
 namespace {
+
+// Given this argument, the test program waits until it is ended: the child
+// that the tests launch.
+constexpr std::string_view kWaitArgument = "--vellmark-wait";
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -59,6 +64,93 @@ TEST(Win32Backend, TheCollectionListsThisProcessWithItsModules) {
     EXPECT_NE(record->ModuleBaseAddress(1), 0u);
     EXPECT_GT(record->ModuleImageSize(1), 0);
     EXPECT_NE(record->ModuleEntryPoint(1), 0u);
+    EXPECT_NE(Lower(record->DisplayName()).find("vellmark-win32-backend-tests"), std::string::npos)
+        << record->DisplayName();
+
+    // Module 0 is the executable's for the information too.
+    ModuleInfo first;
+    ModuleInfo zero;
+    ASSERT_TRUE(NativeSystem().GetModuleInformation(record->hProcess(), 0, zero));
+    ASSERT_TRUE(NativeSystem().GetModuleInformation(
+        record->hProcess(), static_cast<ModuleHandle>(record->ModuleBaseAddress(1)), first));
+    EXPECT_EQ(zero.BaseOfDll, first.BaseOfDll);
+}
+
+TEST(Win32Backend, ALaunchedChildIsWaitedForReprioritisedAndTerminated) {
+    System& system = NativeSystem();
+    const std::int32_t pid =
+        system.LaunchProgram("\"" + OwnExecutablePath() + "\" " + std::string(kWaitArgument), 0);
+    ASSERT_GT(pid, 0);
+    const ProcessHandle child = system.OpenProcess(
+        kSynchronize | kProcessTerminate | kProcessQueryInformation | kProcessSetInformation, false,
+        pid);
+    ASSERT_TRUE(child);
+    EXPECT_EQ(system.WaitForSingleObject(child, 0), kWaitTimeout);
+    std::uint64_t created = 0;
+    EXPECT_TRUE(system.GetProcessCreationTime(child, created));
+    EXPECT_GT(created, 0u);
+
+    EXPECT_EQ(system.GetPriorityClass(child), kNormalPriorityClass);
+    EXPECT_TRUE(system.SetPriorityClass(child, kBelowNormalPriorityClass));
+    EXPECT_EQ(system.GetPriorityClass(child), kBelowNormalPriorityClass);
+
+    EXPECT_TRUE(system.TerminateProcess(child, 0));
+    EXPECT_EQ(system.WaitForSingleObject(child, 10'000), kWaitObject0);
+    // The handle still names the ended process.
+    std::uint64_t createdAfter = 0;
+    EXPECT_TRUE(system.GetProcessCreationTime(child, createdAfter));
+    EXPECT_EQ(createdAfter, created);
+    system.CloseHandle(child);
+}
+
+// A hidden top-level window of this process's own, for the window
+// services; none where wine has no display to make windows on.
+class OwnWindow {
+public:
+    OwnWindow() {
+        window_ = ::CreateWindowExW(0, L"STATIC", L"vellmark", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                                    nullptr, nullptr, nullptr, nullptr);
+    }
+    ~OwnWindow() {
+        if (window_ != nullptr)
+            ::DestroyWindow(window_);
+    }
+    OwnWindow(const OwnWindow&) = delete;
+    OwnWindow& operator=(const OwnWindow&) = delete;
+    HWND Get() const { return window_; }
+
+private:
+    HWND window_ = nullptr;
+};
+
+TEST(Win32Backend, TheWindowServicesSeeAHiddenWindowOfThisProcess) {
+    const OwnWindow own;
+    if (own.Get() == nullptr)
+        GTEST_SKIP() << "no window could be made (no display?)";
+    const WindowHandle window{reinterpret_cast<std::uintptr_t>(own.Get())};
+    System& system = NativeSystem();
+    bool found = false;
+    system.EnumWindows([&](WindowHandle each) {
+        found = each == window;
+        return !found;
+    });
+    EXPECT_TRUE(found);
+    std::int32_t owner = 0;
+    EXPECT_EQ(system.GetWindowThreadProcessId(window, &owner), ::GetCurrentThreadId());
+    EXPECT_EQ(owner, static_cast<std::int32_t>(::GetCurrentProcessId()));
+    EXPECT_EQ(Lower(system.GetClassName(window)), "static");
+    EXPECT_FALSE(system.IsWindowVisible(window));
+    EXPECT_EQ(system.GetWindowLong(window, kGwlHwndParent), 0);
+    EXPECT_TRUE(system.PostMessage(window, kWmClose, 0, 0));
+    MSG message{};
+    ASSERT_TRUE(::PeekMessageW(&message, own.Get(), WM_CLOSE, WM_CLOSE, PM_REMOVE));
+    EXPECT_EQ(message.message, static_cast<UINT>(WM_CLOSE));
+
+    const WindowHandle gone{0x7FF0};
+    std::int32_t nobody = -1;
+    EXPECT_EQ(system.GetWindowThreadProcessId(gone, &nobody), 0u);
+    EXPECT_EQ(nobody, 0);
+    EXPECT_EQ(system.GetClassName(gone), "");
 }
 
 TEST(Win32Backend, OpeningProcessZeroOrAnUnusedIdFailsWithInvalidParameter) {
@@ -139,3 +231,12 @@ TEST(Win32Backend, NoProcessHostsSixteenBitTasks) {
 
 } // namespace
 } // namespace vellmark
+
+int main(int argc, char** argv) {
+    if (argc == 2 && argv[1] == vellmark::kWaitArgument) {
+        ::Sleep(INFINITE);
+        return 0;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
