@@ -43,6 +43,13 @@ public:
     std::int32_t UnusedId() override { return 0x7FFFFFFC; }
     void Pause(std::uint32_t milliseconds) override { ::Sleep(milliseconds); }
 
+    // A helper whose access list lets everyone wait on it and nothing more.
+    std::optional<std::int32_t> DenyingProcess() override {
+        helpers_.push_back(
+            std::make_unique<HelperProcess>(kWaiting, nullptr, SW_SHOWNORMAL, SYNCHRONIZE));
+        return helpers_.back()->Pid();
+    }
+
     bool HasWindows() override { return HasDisplay(); }
     WindowedProcess StartWindowed(WindowKind kind) override {
         WindowedProcess process;

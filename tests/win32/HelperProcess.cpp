@@ -50,6 +50,40 @@ bool LibrariesLoaded(HANDLE process) {
     return false;
 }
 
+// Security attributes whose access list grants everyone the given rights
+// and nothing else.
+class GrantOnly {
+public:
+    explicit GrantOnly(DWORD rights) {
+        SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+        if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0,
+                                      &everyone_))
+            throw std::runtime_error("cannot make the SID of everyone");
+        acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(everyone_));
+        auto* acl = reinterpret_cast<ACL*>(acl_.data());
+        if (!InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) ||
+            !AddAccessAllowedAce(acl, ACL_REVISION, rights, everyone_) ||
+            !InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+            !SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE)) {
+            FreeSid(everyone_);
+            throw std::runtime_error("cannot make an access list");
+        }
+        attributes_.nLength = sizeof attributes_;
+        attributes_.lpSecurityDescriptor = &descriptor_;
+    }
+    ~GrantOnly() { FreeSid(everyone_); }
+    GrantOnly(const GrantOnly&) = delete;
+    GrantOnly& operator=(const GrantOnly&) = delete;
+
+    SECURITY_ATTRIBUTES* Attributes() { return &attributes_; }
+
+private:
+    PSID everyone_ = nullptr;
+    std::vector<DWORD> acl_; // DWORD-aligned, as an ACL must be
+    SECURITY_DESCRIPTOR descriptor_{};
+    SECURITY_ATTRIBUTES attributes_{};
+};
+
 } // namespace
 
 std::string Utf8(std::wstring_view text) {
@@ -100,14 +134,18 @@ HWND FindWindowOf(DWORD pid, const wchar_t* className) {
     return search.found;
 }
 
-HelperProcess::HelperProcess(const wchar_t* program, const wchar_t* readyClass, int show) {
+HelperProcess::HelperProcess(const wchar_t* program, const wchar_t* readyClass, int show,
+                             std::optional<DWORD> onlyRights) {
     std::wstring commandLine = HelperCommandLine(program);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = static_cast<WORD>(show);
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info_))
+    std::optional<GrantOnly> security;
+    if (onlyRights)
+        security.emplace(*onlyRights);
+    if (!CreateProcessW(nullptr, commandLine.data(), security ? security->Attributes() : nullptr,
+                        nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_))
         throw std::runtime_error("cannot start a helper program: error " +
                                  std::to_string(GetLastError()));
     for (int i = 0; i < kReadyPolls; ++i) {

@@ -46,9 +46,11 @@ class HelperProcess {
 public:
     // Starts the helper with the show-window code and returns once it is
     // ready: its window with readyClass is there, or, without one, its
-    // system libraries are loaded. Throws std::runtime_error otherwise.
+    // system libraries are loaded. With onlyRights, the process grants
+    // everyone those rights and no others (the test keeps its own handle).
+    // Throws std::runtime_error when the helper does not get ready.
     HelperProcess(const wchar_t* program, const wchar_t* readyClass = nullptr,
-                  int show = SW_SHOWNORMAL);
+                  int show = SW_SHOWNORMAL, std::optional<DWORD> onlyRights = std::nullopt);
     ~HelperProcess();
     HelperProcess(const HelperProcess&) = delete;
     HelperProcess& operator=(const HelperProcess&) = delete;
