@@ -18,8 +18,9 @@ long PsapiFloorRefresh(unsigned long* ids, size_t idCapacity, void** modules,
         if (process == NULL)
             continue;
         DWORD moduleBytes = 0;
-        if (K32EnumProcessModules(process, (HMODULE*)modules,
-                                  (DWORD)(moduleCapacity * sizeof(HMODULE)), &moduleBytes)) {
+        if (K32EnumProcessModulesEx(process, (HMODULE*)modules,
+                                    (DWORD)(moduleCapacity * sizeof(HMODULE)), &moduleBytes,
+                                    LIST_MODULES_ALL)) {
             PROCESS_MEMORY_COUNTERS counters;
             counters.cb = sizeof counters;
             K32GetProcessMemoryInfo(process, &counters, sizeof counters);

@@ -67,6 +67,10 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+double Fastest(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
+}
+
 template <class F> double Milliseconds(F&& run) {
     const auto start = Clock::now();
     run();
@@ -77,7 +81,7 @@ template <class F> double Milliseconds(F&& run) {
 
 int main(int argc, char** argv) {
     const int children = argc > 1 ? std::atoi(argv[1]) : 200;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 30;
+    const int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 40);
 
     ChildJob job;
     const std::wstring program = ChildProgram();
@@ -98,23 +102,39 @@ int main(int argc, char** argv) {
     std::vector<double> floorTimes;
     std::vector<double> refreshTimes;
     long listed = 0;
-    // Warm both up, then alternate, so that drift hits both alike.
+    // Warm both up, then take turns, so that drift hits both alike.
     PsapiFloorRefresh(ids.data(), ids.size(), modules.data(), modules.size());
     processes.Refresh();
-    for (int round = 0; round < rounds; ++round) {
+    const auto runFloor = [&] {
         floorTimes.push_back(Milliseconds([&] {
             listed = PsapiFloorRefresh(ids.data(), ids.size(), modules.data(), modules.size());
         }));
+    };
+    const auto runRefresh = [&] {
         refreshTimes.push_back(Milliseconds([&] { processes.Refresh(); }));
+    };
+    // Each goes first in every other round, so that neither pays more often
+    // for what the other left behind.
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            runFloor();
+            runRefresh();
+        } else {
+            runRefresh();
+            runFloor();
+        }
     }
 
     const double floor = Median(floorTimes);
     const double refresh = Median(refreshTimes);
     std::printf("processes: %ld (of them %d waiting children), rounds: %d\n", listed, children,
                 rounds);
-    std::printf("PSAPI calls alone (C):  %8.2f ms per refresh (median)\n", floor);
-    std::printf("CProcesses::Refresh:    %8.2f ms per refresh (median), %d records\n", refresh,
-                processes.Count());
-    std::printf("ratio: %.3f (goal 1.1 or less)\n", refresh / floor);
+    std::printf("PSAPI calls alone (C):  %8.2f ms per refresh (median), %8.2f ms fastest\n", floor,
+                Fastest(floorTimes));
+    std::printf("CProcesses::Refresh:    %8.2f ms per refresh (median), %8.2f ms fastest, %d "
+                "records\n",
+                refresh, Fastest(refreshTimes), processes.Count());
+    std::printf("ratio: %.3f of the medians, %.3f of the fastest (goal 1.1 or less)\n",
+                refresh / floor, Fastest(refreshTimes) / Fastest(floorTimes));
     return 0;
 }

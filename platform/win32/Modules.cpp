@@ -48,8 +48,12 @@ bool Win32System::EnumProcessModules(ProcessHandle process, std::span<ModuleHand
         std::min<std::size_t>(modules.size_bytes() / sizeof(HMODULE) * sizeof(HMODULE),
                               std::numeric_limits<DWORD>::max()));
     DWORD needed = 0;
-    if (!::K32EnumProcessModules(NativeHandle(process), reinterpret_cast<HMODULE*>(modules.data()),
-                                 size, &needed)) {
+    // All modules, 32-bit ones too: a 32-bit process seen from this 64-bit
+    // program would otherwise show only its executable and the 64-bit
+    // layer under it.
+    if (!::K32EnumProcessModulesEx(NativeHandle(process),
+                                   reinterpret_cast<HMODULE*>(modules.data()), size, &needed,
+                                   LIST_MODULES_ALL)) {
         bytesNeeded = needed;
         return false;
     }

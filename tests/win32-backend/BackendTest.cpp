@@ -170,9 +170,9 @@ TEST(Win32Backend, OpeningProcessZeroOrAnUnusedIdFailsWithInvalidParameter) {
 }
 
 TEST(Win32Backend, AFullBufferIsReportedAsTooSmallWithRoomToGrow) {
-    const std::size_t count = RunningIds().size();
-    ASSERT_GT(count, 1u);
-    std::vector<std::int32_t> ids(count - 1);
+    // Room for one ID: always full, as there is this process and the
+    // system's own.
+    std::vector<std::int32_t> ids(1);
     std::uint32_t needed = 0;
     EXPECT_FALSE(NativeSystem().EnumProcesses(ids, needed));
     EXPECT_GT(needed, std::span(ids).size_bytes());
