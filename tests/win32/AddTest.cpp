@@ -28,7 +28,13 @@ private:
     HANDLE process_;
 };
 
+// The window once the program has shown it and waits in its message loop.
 HWND AwaitWindow(std::int32_t pid, const wchar_t* className) {
+    if (const HANDLE process =
+            OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, static_cast<DWORD>(pid))) {
+        WaitForInputIdle(process, 20000);
+        CloseHandle(process);
+    }
     for (int i = 0; i < 2000; ++i) {
         if (const HWND window = FindWindowOf(static_cast<DWORD>(pid), className))
             return window;

@@ -12,6 +12,7 @@ namespace vellmark::win32_testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr std::int32_t kClockTickMs = 16;
 
 struct EndingCase {
     const char* name;
@@ -48,7 +49,8 @@ TEST_P(Win32Ending, TheCloseRequestOrTheAnswerDecides) {
     if (row.dialogs > 0) {
         EXPECT_EQ(ui.Dialogs()[0]->prompt, 0);
         ASSERT_TRUE(asked);
-        EXPECT_GE(*asked - start, std::chrono::milliseconds(row.delayMs));
+        // A timed wait may end up to a clock tick early.
+        EXPECT_GE(*asked - start, std::chrono::milliseconds(row.delayMs - kClockTickMs));
     }
     if (row.exitCode) {
         EXPECT_EQ(helper.AwaitExit(), row.exitCode);

@@ -148,6 +148,10 @@ HelperProcess::HelperProcess(const wchar_t* program, const wchar_t* readyClass, 
                         nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_))
         throw std::runtime_error("cannot start a helper program: error " +
                                  std::to_string(GetLastError()));
+    // A window helper is idle once it has made and shown its windows and
+    // waits in its message loop.
+    if (readyClass != nullptr)
+        WaitForInputIdle(info_.hProcess, kReadyPolls * kPollMs);
     for (int i = 0; i < kReadyPolls; ++i) {
         if (readyClass != nullptr ? Window(readyClass) != nullptr : LibrariesLoaded(info_.hProcess))
             return;
