@@ -1,6 +1,7 @@
 // Top-level windows: every one of them enumerated, hidden ones too, each
 // naming its process, its owner and whether it shows; a close request
-// reaches the process, which decides what to do with it.
+// reaches the process, which decides what to do with it; a window that has
+// gone reads neutral.
 #include "tests/contract/SeamContract.h"
 
 #include <algorithm>
@@ -80,8 +81,23 @@ TEST_P(WindowContract, ACloseRequestReachesTheProcessWhichDecides) {
             if (!gone)
                 world().Pause(10);
         }
-        EXPECT_TRUE(gone);
+        ASSERT_TRUE(gone);
+        // A window that has gone reads neutral and takes no more requests.
+        EXPECT_FALSE(system().IsWindowVisible(process.unowned));
+        EXPECT_EQ(system().GetClassName(process.unowned), "");
+        EXPECT_EQ(system().GetWindowLong(process.unowned, kGwlHwndParent), 0);
+        EXPECT_FALSE(system().PostMessage(process.unowned, kWmClose, 0, 0));
     }
+}
+
+TEST_P(WindowContract, TheEnumerationStopsWhenTheCallbackSaysSo) {
+    world().StartWindowed(WindowKind::OwnedByHidden);
+    int calls = 0;
+    system().EnumWindows([&](WindowHandle) {
+        ++calls;
+        return false;
+    });
+    EXPECT_EQ(calls, 1);
 }
 
 } // namespace
