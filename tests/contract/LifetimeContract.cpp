@@ -69,7 +69,8 @@ TEST_P(SeamContract, TheIdOfAHeldProcessGivenOutAgainNeverReachesTheNewProcess) 
     world().EndFromOutside(pid);
     const std::optional<std::int32_t> newcomer = world().ReuseId(pid);
     if (!newcomer)
-        GTEST_SKIP() << "the ID of a held process is not given out again here";
+        GTEST_SKIP() << "this world gives no held process's ID out again (Windows never does; "
+                        "the Linux world does so in a PID namespace of its own)";
     ASSERT_EQ(*newcomer, pid);
 
     EXPECT_EQ(system().WaitForSingleObject(handle->get(), 0), kWaitObject0);

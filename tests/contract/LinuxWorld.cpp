@@ -19,7 +19,7 @@ namespace {
 using testing::WindowClientProcess;
 using testing::XvfbServer;
 
-constexpr int kReuseAttempts = 50;
+constexpr int kReuseAttempts = 5;
 
 // One server for the whole test program, started when a test first needs
 // windows; the backend's window services read DISPLAY when they connect.
@@ -92,10 +92,11 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
 
-    // As root: the next PID handed out is set to the one wanted, which
-    // takes a few attempts when other processes start meanwhile.
+    // Only as process 1 of a PID namespace of the test's own (the build
+    // registers such a run), where handing out a PID again on purpose
+    // disturbs no other process: the next PID is set to the one wanted.
     std::optional<std::int32_t> ReuseId(std::int32_t pid) override {
-        if (::geteuid() != 0)
+        if (::getpid() != 1)
             return std::nullopt;
         for (int attempt = 0; attempt < kReuseAttempts; ++attempt) {
             std::ofstream lastPid("/proc/sys/kernel/ns_last_pid");
