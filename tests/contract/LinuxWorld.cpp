@@ -114,12 +114,11 @@ public:
         }
         return std::nullopt;
     }
-    // Another user's process, which this user may not signal.
+    // A process that this one may not signal: process 1, for a user other
+    // than its own (the build registers a run as such a user). It is only
+    // asked for access, never signalled.
     std::optional<std::int32_t> DenyingProcess() override {
-        if (::geteuid() == 0)
-            return std::nullopt;
-        struct stat info {};
-        if (::stat("/proc/1", &info) != 0 || info.st_uid == ::geteuid())
+        if (::kill(1, 0) == 0 || errno != EPERM)
             return std::nullopt;
         return 1;
     }
