@@ -2,11 +2,12 @@
 // too, and the size a list that does not fit asks for.
 //
 // A module buffer that is too small gets what fits and needed greater than
-// its size. The seam's own form fails the call, as the process list does
-// (the simulated system, the Linux backend); PSAPI's form succeeds all the
-// same, and callers take both: a caller that counts needed / 8 entries must
-// not count more than its buffer holds. A retry with needed bytes succeeds
-// unless the process loaded modules meanwhile.
+// its size, the exact size of the whole list. The backends fail the call,
+// as the process list does; PSAPI's own form succeeds all the same (the
+// simulated system can script it), and callers take both: a caller that
+// counts needed / 8 entries must not count more than its buffer holds. A
+// retry with needed bytes succeeds unless the process loaded modules
+// meanwhile.
 #include "tests/contract/SeamContract.h"
 
 namespace vellmark::contract {

@@ -1,16 +1,21 @@
 // The process list.
 //
-// A call whose buffer holds the whole list succeeds, and needed is the size
-// of the list written, in bytes: a whole number of IDs, no more than the
-// buffer. A call whose buffer is too small fails with needed greater than
-// the buffer's size. What needed then holds differs: the simulated system
-// gives the exact size of the list; the Linux backend adds room for
-// processes that start meanwhile (an eighth more, and 64 IDs). So every
-// caller may rely on this: one retry with a buffer of needed bytes, or
-// more, succeeds unless more processes started between the two calls than
-// the system left room for; on a quiet system it succeeds. No caller may
-// take a failed call's needed for the number of processes: the number is
-// the needed of the call that succeeded, divided by the size of an ID.
+// A call whose buffer holds the whole list with room to spare succeeds, and
+// needed is the size of the list written, in bytes: a whole number of IDs,
+// less than the buffer. A call whose buffer is too small fails with needed
+// greater than the buffer's size. What needed then holds differs:
+// - the simulated system gives the exact size of the list;
+// - the Linux backend adds room for processes that start meanwhile (an
+//   eighth more, and 64 IDs);
+// - the Win32 backend cannot tell a buffer that the list fills exactly
+//   from one too small (PSAPI fills it and succeeds), so it fails both and
+//   asks for twice the buffer's size, at least 1024 IDs.
+// So every caller may rely on this: one retry with a buffer of needed
+// bytes, or more, succeeds unless more processes started between the two
+// calls than the system left room for; on a quiet system it succeeds. No
+// caller may take a failed call's needed for the number of processes, nor
+// count on a buffer that the list fills exactly: the number is the needed
+// of the call that succeeded, divided by the size of an ID.
 #include "tests/contract/SeamContract.h"
 
 #include <algorithm>
@@ -32,7 +37,7 @@ TEST_P(SeamContract, AListThatFitsIsWrittenWholeWithItsSize) {
     std::uint32_t needed = 0;
     ASSERT_TRUE(system().EnumProcesses(ids, needed));
     EXPECT_EQ(needed % kIdSize, 0u);
-    EXPECT_LE(needed, ids.size() * kIdSize);
+    EXPECT_LT(needed, ids.size() * kIdSize);
     EXPECT_TRUE(Lists(ids, needed, pid));
     const std::set<std::int32_t> distinct(ids.begin(), ids.begin() + needed / kIdSize);
     EXPECT_EQ(distinct.size(), needed / kIdSize);
