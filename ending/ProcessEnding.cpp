@@ -3,10 +3,10 @@
 // offers forced termination.
 #include "ending/BoundedDelay.h"
 #include "ending/MTermProc.h"
-#include "ending/OpenedProcess.h"
 #include "ending/QuestionDialog.h"
 #include "platform/ApiError.h"
 #include "platform/LastError.h"
+#include "platform/OpenedProcess.h"
 #include "platform/System.h"
 
 namespace vellmark::MTermProc {

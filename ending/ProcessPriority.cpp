@@ -1,6 +1,6 @@
 // Setting and reading a process's priority class.
 #include "ending/MTermProc.h"
-#include "ending/OpenedProcess.h"
+#include "platform/OpenedProcess.h"
 #include "platform/System.h"
 
 namespace vellmark::MTermProc {

@@ -4,7 +4,7 @@
 // be given its file name, and one that is taken for a DOS machine is never
 // offered for forced termination.
 #include "ending/MTermProc.h"
-#include "ending/OpenedProcess.h"
+#include "platform/OpenedProcess.h"
 #include "platform/System.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/LastError.h"
+#include "platform/OpenedProcess.h"
 #include "platform/System.h"
 #include "tests/contract/SeamWorld.h"
 
@@ -11,25 +12,6 @@
 #include <vector>
 
 namespace vellmark::contract {
-
-// A handle that the test opened, closed when the test is done with it.
-class Opened {
-public:
-    Opened(System& system, ProcessHandle handle) : system_(system), handle_(handle) {}
-    ~Opened() {
-        if (handle_)
-            system_.CloseHandle(handle_);
-    }
-    Opened(const Opened&) = delete;
-    Opened& operator=(const Opened&) = delete;
-
-    explicit operator bool() const { return static_cast<bool>(handle_); }
-    ProcessHandle get() const { return handle_; }
-
-private:
-    System& system_;
-    ProcessHandle handle_;
-};
 
 class SeamContract : public ::testing::TestWithParam<WorldFactory> {
 protected:
@@ -40,8 +22,8 @@ protected:
     System& system() { return world_->SystemUnderTest(); }
 
     // Opens pid with the access given; the handle may be 0.
-    std::unique_ptr<Opened> Open(std::uint32_t access, std::int32_t pid) {
-        return std::make_unique<Opened>(system(), system().OpenProcess(access, false, pid));
+    std::unique_ptr<OpenedProcess> Open(std::uint32_t access, std::int32_t pid) {
+        return std::make_unique<OpenedProcess>(system(), system().OpenProcess(access, false, pid));
     }
 
     // The running processes in a buffer with room to spare, after the one

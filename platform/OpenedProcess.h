@@ -1,10 +1,10 @@
-// A process handle that an ending procedure opened, closed on every path
-// through the system that issued it.
+// A process handle that its opener closes on every path, through the
+// system that issued it.
 #pragma once
 
 #include "platform/System.h"
 
-namespace vellmark::MTermProc {
+namespace vellmark {
 
 class OpenedProcess {
 public:
@@ -24,4 +24,4 @@ private:
     ProcessHandle handle_;
 };
 
-} // namespace vellmark::MTermProc
+} // namespace vellmark
