@@ -57,12 +57,7 @@ std::string EndThroughAStaleRecord() {
 }
 
 TEST(PidReuse, AStaleRecordNeverReachesTheProcessThatReusedItsPid) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root for a PID namespace";
-    const std::string result = testing::RunInPidNamespace(EndThroughAStaleRecord);
-    if (result.rfind("skip: ", 0) == 0)
-        GTEST_SKIP() << result;
-    EXPECT_EQ(result, "");
+    testing::ExpectCleanInPidNamespace(EndThroughAStaleRecord);
 }
 
 // Between two refreshes of the list, the PID of the process that a
@@ -115,12 +110,7 @@ std::string EndThroughTheRowOfAReusedPid() {
 }
 
 TEST(PidReuse, TheRowOfAProcessWhosePidWasReusedIsReplacedAndEndsNothing) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root for a PID namespace";
-    const std::string result = testing::RunInPidNamespace(EndThroughTheRowOfAReusedPid);
-    if (result.rfind("skip: ", 0) == 0)
-        GTEST_SKIP() << result;
-    EXPECT_EQ(result, "");
+    testing::ExpectCleanInPidNamespace(EndThroughTheRowOfAReusedPid);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "ending/EndingUi.h"
 #include "tests/linux/ChildProcesses.h"
+#include "tests/linux/PidNamespace.h"
 #include "tests/unit/ScriptedEndingUi.h"
 
 #include <functional>
@@ -50,17 +51,6 @@ bool KilledBy(const std::optional<int>& status, int signal);
 // The nice value of a thread (or of a process's main thread) from its stat.
 std::optional<int> NiceOf(const std::string& statPath);
 std::optional<int> NiceOf(pid_t pid);
-
-// Runs body in a forked child and gives what it returned: "" when all went
-// well, a text starting with "skip: " for a test that cannot run here, or
-// what failed. The child leaves by _exit, so nothing of the test runs twice.
-std::string RunForked(const std::function<std::string()>& body);
-
-// Runs body as process 1 of a new PID namespace with a /proc of its own;
-// "skip: ..." where the system refuses one. Needs root.
-std::string RunInPidNamespace(const std::function<std::string()>& body);
-// Makes the namespace's next new process get pid; false if refused.
-bool GiveNextPid(pid_t pid);
 
 // A scripted user interface installed for the scope: every dialog gives
 // the same answer at its first pump.

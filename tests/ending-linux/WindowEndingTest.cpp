@@ -152,12 +152,7 @@ std::string EndClientThroughAStaleRecord() {
 }
 
 TEST(WindowPidReuse, AStaleRecordSendsTheNewClientNoRequest) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root for a PID namespace";
-    const std::string result = testing::RunInPidNamespace(EndClientThroughAStaleRecord);
-    if (result.rfind("skip: ", 0) == 0)
-        GTEST_SKIP() << result;
-    EXPECT_EQ(result, "");
+    testing::ExpectCleanInPidNamespace(EndClientThroughAStaleRecord);
 }
 
 } // namespace

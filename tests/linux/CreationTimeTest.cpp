@@ -3,56 +3,13 @@
 // own, where the test can hand a PID out again on purpose.
 #include "platform/linux/LinuxSystem.h"
 #include "tests/linux/ChildProcesses.h"
+#include "tests/linux/PidNamespace.h"
 
-#include <cstring>
 #include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 
 namespace vellmark {
 namespace {
-
-// Runs body in a forked child; its result comes back through a pipe.
-std::string RunForked(const std::function<std::string()>& body) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return "skip: no pipe";
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipeFds[0]);
-        const std::string result = body();
-        const ssize_t written = ::write(pipeFds[1], result.data(), result.size());
-        ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
-    }
-    ::close(pipeFds[1]);
-    std::string result;
-    char buffer[256];
-    ssize_t n;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        result.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return result;
-}
-
-// Process 1 of a new PID namespace, with a /proc of its own.
-std::string RunInPidNamespace(const std::function<std::string()>& body) {
-    return RunForked([&] {
-        if (::unshare(CLONE_NEWPID) != 0)
-            return std::string("skip: no PID namespace: ") + std::strerror(errno);
-        return RunForked([&] {
-            if (::unshare(CLONE_NEWNS) != 0 ||
-                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
-                return std::string("skip: no private /proc: ") + std::strerror(errno);
-            return body();
-        });
-    });
-}
 
 std::uint64_t StartTicks(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -80,7 +37,7 @@ std::string TwoProcessesOfOnePidWithinOneTick() {
         const bool firstOk = CreationTime(system, first, firstTime);
         const std::uint64_t firstTicks = StartTicks(first);
         testing::KillAndReap(first);
-        std::ofstream("/proc/sys/kernel/ns_last_pid") << first - 1;
+        testing::GiveNextPid(first);
         const pid_t second = testing::SpawnProgram(VELLMARK_PAUSE_CHILD);
         std::uint64_t secondTime = 0;
         const bool secondOk = CreationTime(system, second, secondTime);
@@ -98,12 +55,7 @@ std::string TwoProcessesOfOnePidWithinOneTick() {
 }
 
 TEST(LinuxCreationTime, APidGivenOutAgainWithinOneTickGetsAnotherCreationTime) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root for a PID namespace";
-    const std::string result = RunInPidNamespace(TwoProcessesOfOnePidWithinOneTick);
-    if (result.rfind("skip: ", 0) == 0)
-        GTEST_SKIP() << result;
-    EXPECT_EQ(result, "");
+    testing::ExpectCleanInPidNamespace(TwoProcessesOfOnePidWithinOneTick);
 }
 
 TEST(LinuxCreationTime, ALaterProcessHasALaterCreationTime) {
