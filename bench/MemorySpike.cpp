@@ -3,16 +3,14 @@
 // before the refreshes that follow. The first refresh after the spike
 // drops the spike's records; the second finds them gone and returns their
 // room to the system.
+#include "PausedChildren.h"
 #include "inventory/CProcesses.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -39,41 +37,6 @@ double RefreshMs(vellmark::CProcesses& processes) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Children that wait until they are killed, or until this program is
-// gone; all killed and reaped by End or when the group goes.
-class PausedChildren {
-public:
-    explicit PausedChildren(int count) {
-        for (int i = 0; i < count; ++i) {
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-                if (::getppid() == 1)
-                    ::_exit(0);
-                for (;;)
-                    ::pause();
-            }
-            if (pid < 0)
-                break;
-            pids_.push_back(pid);
-        }
-    }
-    ~PausedChildren() { End(); }
-    PausedChildren(const PausedChildren&) = delete;
-    PausedChildren& operator=(const PausedChildren&) = delete;
-    std::size_t Count() const { return pids_.size(); }
-    void End() {
-        for (const pid_t pid : pids_)
-            ::kill(pid, SIGKILL);
-        for (const pid_t pid : pids_)
-            ::waitpid(pid, nullptr, 0);
-        pids_.clear();
-    }
-
-private:
-    std::vector<pid_t> pids_;
-};
-
 // Raises the soft limit on processes so that the spike fits, where the
 // hard limit allows.
 void MakeRoomForProcesses(rlim_t extra) {
@@ -98,7 +61,7 @@ int main() {
     const long before = ResidentKiB();
 
     MakeRoomForProcesses(kSpike);
-    PausedChildren children(kSpike);
+    vellmark::bench::PausedChildren children(kSpike);
     const std::size_t started = children.Count();
     const double spikeMs = RefreshMs(processes);
     processes.Refresh();

@@ -1,8 +1,8 @@
 // The program's CPU use while idle: vellmark-procmgr on an Xvfb of its
 // own with about 1,000 more processes to list, user and system time over
 // one minute of wall time (after a few seconds to settle).
+#include "PausedChildren.h"
 #include "tests/x11/XvfbServer.h"
-#include "ui-PausedChildren.h"
 
 #include <chrono>
 #include <cstdio>

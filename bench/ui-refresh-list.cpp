@@ -1,8 +1,8 @@
 // How long the list's part of a tick takes next to the collection's
 // refresh, on about 1,000 processes: the list unchanged, and every usage
 // cell changed. Offscreen Qt list view, as the window has it.
+#include "PausedChildren.h"
 #include "inventory/CProcesses.h"
-#include "ui-PausedChildren.h"
 #include "ui/RefreshList.h"
 #include "ui/qt/ProcessListView.h"
 

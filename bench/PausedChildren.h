@@ -1,8 +1,9 @@
-// Children that do nothing but wait, started by fork and ended by their
-// PIDs when the group goes.
+// Children that do nothing but wait, started by fork: all killed and
+// reaped by End or when the group goes, and each dies with this program.
 #pragma once
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -15,22 +16,28 @@ public:
         for (int i = 0; i < count; ++i) {
             const pid_t pid = ::fork();
             if (pid == 0) {
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (::getppid() == 1)
+                    ::_exit(0);
                 for (;;)
                     ::pause();
             }
-            if (pid > 0)
-                pids_.push_back(pid);
+            if (pid < 0)
+                break;
+            pids_.push_back(pid);
         }
     }
-    ~PausedChildren() {
+    ~PausedChildren() { End(); }
+    PausedChildren(const PausedChildren&) = delete;
+    PausedChildren& operator=(const PausedChildren&) = delete;
+    std::size_t Count() const { return pids_.size(); }
+    void End() {
         for (const pid_t pid : pids_)
             ::kill(pid, SIGKILL);
         for (const pid_t pid : pids_)
             ::waitpid(pid, nullptr, 0);
+        pids_.clear();
     }
-    PausedChildren(const PausedChildren&) = delete;
-    PausedChildren& operator=(const PausedChildren&) = delete;
-    std::size_t Count() const { return pids_.size(); }
 
 private:
     std::vector<pid_t> pids_;
