@@ -3,6 +3,7 @@
 // cell changed. Offscreen Qt list view, as the window has it.
 #include "inventory/CProcesses.h"
 #include "ui-PausedChildren.h"
+#include "ui/MainWindowDesign.h"
 #include "ui/RefreshList.h"
 #include "ui/qt/ProcessListView.h"
 
@@ -33,8 +34,10 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
 
     vellmark::CProcesses processes;
-    vellmark::ProcessListView list;
-    list.setColumnCount(4);
+    vellmark::ProcessListView view;
+    for (const auto& column : vellmark::kColumns)
+        view.AddColumn(column.header, column.alignment, std::nullopt);
+    vellmark::ProcessList list(view);
     list.SetSorted(true);
     vellmark::RowIdentities identities;
     const auto noButton = [](bool) {};
@@ -48,15 +51,15 @@ int main(int argc, char** argv) {
 
     double changedMs = 0;
     for (int round = 0; round < kRounds; ++round) {
-        for (int i = 1; i <= list.Count(); ++i)
-            list.Row(i)->SetCell(vellmark::kMemUsageColumn, "1 K");
+        for (int i = 1; i <= view.Count(); ++i)
+            view.Row(i)->SetCell(vellmark::kMemUsageColumn, "1 K");
         const auto start = Clock::now();
         vellmark::ReconcileList(processes, list, identities, noButton);
         changedMs += Milliseconds(Clock::now() - start);
     }
     changedMs /= kRounds;
 
-    std::printf("rows: %d (paused children: %zu)\n", list.Count(), children.Count());
+    std::printf("rows: %d (paused children: %zu)\n", view.Count(), children.Count());
     std::printf("CProcesses::Refresh:          %8.3f ms\n", refreshMs);
     std::printf("list, nothing changed:        %8.3f ms  (%.1f%% of the tick)\n", unchangedMs,
                 100 * unchangedMs / (refreshMs + unchangedMs));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "inventory/CProcesses.h"
+#include "ui/MainWindowDesign.h"
 #include "ui/ReportList.h"
 #include "ui/RowIdentities.h"
 
@@ -13,8 +14,6 @@
 #include <string_view>
 
 namespace vellmark {
-
-inline constexpr std::string_view kProgramCaption = "Vellmark Process Manager";
 
 // A mouse button released over the list; overRow: a row lies under the
 // pointer. Over empty space the selection goes. The button then follows

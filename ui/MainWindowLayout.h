@@ -4,15 +4,9 @@
 // bottom-right corner.
 #pragma once
 
-namespace vellmark {
+#include "ui/TwipsRect.h"
 
-struct TwipsRect {
-    double left = 0;
-    double top = 0;
-    double width = 0;
-    double height = 0;
-    friend bool operator==(const TwipsRect&, const TwipsRect&) = default;
-};
+namespace vellmark {
 
 // The controls of the main window as the layout sees them. Geometry of the
 // frame's children is relative to the frame; the rest to the window's

@@ -58,18 +58,18 @@ void RemoveRow(const ListRow& row, ReportList& list, RowIdentities& identities,
 // The record's row: the one under its key if that was made for this
 // process, else a new one. None for a process that ended before it could
 // be opened.
-ListRow* RowOf(const CProcess& record, ReportList& list, RowIdentities& identities,
+ListRow* RowOf(const CProcess& record, ProcessList& list, RowIdentities& identities,
                const std::function<void(bool)>& enableEndButton) {
     const std::string key = RowKey(record.ProcessID());
     const bool vanished = record.Vanished();
-    if (ListRow* existing = list.RowByKey(key)) {
+    if (ListRow* existing = list.Rows().RowByKey(key)) {
         if (!vanished && identities.Matches(key, record)) {
             const std::string name = ShownImageName(record);
             if (existing->Cell(kImageNameColumn) != name)
-                existing->SetCell(kImageNameColumn, name);
+                list.SetImageName(*existing, name);
             return existing;
         }
-        RemoveRow(*existing, list, identities, enableEndButton);
+        RemoveRow(*existing, list.Rows(), identities, enableEndButton);
     }
     if (vanished)
         return nullptr;
@@ -119,15 +119,15 @@ std::optional<std::string> MemoryDelta(std::int64_t workingSetNow, std::int64_t 
     return CProcess::FormatBytes(difference);
 }
 
-void RefreshList(CProcesses& processes, ReportList& list, RowIdentities& identities,
+void RefreshList(CProcesses& processes, ProcessList& list, RowIdentities& identities,
                  const std::function<void(bool)>& enableEndButton) {
     processes.Refresh();
     ReconcileList(processes, list, identities, enableEndButton);
 }
 
-void ReconcileList(const CProcesses& processes, ReportList& list, RowIdentities& identities,
+void ReconcileList(const CProcesses& processes, ProcessList& list, RowIdentities& identities,
                    const std::function<void(bool)>& enableEndButton) {
-    RemoveGoneRows(processes, list, identities, enableEndButton);
+    RemoveGoneRows(processes, list.Rows(), identities, enableEndButton);
 
     const std::int32_t count = processes.Count();
     for (std::int32_t i = 1; i <= count; ++i) {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "inventory/CProcesses.h"
-#include "ui/ReportList.h"
+#include "ui/ProcessList.h"
 #include "ui/RowIdentities.h"
 
 #include <cstdint>
@@ -24,13 +24,14 @@ std::optional<std::string> MemoryDelta(std::int64_t workingSetNow, std::int64_t 
 // updated. A row belongs to one process: when the record at its ID is
 // another process, the row is removed and a new one made, and when the
 // same process now runs another program, the row's text follows. A record
-// whose process ended before it could be opened gets no row.
+// whose process ended before it could be opened gets no row. New rows
+// go in their sorted place while the list keeps itself sorted.
 // enableEndButton is called with false when the selected row is removed.
-void ReconcileList(const CProcesses& processes, ReportList& list, RowIdentities& identities,
+void ReconcileList(const CProcesses& processes, ProcessList& list, RowIdentities& identities,
                    const std::function<void(bool)>& enableEndButton);
 
 // Refreshes the collection, then reconciles the list with it.
-void RefreshList(CProcesses& processes, ReportList& list, RowIdentities& identities,
+void RefreshList(CProcesses& processes, ProcessList& list, RowIdentities& identities,
                  const std::function<void(bool)>& enableEndButton);
 
 // A record's image name as the list shows it: the first module's file

@@ -1,8 +1,12 @@
-// What the process list needs of a report-style list view: keyed rows
-// with text cells and a tag, by position (counted from 1) and by key, and
-// one selection. The Qt list view and the tests' list both implement it.
+// What the window code needs of a report-style list view: columns with
+// header texts, alignments and widths in twips; keyed rows with text cells
+// and a tag, by position (counted from 1) and by key; one selection. The
+// list keeps no order of its own: the window code says where each row goes.
+// A toolkit's list view and the tests' list implement it.
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,13 +17,17 @@ inline constexpr int kImageNameColumn = 1;
 inline constexpr int kPidColumn = 2;
 inline constexpr int kMemUsageColumn = 3;
 inline constexpr int kMemDeltaColumn = 4;
+inline constexpr int kColumnCount = 4;
+
+enum class ColumnAlignment { Left, Right };
 
 class ListRow {
 public:
     virtual ~ListRow() = default;
     // The key the row was added under.
     virtual const std::string& Key() const = 0;
-    // Column 1 is the row's text; the others are its cells.
+    // Column 1 is the row's text; the others are its cells. A column out
+    // of range reads as empty and is not written.
     virtual std::string Cell(int column) const = 0;
     virtual void SetCell(int column, std::string_view text) = 0;
     // A text kept with the row; empty when the row is made.
@@ -31,13 +39,35 @@ public:
 class ReportList {
 public:
     virtual ~ReportList() = default;
+
+    // --- columns ---
+    // Adds a column after the others; no width leaves the list's default.
+    virtual void AddColumn(std::string_view header, ColumnAlignment alignment,
+                           std::optional<double> widthTwips) = 0;
+    virtual void SetColumnWidth(int column, double twips) = 0;
+    // The width in twips that a text needs to show in full, margins
+    // included: as a column's header, and as a cell.
+    virtual double HeaderTextWidth(std::string_view text) const = 0;
+    virtual double CellTextWidth(std::string_view text) const = 0;
+
+    // --- rows ---
     virtual int Count() const = 0;
     // Rows stay owned by the list; a pointer is good until its row goes.
+    // Null for a position out of range.
     virtual ListRow* Row(int position) = 0;
     virtual ListRow* RowByKey(std::string_view key) = 0;
-    // Adds a row under a key with its text; null when the key is taken.
-    virtual ListRow* Add(std::string_view key, std::string_view text) = 0;
+    // Puts a new row at position (1 to Count() + 1) under a key with its
+    // text; null when the key is taken or the position is out of range.
+    virtual ListRow* Insert(int position, std::string_view key, std::string_view text) = 0;
+    // Takes out the row at a position. The selection stays on the row it
+    // was on; taking out the selected row leaves none selected.
     virtual void Remove(int position) = 0;
+    // Puts the rows in a new order: order[i] is the position the row that
+    // goes to position i + 1 has now; order holds each position once. The
+    // selection stays with its row.
+    virtual void Reorder(std::span<const int> order) = 0;
+
+    // --- selection ---
     virtual ListRow* SelectedRow() = 0;
     virtual void ClearSelection() = 0;
 };

@@ -6,7 +6,7 @@
 #include "inventory/CProcess.h"
 #include "platform/linux/LinuxSystem.h"
 #include "tests/ending-linux/RealEnding.h"
-#include "tests/qt/FakeReportList.h"
+#include "tests/ui/FakeReportList.h"
 #include "ui/ListCommands.h"
 #include "ui/RefreshList.h"
 #include "ui/RowKey.h"
@@ -74,6 +74,7 @@ std::string EndThroughTheRowOfAReusedPid() {
     testing::ScriptedAnswer ui(test::Answer::EndNow);
     CProcesses processes;
     testing::FakeReportList list;
+    ProcessList rows(list);
     RowIdentities identities;
     std::vector<bool> endButton;
     const auto enable = [&](bool enabled) { endButton.push_back(enabled); };
@@ -82,7 +83,7 @@ std::string EndThroughTheRowOfAReusedPid() {
     const pid_t pid = old->Pid();
     // Start times count in clock ticks: the newcomer starts in a later one.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    RefreshList(processes, list, identities, enable);
+    RefreshList(processes, rows, identities, enable);
     testing::FakeRow* row = list.FakeByKey(RowKey(pid));
     if (row == nullptr || row->Cell(1) != "vellmark-test-PauseChild")
         return "the first child has no row of its own";
@@ -99,7 +100,7 @@ std::string EndThroughTheRowOfAReusedPid() {
     processes.Refresh();
     if (EndSelectedProcess(processes, list, identities, testing::kDialogDelayMs).attempted)
         failures += "the old row ended something; ";
-    ReconcileList(processes, list, identities, enable);
+    ReconcileList(processes, rows, identities, enable);
     row = list.FakeByKey(RowKey(pid));
     if (row == nullptr || row->Cell(1) != "vellmark-test-EndingChild")
         failures += "the newcomer has no row of its own; ";

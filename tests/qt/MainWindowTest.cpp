@@ -4,6 +4,7 @@
 #include "tests/linux/ChildProcesses.h"
 #include "tests/linux/ForwardingSystem.h"
 #include "ui/RowKey.h"
+#include "ui/RowOrder.h"
 #include "ui/qt/FNotResponding.h"
 #include "ui/qt/FProcMgr.h"
 #include "ui/qt/ProcessListView.h"
@@ -218,19 +219,21 @@ TEST_F(MainWindowTest, TickWritesOnlyCellsWhoseTextChanged) {
 }
 
 TEST_F(MainWindowTest, ImageNameHeaderTogglesTheOrderAndStopsKeepingItSorted) {
-    const auto isSorted = [&](Qt::SortOrder order) {
+    // Judged by the shown texts.
+    const auto isSorted = [&](SortOrder order) {
         for (int i = 1; i < list().Count(); ++i) {
-            auto* here = list().topLevelItem(i - 1);
-            auto* next = list().topLevelItem(i);
-            if (order == Qt::AscendingOrder ? *next < *here : *here < *next)
+            const std::string here = list().topLevelItem(i - 1)->text(0).toStdString();
+            const std::string next = list().topLevelItem(i)->text(0).toStdString();
+            const int compared = CompareImageNames(here, next);
+            if (order == SortOrder::Ascending ? compared > 0 : compared < 0)
                 return false;
         }
         return true;
     };
-    EXPECT_TRUE(isSorted(Qt::AscendingOrder));
+    EXPECT_TRUE(isSorted(SortOrder::Ascending));
     ClickHeader(1);
-    EXPECT_EQ(list().SortOrder(), Qt::DescendingOrder);
-    EXPECT_TRUE(isSorted(Qt::DescendingOrder));
+    EXPECT_EQ(window.Form().List().Order(), SortOrder::Descending);
+    EXPECT_TRUE(isSorted(SortOrder::Descending));
     EXPECT_FALSE(list().header()->isSortIndicatorShown());
 
     // A new row now goes after the rows there were, out of order.
@@ -242,11 +245,11 @@ TEST_F(MainWindowTest, ImageNameHeaderTogglesTheOrderAndStopsKeepingItSorted) {
     ASSERT_NE(item, nullptr);
     for (int i = list().indexOfTopLevelItem(item) + 1; i < list().Count(); ++i)
         EXPECT_FALSE(known.contains(list().topLevelItem(i)->text(1).toStdString()));
-    EXPECT_FALSE(isSorted(Qt::DescendingOrder));
+    EXPECT_FALSE(isSorted(SortOrder::Descending));
 
     ClickHeader(1);
-    EXPECT_EQ(list().SortOrder(), Qt::AscendingOrder);
-    EXPECT_TRUE(isSorted(Qt::AscendingOrder));
+    EXPECT_EQ(window.Form().List().Order(), SortOrder::Ascending);
+    EXPECT_TRUE(isSorted(SortOrder::Ascending));
 }
 
 TEST_F(MainWindowTest, PidHeaderRefreshesAtOnceAndTheMemoryHeadersDoNothing) {

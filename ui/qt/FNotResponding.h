@@ -1,9 +1,11 @@
-// The "End Program" dialog: asks whether to end a program that did not
-// close when asked, and records the answer. It ends nothing itself.
+// The "End Program" dialog on Qt: asks whether to end a program that did
+// not close when asked. It draws the widgets and forwards their events to
+// the toolkit-free handlers, which keep the answer; it ends nothing.
 #pragma once
 
 #include "ending/EndingUi.h"
-#include "ui/EndProgramQuestion.h"
+#include "ui/EndProgramForm.h"
+#include "ui/qt/QtControls.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -15,27 +17,27 @@ class QPushButton;
 
 namespace vellmark {
 
-class FNotResponding : public QDialog, public EndProgramDialog {
+class FNotResponding : public QDialog, public EndProgramDialog, private EndProgramWindow {
 public:
     FNotResponding();
     ~FNotResponding() override;
 
     // --- EndProgramDialog ---
-    void SetTaskName(std::string_view name) override { question_.SetTaskName(name); }
-    void SethIcon(IconHandle icon) override { question_.SethIcon(icon); }
-    void SetPrompt(std::int32_t prompt) override { question_.SetPrompt(prompt); }
-    void SetWait(std::int32_t seconds) override { question_.SetWait(seconds); }
-    bool Cancelled() const override { return question_.Cancelled(); }
-    void SetCancelled(bool cancelled) override;
+    void SetTaskName(std::string_view name) override { form_.Question().SetTaskName(name); }
+    void SethIcon(IconHandle icon) override { form_.Question().SethIcon(icon); }
+    void SetPrompt(std::int32_t prompt) override { form_.Question().SetPrompt(prompt); }
+    void SetWait(std::int32_t seconds) override { form_.Question().SetWait(seconds); }
+    bool Cancelled() const override { return form_.Question().Cancelled(); }
+    void SetCancelled(bool cancelled) override { form_.SetCancelled(cancelled); }
     void Show() override;
     bool IsVisible() const override;
     void Unload() override;
 
-    // --- event handlers ---
+    // --- event handlers, forwarded ---
     // index 0 is "&End Now", 1 "Cancel".
-    void Command1_Click(int index);
+    void Command1_Click(int index) { form_.Command1_Click(index); }
     // One countdown tick; the timer calls it every 500 ms in mode 2.
-    void Timer1_Timer();
+    void Timer1_Timer() { form_.Timer1_Timer(); }
 
     QLabel& Image1() { return *Image1_; }
     QLabel& Label1() { return *Label1_; }
@@ -53,10 +55,18 @@ protected:
     void reject() override;
 
 private:
-    void Form_Load();
-    void DestroyWindow();
+    // --- EndProgramWindow ---
+    void SetCaption(std::string_view caption) override;
+    void ShowIconPicture(IconHandle icon) override;
+    void ClearFormIcon() override;
+    void SetLabel2Top(double twips) override;
+    void SetLabel1(std::string_view text) override;
+    void ShowCountdownBar(std::int32_t maximum) override;
+    void SetBarValue(std::int32_t value) override;
+    void Hide() override { hide(); }
 
-    EndProgramQuestion question_;
+    void DestroyWindow(int unloadMode);
+
     QLabel* Image1_;
     QLabel* Label1_;
     QLabel* Label2_;
@@ -64,7 +74,8 @@ private:
     QLabel* Label3_;
     std::array<QPushButton*, 2> Command1_{};
     QTimer Timer1_;
-    bool loaded_ = false;
+    QtFormTimer timer_;
+    EndProgramForm form_;
     bool unloaded_ = false;
 };
 

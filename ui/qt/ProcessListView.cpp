@@ -1,7 +1,12 @@
 #include "ui/qt/ProcessListView.h"
 
+#include "ui/qt/Twips.h"
+
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
 #include <memory>
+#include <vector>
 
 namespace vellmark {
 
@@ -12,7 +17,11 @@ QString ToQString(std::string_view text) {
 }
 
 bool ValidColumn(int column) {
-    return column >= 1 && column <= 4;
+    return column >= 1 && column <= kColumnCount;
+}
+
+Qt::Alignment AlignmentOf(ColumnAlignment alignment) {
+    return (alignment == ColumnAlignment::Left ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
 }
 
 } // namespace
@@ -20,7 +29,7 @@ bool ValidColumn(int column) {
 ProcessRow::ProcessRow(std::string key, std::string_view text) : key_(std::move(key)) {
     cells_[0] = text;
     setText(0, ToQString(text));
-    for (int column = 1; column < 4; ++column)
+    for (int column = 1; column < kColumnCount; ++column)
         setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
 }
 
@@ -33,22 +42,58 @@ void ProcessRow::SetCell(int column, std::string_view text) {
         return;
     cells_[static_cast<std::size_t>(column - 1)] = text;
     setText(column - 1, ToQString(text));
-    if (column == kImageNameColumn) {
-        if (auto* view = dynamic_cast<ProcessListView*>(treeWidget()))
-            view->KeepInPlace(*this);
-    }
 }
 
-bool ProcessRow::operator<(const QTreeWidgetItem& other) const {
-    const QString mine = text(0);
-    const QString theirs = other.text(0);
-    const int folded = mine.compare(theirs, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : mine < theirs;
+ProcessListView::ProcessListView(QWidget* parent) : QTreeWidget(parent) {
+    // Report look: one row per process, no tree decoration, one selected
+    // row, nothing edited in place.
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+    header()->setSectionsClickable(true);
+    header()->setTextElideMode(Qt::ElideRight);
+    setColumnCount(0);
+    // The selection stays highlighted while the list does not have the
+    // focus.
+    QPalette colours = palette();
+    for (const auto role : {QPalette::Highlight, QPalette::HighlightedText})
+        colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
+    setPalette(colours);
 }
-
-ProcessListView::ProcessListView(QWidget* parent) : QTreeWidget(parent) {}
 
 ProcessListView::~ProcessListView() = default;
+
+void ProcessListView::AddColumn(std::string_view header, ColumnAlignment alignment,
+                                std::optional<double> widthTwips) {
+    const int column = columns_++;
+    setColumnCount(columns_);
+    headerItem()->setText(column, ToQString(header));
+    headerItem()->setTextAlignment(column, AlignmentOf(alignment));
+    if (widthTwips)
+        setColumnWidth(column, TwipsScale(*this).X(*widthTwips));
+}
+
+void ProcessListView::SetColumnWidth(int column, double twips) {
+    if (column >= 1 && column <= columns_)
+        setColumnWidth(column - 1, TwipsScale(*this).X(twips));
+}
+
+double ProcessListView::HeaderTextWidth(std::string_view text) const {
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin);
+    const int pixels = header()->fontMetrics().horizontalAdvance(ToQString(text)) + 4 * margin;
+    return TwipsScale(*this).TwipsX(pixels);
+}
+
+double ProcessListView::CellTextWidth(std::string_view text) const {
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 6;
+    const int pixels = fontMetrics().horizontalAdvance(ToQString(text)) + margin;
+    return TwipsScale(*this).TwipsX(pixels);
+}
 
 ListRow* ProcessListView::Row(int position) {
     return dynamic_cast<ProcessRow*>(topLevelItem(position - 1));
@@ -59,19 +104,20 @@ ListRow* ProcessListView::RowByKey(std::string_view key) {
     return found == rowsByKey_.end() ? nullptr : found->second;
 }
 
-ListRow* ProcessListView::Add(std::string_view key, std::string_view text) {
+ListRow* ProcessListView::Insert(int position, std::string_view key, std::string_view text) {
     std::string ownKey(key);
-    if (rowsByKey_.contains(ownKey))
+    if (position < 1 || position > Count() + 1 || rowsByKey_.contains(ownKey))
         return nullptr;
     auto row = std::make_unique<ProcessRow>(ownKey, text);
     ProcessRow* added = row.get();
-    const int index = sorted_ ? InsertionIndex(*row) : topLevelItemCount();
-    insertTopLevelItem(index, row.release());
+    insertTopLevelItem(position - 1, row.release());
     rowsByKey_.emplace(std::move(ownKey), added);
     return added;
 }
 
 void ProcessListView::Remove(int position) {
+    if (position < 1 || position > Count())
+        return;
     // Taking a row out moves the current row on, which must not change
     // the selection: the selected row stays the only one selected.
     QTreeWidgetItem* const selected = selectedItems().value(0);
@@ -81,16 +127,28 @@ void ProcessListView::Remove(int position) {
         rowsByKey_.erase(row->Key());
 }
 
-void ProcessListView::KeepInPlace(ProcessRow& row) {
-    const int index = indexOfTopLevelItem(&row);
-    if (!sorted_ || index < 0)
+void ProcessListView::Reorder(std::span<const int> order) {
+    const int count = Count();
+    if (static_cast<int>(order.size()) != count)
         return;
+    std::vector<bool> seen(static_cast<std::size_t>(count), false);
+    for (const int position : order) {
+        if (position < 1 || position > count || seen[static_cast<std::size_t>(position - 1)])
+            return;
+        seen[static_cast<std::size_t>(position - 1)] = true;
+    }
     QTreeWidgetItem* const selected = selectedItems().value(0);
-    const bool wasCurrent = currentItem() == &row;
-    takeTopLevelItem(index);
-    insertTopLevelItem(InsertionIndex(row), &row);
-    if (wasCurrent)
-        setCurrentItem(&row, 0, QItemSelectionModel::NoUpdate);
+    QTreeWidgetItem* const current = currentItem();
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(count);
+    for (const int position : order)
+        rows.append(topLevelItem(position - 1));
+    // Taken from the end, each take is cheap; the rows stay alive in rows.
+    for (int index = count - 1; index >= 0; --index)
+        takeTopLevelItem(index);
+    insertTopLevelItems(0, rows);
+    if (current != nullptr)
+        setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
     Reselect(selected);
 }
 
@@ -114,29 +172,6 @@ ListRow* ProcessListView::SelectedRow() {
 
 void ProcessListView::ClearSelection() {
     clearSelection();
-}
-
-void ProcessListView::SetSorted(bool sorted) {
-    sorted_ = sorted;
-    if (sorted_)
-        sortItems(0, sortOrder_);
-}
-
-// After the rows that sort before or with it, so equal names keep the
-// order in which they came.
-int ProcessListView::InsertionIndex(const ProcessRow& row) const {
-    int low = 0;
-    int high = topLevelItemCount();
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        const QTreeWidgetItem& there = *topLevelItem(middle);
-        const bool rowGoesBefore = sortOrder_ == Qt::AscendingOrder ? row < there : there < row;
-        if (rowGoesBefore)
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    return low;
 }
 
 } // namespace vellmark

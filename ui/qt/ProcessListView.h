@@ -1,6 +1,6 @@
 // ListView1 of the main window: a report-style list of keyed process rows
-// on a QTreeWidget, sorted by image name for as long as it is asked to
-// keep itself sorted.
+// on a QTreeWidget. It keeps the rows where the window code puts them and
+// sorts nothing itself.
 #pragma once
 
 #include "ui/ReportList.h"
@@ -24,15 +24,12 @@ public:
     bool IsSelected() const override { return isSelected(); }
     const std::string& Key() const override { return key_; }
 
-    // Image names compare without regard to case first, then with it.
-    bool operator<(const QTreeWidgetItem& other) const override;
-
 private:
     std::string key_;
     std::string tag_;
-    // The cells' texts as last written, so comparing them costs no
+    // The cells' texts as last written, so reading them costs no
     // conversion.
-    std::array<std::string, 4> cells_;
+    std::array<std::string, kColumnCount> cells_;
 };
 
 class ProcessListView : public QTreeWidget, public ReportList {
@@ -40,21 +37,20 @@ public:
     explicit ProcessListView(QWidget* parent = nullptr);
     ~ProcessListView() override;
 
+    void AddColumn(std::string_view header, ColumnAlignment alignment,
+                   std::optional<double> widthTwips) override;
+    void SetColumnWidth(int column, double twips) override;
+    double HeaderTextWidth(std::string_view text) const override;
+    double CellTextWidth(std::string_view text) const override;
+
     int Count() const override { return topLevelItemCount(); }
     ListRow* Row(int position) override;
     ListRow* RowByKey(std::string_view key) override;
-    ListRow* Add(std::string_view key, std::string_view text) override;
+    ListRow* Insert(int position, std::string_view key, std::string_view text) override;
     void Remove(int position) override;
+    void Reorder(std::span<const int> order) override;
     ListRow* SelectedRow() override;
     void ClearSelection() override;
-
-    Qt::SortOrder SortOrder() const { return sortOrder_; }
-    void SetSortOrder(Qt::SortOrder order) { sortOrder_ = order; }
-    // While sorted, rows are added in their place; turning it on sorts now.
-    void SetSorted(bool sorted);
-    bool Sorted() const { return sorted_; }
-    // A row whose text changed moves to its place while sorted.
-    void KeepInPlace(ProcessRow& row);
 
     // Called after a key press that changed the selected row (arrows,
     // Home, End, type-ahead).
@@ -64,14 +60,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    int InsertionIndex(const ProcessRow& row) const;
-    // Puts the selection back on one row (or none) after a row was taken
+    // Puts the selection back on one row (or none) after rows were taken
     // out, which moves the current row on.
     void Reselect(QTreeWidgetItem* selected);
 
     std::unordered_map<std::string, ProcessRow*> rowsByKey_;
-    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
-    bool sorted_ = false;
+    int columns_ = 0;
 };
 
 } // namespace vellmark

@@ -1,6 +1,7 @@
 #include "ui/win32/FNotResponding.h"
 
 #include "platform/win32/WideText.h"
+#include "ui/EndProgramDesign.h"
 #include "ui/win32/DesignedIconHandles.h"
 #include "ui/win32/Twips.h"
 
@@ -88,7 +89,8 @@ void DialogRegistry::CancelAll() {
             dialog->SetCancelled(true);
 }
 
-FNotResponding::FNotResponding(DialogRegistry* registry) : registry_(registry) {
+FNotResponding::FNotResponding(DialogRegistry* registry)
+    : timer_(kTimerId), form_(*this, timer_), registry_(registry) {
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS};
     ::InitCommonControlsEx(&controls);
     if (registry_ != nullptr)
@@ -103,17 +105,18 @@ FNotResponding::~FNotResponding() {
 }
 
 void FNotResponding::Show() {
-    if (loaded_) {
+    if (created_) {
         if (window_ != nullptr)
             ::ShowWindow(window_, SW_SHOW);
         return;
     }
-    loaded_ = true;
+    created_ = true;
     hiddenOwner_.reset(HiddenOwner());
     const std::vector<WORD> dialogTemplate = EmptyDialogTemplate();
-    window_ = ::CreateDialogIndirectParamW(
-        ThisModule(), reinterpret_cast<LPCDLGTEMPLATEW>(dialogTemplate.data()),
-        hiddenOwner_.get(), &FNotResponding::DialogProcedure, reinterpret_cast<LPARAM>(this));
+    ::CreateDialogIndirectParamW(ThisModule(),
+                                 reinterpret_cast<LPCDLGTEMPLATEW>(dialogTemplate.data()),
+                                 hiddenOwner_.get(), &FNotResponding::DialogProcedure,
+                                 reinterpret_cast<LPARAM>(this));
     if (window_ == nullptr)
         return;
     ::ShowWindow(window_, SW_SHOW);
@@ -140,72 +143,88 @@ INT_PTR CALLBACK FNotResponding::DialogProcedure(HWND window, UINT message, WPAR
 }
 
 void FNotResponding::CreateControls() {
+    namespace design = EndProgramDesign;
     const TwipsScale scale;
     // The client area as designed.
-    RECT frame{0, 0, scale.X(5295), scale.Y(3345)};
-    ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_STYLE)),
+    RECT outer{0, 0, scale.X(design::kClientWidth), scale.Y(design::kClientHeight)};
+    ::AdjustWindowRectEx(&outer, static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_STYLE)),
                          FALSE, static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_EXSTYLE)));
-    ::SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+    ::SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-    image1_ = std::make_unique<PictureBox>(window_, scale.Rect(180, 180, 480, 480));
+    image1_ = std::make_unique<PictureBox>(window_, scale.Rect(design::kImage1));
     designedIcon_ = ComputerIconHandle(32);
     image1_->SetPicture(MCreatePicture::PictureFromIcon(
         IconHandle{reinterpret_cast<std::uintptr_t>(designedIcon_.get())},
         MCreatePicture::kPictureIcon, 0, 0));
-    Control(window_, L"STATIC", kNotRespondingText, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kLabel1Id,
-            scale.Rect(960, 240, 4245, 435));
-    Control(window_, L"STATIC", kReturnText, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kLabel2Id,
-            scale.Rect(960, 780, 3825, 615));
-    Control(window_, PROGRESS_CLASSW, "", 0, kProgressBarId, scale.Rect(960, 840, 3795, 255));
-    Control(window_, L"STATIC", kLoseDataText, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kLabel3Id,
-            scale.Rect(960, 1500, 4065, 855));
+    constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
+    Control(window_, L"STATIC", kNotRespondingText, kLabel, kLabel1Id, scale.Rect(design::kLabel1));
+    Control(window_, L"STATIC", kReturnText, kLabel, kLabel2Id, scale.Rect(design::kLabel2));
+    Control(window_, PROGRESS_CLASSW, "", 0, kProgressBarId, scale.Rect(design::kProgressBar1));
+    Control(window_, L"STATIC", kLoseDataText, kLabel, kLabel3Id, scale.Rect(design::kLabel3));
     // Made in tab order: "Cancel" first, the default button.
     Control(window_, L"BUTTON", kCancelCaption, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-            kCancelId, scale.Rect(4020, 2760, 1035, 375));
+            kCancelId, scale.Rect(design::kCancelButton));
     Control(window_, L"BUTTON", kEndNowCaption, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kEndNowId,
-            scale.Rect(2820, 2760, 1035, 375));
+            scale.Rect(design::kEndNowButton));
     ::SendMessageW(window_, DM_SETDEFID, kCancelId, 0);
     SetFontOnChildren(window_,
                       reinterpret_cast<HFONT>(::SendMessageW(window_, WM_GETFONT, 0, 0)));
 }
 
-void FNotResponding::Form_Load() {
-    ::SetWindowTextW(window_, WideFromUtf8(question_.Caption()).c_str());
-    if (question_.hIcon())
-        image1_->SetPicture(
-            MCreatePicture::PictureFromIcon(question_.hIcon(), MCreatePicture::kPictureIcon, 0, 0));
-    // No icon of its own.
+void FNotResponding::SetCaption(std::string_view caption) {
+    ::SetWindowTextW(window_, WideFromUtf8(caption).c_str());
+}
+
+void FNotResponding::ShowIconPicture(IconHandle icon) {
+    image1_->SetPicture(
+        MCreatePicture::PictureFromIcon(icon, MCreatePicture::kPictureIcon, 0, 0));
+}
+
+void FNotResponding::ClearFormIcon() {
     ::SendMessageW(window_, WM_SETICON, ICON_BIG, 0);
     ::SendMessageW(window_, WM_SETICON, ICON_SMALL, 0);
-    const TwipsScale scale;
+}
+
+void FNotResponding::SetLabel2Top(double twips) {
     HWND label2 = Item(kLabel2Id);
     const RECT place = PlaceInParent(label2);
-    ::SetWindowPos(label2, nullptr, place.left, place.top + scale.Y(30), 0, 0,
+    ::SetWindowPos(label2, nullptr, place.left, TwipsScale().Y(twips), 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
-    ::SetWindowTextW(Item(kLabel1Id), WideFromUtf8(question_.FirstLine()).c_str());
-    question_.Load();
-    if (question_.HasCountdown()) {
-        ::ShowWindow(label2, SW_HIDE);
-        HWND bar = Item(kProgressBarId);
-        ::ShowWindow(bar, SW_SHOW);
-        ::SendMessageW(bar, PBM_SETRANGE32, 0, question_.BarMaximum());
-        ::SendMessageW(bar, PBM_SETPOS, 0, 0);
-        timerRunning_ = ::SetTimer(window_, kTimerId, kCountdownTickMs, nullptr) != 0;
-    }
+void FNotResponding::SetLabel1(std::string_view text) {
+    ::SetWindowTextW(Item(kLabel1Id), WideFromUtf8(text).c_str());
+}
+
+void FNotResponding::ShowCountdownBar(std::int32_t maximum) {
+    ::ShowWindow(Item(kLabel2Id), SW_HIDE);
+    HWND bar = Item(kProgressBarId);
+    ::SendMessageW(bar, PBM_SETRANGE32, 0, maximum);
+    ::SendMessageW(bar, PBM_SETPOS, 0, 0);
+    ::ShowWindow(bar, SW_SHOW);
+}
+
+void FNotResponding::SetBarValue(std::int32_t value) {
+    ::SendMessageW(Item(kProgressBarId), PBM_SETPOS, value, 0);
+}
+
+void FNotResponding::Hide() {
+    if (window_ != nullptr)
+        ::ShowWindow(window_, SW_HIDE);
 }
 
 INT_PTR FNotResponding::OnMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/) {
     switch (message) {
     case WM_INITDIALOG:
+        timer_.Attach(window_);
         CreateControls();
-        Form_Load();
+        form_.Form_Load();
         ::SetFocus(Item(kCancelId));
         // The focus is set here.
         return FALSE;
     case WM_COMMAND:
-        if (HIWORD(wParam) == BN_CLICKED || HIWORD(wParam) == 0) {
+        if (HIWORD(wParam) == BN_CLICKED) {
             if (LOWORD(wParam) == kEndNowId)
                 Command1_Click(0);
             else if (LOWORD(wParam) == kCancelId)
@@ -213,40 +232,20 @@ INT_PTR FNotResponding::OnMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/
         }
         return TRUE;
     case WM_TIMER:
-        if (wParam == kTimerId)
+        if (wParam == timer_.Id())
             Timer1_Timer();
         return TRUE;
     case WM_CLOSE:
         // The close box, the system menu or Alt+F4.
-        question_.ClosedByUser();
-        ::DestroyWindow(window_);
+        DestroyWindow(kUnloadByUser);
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wParam)
+            DestroyWindow(kUnloadBySystem);
         return TRUE;
     default:
         return FALSE;
     }
-}
-
-void FNotResponding::Command1_Click(int index) {
-    question_.Click(index);
-    if (window_ != nullptr)
-        ::ShowWindow(window_, SW_HIDE);
-}
-
-void FNotResponding::Timer1_Timer() {
-    const bool answered = question_.Tick();
-    if (window_ != nullptr)
-        ::SendMessageW(Item(kProgressBarId), PBM_SETPOS, question_.BarValue(), 0);
-    if (answered) {
-        StopTimer();
-        if (window_ != nullptr)
-            ::ShowWindow(window_, SW_HIDE);
-    }
-}
-
-void FNotResponding::SetCancelled(bool cancelled) {
-    question_.SetCancelled(cancelled);
-    if (window_ != nullptr)
-        ::ShowWindow(window_, SW_HIDE);
 }
 
 bool FNotResponding::IsVisible() const {
@@ -254,20 +253,20 @@ bool FNotResponding::IsVisible() const {
 }
 
 void FNotResponding::Unload() {
-    if (window_ != nullptr)
-        ::DestroyWindow(window_);
-    question_.Unloaded();
+    DestroyWindow(kUnloadByCode);
 }
 
-void FNotResponding::StopTimer() {
-    if (timerRunning_ && window_ != nullptr)
-        ::KillTimer(window_, kTimerId);
-    timerRunning_ = false;
+void FNotResponding::DestroyWindow(int unloadMode) {
+    if (window_ == nullptr)
+        return;
+    form_.Form_QueryUnload(unloadMode);
+    ::DestroyWindow(window_);
 }
 
+// The window has gone, by whatever way.
 void FNotResponding::Destroyed() {
-    timerRunning_ = false;
-    question_.Unloaded();
+    form_.Form_Unload();
+    timer_.Detach();
     window_ = nullptr;
     image1_.reset();
 }

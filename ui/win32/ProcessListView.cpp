@@ -4,7 +4,6 @@
 #include "ui/win32/WindowClass.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace vellmark::win32_ui {
 
@@ -15,19 +14,6 @@ namespace {
 
 bool ValidColumn(int column) {
     return column >= 1 && column <= 4;
-}
-
-// Image names compare without regard to case first, then with it.
-int CompareTexts(const std::string& first, const std::string& second) {
-    const std::wstring a = WideFromUtf8(first);
-    const std::wstring b = WideFromUtf8(second);
-    const int folded = ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                                              static_cast<int>(b.size()), TRUE);
-    if (folded == CSTR_LESS_THAN)
-        return -1;
-    if (folded == CSTR_GREATER_THAN)
-        return 1;
-    return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
 }
 
 struct SortRanks {
@@ -83,25 +69,44 @@ ProcessListView::~ProcessListView() {
         ::DestroyWindow(window_);
 }
 
-void ProcessListView::AddColumn(std::string_view text, int alignment, int width) {
-    std::wstring wide = WideFromUtf8(text);
+void ProcessListView::AddColumn(std::string_view header, ColumnAlignment alignment,
+                                std::optional<double> widthTwips) {
+    std::wstring wide = WideFromUtf8(header);
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_FMT | LVCF_SUBITEM;
-    column.fmt = alignment == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT;
+    column.fmt = alignment == ColumnAlignment::Right ? LVCFMT_RIGHT : LVCFMT_LEFT;
     column.pszText = wide.data();
     column.iSubItem = ColumnCount();
-    if (width >= 0) {
+    if (widthTwips) {
         column.mask |= LVCF_WIDTH;
-        column.cx = width;
+        column.cx = scale_.X(*widthTwips);
     }
     ::SendMessageW(window_, LVM_INSERTCOLUMNW, ColumnCount(), reinterpret_cast<LPARAM>(&column));
 }
 
-void ProcessListView::SetColumnWidth(int column, int pixels) {
-    ::SendMessageW(window_, LVM_SETCOLUMNWIDTH, column - 1, MAKELPARAM(pixels, 0));
+void ProcessListView::SetColumnWidth(int column, double twips) {
+    ::SendMessageW(window_, LVM_SETCOLUMNWIDTH, column - 1, MAKELPARAM(scale_.X(twips), 0));
 }
 
-int ProcessListView::ColumnWidth(int column) const {
+int ProcessListView::TextWidthPixels(std::string_view text) const {
+    const std::wstring wide = WideFromUtf8(text);
+    return static_cast<int>(::SendMessageW(window_, LVM_GETSTRINGWIDTHW, 0,
+                                           reinterpret_cast<LPARAM>(wide.c_str())));
+}
+
+// The control gives a text's width without the margins that a header item
+// and a cell draw around it.
+double ProcessListView::HeaderTextWidth(std::string_view text) const {
+    constexpr int kHeaderMargins = 16;
+    return scale_.TwipsX(TextWidthPixels(text) + kHeaderMargins);
+}
+
+double ProcessListView::CellTextWidth(std::string_view text) const {
+    constexpr int kCellMargins = 14;
+    return scale_.TwipsX(TextWidthPixels(text) + kCellMargins);
+}
+
+int ProcessListView::ColumnWidthPixels(int column) const {
     return static_cast<int>(::SendMessageW(window_, LVM_GETCOLUMNWIDTH, column - 1, 0));
 }
 
@@ -122,12 +127,12 @@ std::string ProcessListView::ColumnText(int column) const {
     return Utf8FromWide(buffer);
 }
 
-int ProcessListView::ColumnAlignment(int column) const {
+ColumnAlignment ProcessListView::Alignment(int column) const {
     LVCOLUMNW query{};
     query.mask = LVCF_FMT;
-    if (!::SendMessageW(window_, LVM_GETCOLUMNW, column - 1, reinterpret_cast<LPARAM>(&query)))
-        return -1;
-    return (query.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT ? 1 : 0;
+    ::SendMessageW(window_, LVM_GETCOLUMNW, column - 1, reinterpret_cast<LPARAM>(&query));
+    return (query.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT ? ColumnAlignment::Right
+                                                             : ColumnAlignment::Left;
 }
 
 int ProcessListView::Count() const {
@@ -150,15 +155,15 @@ ListRow* ProcessListView::RowByKey(std::string_view key) {
     return found == rows_.end() ? nullptr : found->second.get();
 }
 
-ListRow* ProcessListView::Add(std::string_view key, std::string_view text) {
+ListRow* ProcessListView::Insert(int position, std::string_view key, std::string_view text) {
     std::string ownKey(key);
-    if (rows_.contains(ownKey))
+    if (rows_.contains(ownKey) || position < 1 || position > Count() + 1)
         return nullptr;
     auto row = std::make_unique<ProcessRow>(*this, ownKey, text);
     std::wstring wide = WideFromUtf8(text);
     LVITEMW item{};
     item.mask = LVIF_TEXT | LVIF_PARAM;
-    item.iItem = sorted_ ? InsertionIndex(*row) : Count();
+    item.iItem = position - 1;
     item.pszText = wide.data();
     item.lParam = reinterpret_cast<LPARAM>(row.get());
     if (::SendMessageW(window_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) < 0)
@@ -176,6 +181,22 @@ void ProcessListView::Remove(int position) {
     // Deleting an item leaves the other items' selection as it was.
     ::SendMessageW(window_, LVM_DELETEITEM, position - 1, 0);
     rows_.erase(key);
+}
+
+// The control sorts by a rank for each row: the place the order gives it.
+// Ranks are all different, so the control's own sort, stable or not, puts
+// the rows exactly there; selection and focus stay with their rows.
+void ProcessListView::Reorder(std::span<const int> order) {
+    if (static_cast<int>(order.size()) != Count())
+        return;
+    SortRanks ranks;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (const ListRow* row = Row(order[i]))
+            ranks.rankOf.emplace(row, static_cast<int>(i));
+    if (ranks.rankOf.size() != order.size())
+        return;
+    ::SendMessageW(window_, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&ranks),
+                   reinterpret_cast<LPARAM>(&CompareByRank));
 }
 
 ListRow* ProcessListView::SelectedRow() {
@@ -197,46 +218,6 @@ void ProcessListView::Select(int position) {
     item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     item.state = LVIS_SELECTED | LVIS_FOCUSED;
     ::SendMessageW(window_, LVM_SETITEMSTATE, position - 1, reinterpret_cast<LPARAM>(&item));
-}
-
-void ProcessListView::SetSorted(bool sorted) {
-    sorted_ = sorted;
-    if (!sorted_)
-        return;
-    // A rank for every row from a stable sort, so that the control's own
-    // sort, which need not be stable, keeps equal names in their order.
-    std::vector<const ListRow*> order;
-    for (int position = 1; position <= Count(); ++position)
-        order.push_back(Row(position));
-    std::stable_sort(order.begin(), order.end(),
-                     [this](const ListRow* a, const ListRow* b) { return Before(*a, *b); });
-    SortRanks ranks;
-    for (std::size_t i = 0; i < order.size(); ++i)
-        ranks.rankOf.emplace(order[i], static_cast<int>(i));
-    ::SendMessageW(window_, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&ranks),
-                   reinterpret_cast<LPARAM>(&CompareByRank));
-}
-
-bool ProcessListView::Before(const ListRow& first, const ListRow& second) const {
-    const int order = CompareTexts(first.Cell(kImageNameColumn), second.Cell(kImageNameColumn));
-    return sortOrder_ == 0 ? order < 0 : order > 0;
-}
-
-// After the rows that sort before or with it, so equal names keep the
-// order in which they came.
-int ProcessListView::InsertionIndex(const ProcessRow& row) const {
-    auto& self = const_cast<ProcessListView&>(*this);
-    int low = 0;
-    int high = Count();
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        const ListRow* there = self.Row(middle + 1);
-        if (there != nullptr && Before(row, *there))
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    return low;
 }
 
 ListRow* ProcessListView::HitTest(POINT point) {

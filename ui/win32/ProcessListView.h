@@ -1,13 +1,15 @@
 // ListView1 of the main window: a report-style list view of the common
-// controls holding keyed process rows, sorted by image name for as long as
-// it is asked to keep itself sorted.
+// controls holding keyed process rows, in the order the window code gives.
 #pragma once
 
 #include "platform/win32/WindowsApi.h"
 #include "ui/ReportList.h"
+#include "ui/win32/Twips.h"
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -45,50 +47,45 @@ public:
 
     HWND Handle() const { return window_; }
 
-    // --- columns, counted from 1 ---
-    // alignment: 0 left, 1 right; a width below 0 leaves the control's.
-    void AddColumn(std::string_view text, int alignment, int width = -1);
-    void SetColumnWidth(int column, int pixels);
-    int ColumnWidth(int column) const;
-    int ColumnCount() const;
-    std::string ColumnText(int column) const;
-    int ColumnAlignment(int column) const;
+    // --- ReportList: columns, counted from 1 ---
+    void AddColumn(std::string_view header, ColumnAlignment alignment,
+                   std::optional<double> widthTwips) override;
+    void SetColumnWidth(int column, double twips) override;
+    double HeaderTextWidth(std::string_view text) const override;
+    double CellTextWidth(std::string_view text) const override;
 
-    // --- ReportList ---
+    // --- ReportList: rows ---
     int Count() const override;
     ListRow* Row(int position) override;
     ListRow* RowByKey(std::string_view key) override;
-    ListRow* Add(std::string_view key, std::string_view text) override;
+    ListRow* Insert(int position, std::string_view key, std::string_view text) override;
     void Remove(int position) override;
+    void Reorder(std::span<const int> order) override;
     ListRow* SelectedRow() override;
     void ClearSelection() override;
 
-    // 0 ascending, 1 descending.
-    int SortOrder() const { return sortOrder_; }
-    void SetSortOrder(int order) { sortOrder_ = order; }
-    // While sorted, rows are added in their place; turning it on sorts now.
-    void SetSorted(bool sorted);
-    bool Sorted() const { return sorted_; }
-
+    // --- what the control shows, for the window and its tests ---
+    int ColumnCount() const;
+    std::string ColumnText(int column) const;
+    ColumnAlignment Alignment(int column) const;
+    int ColumnWidthPixels(int column) const;
     // The row at a point of the control's client area, or null.
     ListRow* HitTest(POINT point);
     // 1-based; 0 when the row is not in the list.
     int PositionOf(const ListRow& row) const;
     // Selects the row at a position (and makes it the focused one).
     void Select(int position);
-    // What the control shows in a cell, read back from it.
+    // A cell's text read back from the control.
     std::string ShownText(int position, int column) const;
 
 private:
     friend class ProcessRow;
     void WriteCell(const ProcessRow& row, int column, std::string_view text);
-    int InsertionIndex(const ProcessRow& row) const;
-    bool Before(const ListRow& first, const ListRow& second) const;
+    int TextWidthPixels(std::string_view text) const;
 
+    TwipsScale scale_;
     HWND window_;
     std::unordered_map<std::string, std::unique_ptr<ProcessRow>> rows_;
-    int sortOrder_ = 0;
-    bool sorted_ = false;
 };
 
 } // namespace vellmark::win32_ui

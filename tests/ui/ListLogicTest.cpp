@@ -83,7 +83,7 @@ protected:
         return process;
     }
     void Refresh() {
-        RefreshList(processes, list, identities,
+        RefreshList(processes, rows, identities,
                     [this](bool enabled) { endButtonCalls.push_back(enabled); });
     }
     void SetWorkingSet(std::int32_t pid, std::int64_t bytes) {
@@ -94,6 +94,7 @@ protected:
     ScopedSystem installed{system};
     CProcesses processes;
     FakeReportList list;
+    ProcessList rows{list};
     RowIdentities identities;
     std::vector<bool> endButtonCalls;
 };
@@ -297,7 +298,7 @@ TEST_F(RefreshListTest, FailedEnumerationEmptiesTheList) {
     ASSERT_EQ(list.Count(), 2);
     system.SetPlatformId(1);
     CProcesses notNT;
-    RefreshList(notNT, list, identities, [](bool) {});
+    RefreshList(notNT, rows, identities, [](bool) {});
     EXPECT_EQ(list.Count(), 0);
 }
 

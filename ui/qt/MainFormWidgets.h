@@ -1,8 +1,8 @@
-// The main window's controls in twips, for the layout.
+// The main window's widgets as its handlers see them: their geometry in
+// twips, the application's title, the frame's colour, a message box.
 #pragma once
 
-#include "ui/MainWindowLayout.h"
-#include "ui/qt/Twips.h"
+#include "ui/ProcessManagerForm.h"
 
 class QWidget;
 
@@ -10,10 +10,10 @@ namespace vellmark {
 
 class TabStrip;
 
-class WidgetGeometry : public MainWindowGeometry {
+class MainFormWidgets : public MainFormWindow {
 public:
-    WidgetGeometry(QWidget& window, vellmark::TabStrip& tabStrip, QWidget& frame, QWidget& list,
-                   QWidget& button);
+    MainFormWidgets(QWidget& window, vellmark::TabStrip& tabStrip, QWidget& frame, QWidget& list,
+                    QWidget& button);
 
     double ScaleWidth() const override;
     double ScaleHeight() const override;
@@ -27,8 +27,11 @@ public:
     TwipsRect Button() const override;
     void MoveButton(double left, double top) override;
 
+    void SetApplicationTitle(std::string_view title) override;
+    void BlendFrameWithForm() override;
+    void ShowMessage(std::string_view caption, std::string_view message) override;
+
 private:
-    TwipsScale scale_;
     QWidget& window_;
     vellmark::TabStrip& tabStrip_;
     QWidget& frame_;

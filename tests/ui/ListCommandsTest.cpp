@@ -27,7 +27,7 @@ protected:
         system.AddWindow({.pid = kApp, .threadID = kApp + 1});
     }
     void Refresh() {
-        RefreshList(processes, list, identities,
+        RefreshList(processes, rows, identities,
                     [this](bool enabled) { endButton.push_back(enabled); });
     }
     void SelectApp() {
@@ -45,6 +45,7 @@ protected:
     ScopedEndingUi installedUi{ui};
     CProcesses processes;
     FakeReportList list;
+    ProcessList rows{list};
     RowIdentities identities;
     std::vector<bool> endButton;
 };
@@ -86,7 +87,7 @@ TEST_F(EndProcessCommand, ARowMadeForAnEarlierProcessEndsNothingOfTheOneWithItsI
     EXPECT_FALSE(EndProcess().attempted);
     EXPECT_TRUE(system.Calls("EnumWindows").empty());
 
-    ReconcileList(processes, list, identities,
+    ReconcileList(processes, rows, identities,
                   [this](bool enabled) { endButton.push_back(enabled); });
     EXPECT_EQ(list.SelectedRow(), nullptr);
     EXPECT_EQ(endButton, std::vector<bool>{false});

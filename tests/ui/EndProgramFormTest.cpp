@@ -1,0 +1,108 @@
+// The "End Program" dialog's handlers with its window and timer in memory:
+// what the load shows in each mode, the countdown, the buttons, closing.
+#include "ui/EndProgramForm.h"
+
+#include "FakeForms.h"
+
+#include <gtest/gtest.h>
+
+namespace vellmark {
+namespace {
+
+class EndProgramFormTest : public ::testing::Test {
+protected:
+    testing::FakeDialogWindow window;
+    testing::FakeTimer timer;
+    EndProgramForm form{window, timer};
+};
+
+TEST_F(EndProgramFormTest, LoadShowsTheModesTextsAndStartsOnlyTheCountdownMode) {
+    const std::tuple<std::int32_t, std::string_view, bool> cases[] = {
+        {0, kNotRespondingText, false}, {1, kWaitingForYouText, false},  {2, kEndingText, true},
+        {3, kNotRespondingText, false}, {-1, kNotRespondingText, false},
+    };
+    for (const auto& [prompt, line, countdown] : cases) {
+        testing::FakeDialogWindow shown;
+        testing::FakeTimer ticks;
+        EndProgramForm dialog(shown, ticks);
+        dialog.Question().SetPrompt(prompt);
+        dialog.Question().SetTaskName("  Editor ");
+        dialog.Form_Load();
+        EXPECT_EQ(shown.caption, "End Program - Editor") << prompt;
+        EXPECT_EQ(shown.label1, line) << prompt;
+        EXPECT_EQ(shown.label2Top, 810.0) << prompt;
+        EXPECT_TRUE(shown.formIconCleared) << prompt;
+        EXPECT_TRUE(shown.pictures.empty()) << "no icon keeps the designed picture";
+        EXPECT_EQ(shown.barMaximum, countdown ? std::optional<std::int32_t>(20) : std::nullopt)
+            << prompt;
+        EXPECT_EQ(ticks.enabled, countdown) << prompt;
+        EXPECT_EQ(ticks.interval, countdown ? 500 : 0) << prompt;
+        EXPECT_FALSE(shown.hidden) << prompt;
+    }
+}
+
+TEST_F(EndProgramFormTest, LoadRunsOnceAndShowsAGivenIcon) {
+    form.Question().SethIcon(IconHandle{0x1234});
+    form.Form_Load();
+    form.Form_Load();
+    EXPECT_EQ(window.label2Top, 810.0) << "moved down once";
+    EXPECT_EQ(window.pictures, std::vector<IconHandle>{IconHandle{0x1234}});
+    EXPECT_EQ(window.caption, "End Program");
+}
+
+TEST_F(EndProgramFormTest, TheCountdownOfFifteenSecondsAnswersEndNowOnTheThirtyFirstTick) {
+    form.Question().SetPrompt(kEndingPrompt);
+    form.Question().SetWait(15);
+    form.Form_Load();
+    ASSERT_EQ(window.barMaximum, 30);
+    for (int tick = 1; tick <= 30; ++tick) {
+        form.Timer1_Timer();
+        ASSERT_FALSE(window.hidden) << tick;
+        EXPECT_EQ(window.barValue, tick);
+    }
+    form.SetCancelled(true); // as a caller would; the countdown goes on
+    window.hidden = false;
+    form.Timer1_Timer();
+    EXPECT_TRUE(window.hidden);
+    EXPECT_FALSE(timer.enabled);
+    EXPECT_FALSE(form.Question().Cancelled());
+}
+
+TEST_F(EndProgramFormTest, ButtonsAnswerAndHide) {
+    for (const auto& [index, cancelled] : {std::pair{0, false}, std::pair{1, true}}) {
+        testing::FakeDialogWindow shown;
+        testing::FakeTimer ticks;
+        EndProgramForm dialog(shown, ticks);
+        dialog.Question().SetPrompt(kEndingPrompt);
+        dialog.Question().SetCancelled(!cancelled);
+        dialog.Form_Load();
+        dialog.Timer1_Timer();
+        dialog.Command1_Click(index);
+        EXPECT_EQ(dialog.Question().Cancelled(), cancelled) << index;
+        EXPECT_TRUE(shown.hidden) << index;
+    }
+}
+
+// The close box answers "Cancel"; the caller's unload and the system's
+// leave the answer; after the unload no tick counts.
+TEST_F(EndProgramFormTest, ClosingAnswersCancelOnlyWhenTheUserCloses) {
+    const std::pair<int, bool> cases[] = {
+        {kUnloadByUser, true}, {kUnloadByCode, false}, {kUnloadBySystem, false}};
+    for (const auto& [mode, cancelled] : cases) {
+        testing::FakeDialogWindow shown;
+        testing::FakeTimer ticks;
+        EndProgramForm dialog(shown, ticks);
+        dialog.Question().SetPrompt(kEndingPrompt);
+        dialog.Question().SetWait(0);
+        dialog.Form_Load();
+        dialog.Form_QueryUnload(mode);
+        dialog.Form_Unload();
+        EXPECT_EQ(dialog.Question().Cancelled(), cancelled) << mode;
+        EXPECT_FALSE(ticks.enabled) << mode;
+        dialog.Timer1_Timer();
+        EXPECT_EQ(dialog.Question().Cancelled(), cancelled) << "a late tick answers nothing";
+    }
+}
+
+} // namespace
+} // namespace vellmark

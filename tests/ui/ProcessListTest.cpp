@@ -1,0 +1,158 @@
+// The order of the process list's rows, judged by the names that come out
+// rather than by the comparison that put them there.
+#include "ui/ProcessList.h"
+
+#include "FakeReportList.h"
+#include "ui/RowOrder.h"
+
+#include <gtest/gtest.h>
+
+namespace vellmark {
+namespace {
+
+using testing::FakeReportList;
+using Names = std::vector<std::string>;
+
+struct OrderCase {
+    Names given;
+    Names ascending;
+};
+
+// Case is folded first; only names equal but for case are put in order by
+// it, capitals first.
+const OrderCase kOrderCases[] = {
+    {{"apple", "Banana", "cherry", "Apple"}, {"Apple", "apple", "Banana", "cherry"}},
+    {{"zsh", "Xorg", "bash", "Bash", "BASH"}, {"BASH", "Bash", "bash", "Xorg", "zsh"}},
+    {{"b.exe", "a.exe", "A.EXE", "", "_x"}, {"", "_x", "A.EXE", "a.exe", "b.exe"}},
+    {{"\xC3\xA9mile", "Zed", "\xC3\x89mile",
+      "\xC3\xA1"
+      "bc"},
+     {"Zed",
+      "\xC3\xA1"
+      "bc",
+      "\xC3\x89mile", "\xC3\xA9mile"}},
+    {{"\xD1\x8F\xD0\xB1", "\xD0\x91\xD0\xB0", "\xD0\xAF\xD0\xB1"},
+     {"\xD0\x91\xD0\xB0", "\xD0\xAF\xD0\xB1", "\xD1\x8F\xD0\xB1"}},
+    // Bytes that are not UTF-8 sort after every character, by their value.
+    {{"\xFF", "\xC3", "a\x80", "a"}, {"a", "a\x80", "\xC3", "\xFF"}},
+};
+
+Names Reversed(Names names) {
+    return Names(names.rbegin(), names.rend());
+}
+
+void AddAll(ProcessList& list, const Names& names) {
+    int key = 0;
+    for (const auto& name : names)
+        ASSERT_NE(list.Add("k" + std::to_string(++key), name), nullptr) << name;
+}
+
+TEST(ProcessList, RowsAddedWhileSortedGoInTheirPlaceInEitherDirection) {
+    for (const auto& c : kOrderCases) {
+        for (const SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
+            FakeReportList rows;
+            ProcessList list(rows);
+            list.SetOrder(order);
+            list.SetSorted(true);
+            AddAll(list, c.given);
+            EXPECT_EQ(rows.Names(),
+                      order == SortOrder::Ascending ? c.ascending : Reversed(c.ascending))
+                << c.given.front();
+        }
+    }
+}
+
+TEST(ProcessList, TurningSortingOnSortsTheRowsThereInEitherDirection) {
+    for (const auto& c : kOrderCases) {
+        for (const SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
+            FakeReportList rows;
+            ProcessList list(rows);
+            AddAll(list, c.given);
+            EXPECT_EQ(rows.Names(), c.given) << "unsorted rows go last";
+            list.SetOrder(order);
+            list.SetSorted(true);
+            EXPECT_EQ(rows.Names(),
+                      order == SortOrder::Ascending ? c.ascending : Reversed(c.ascending))
+                << c.given.front();
+        }
+    }
+}
+
+std::vector<std::string> Keys(FakeReportList& rows) {
+    std::vector<std::string> keys;
+    for (int i = 1; i <= rows.Count(); ++i)
+        keys.push_back(rows.Row(i)->Key());
+    return keys;
+}
+
+// Rows of one name keep the order in which they came, both when added in
+// place and when sorted, in either direction.
+TEST(ProcessList, EqualNamesKeepTheirOrder) {
+    const Names given{"sh", "init", "sh", "sh", "init"};
+    for (const bool sortAfter : {false, true}) {
+        for (const SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
+            FakeReportList rows;
+            ProcessList list(rows);
+            list.SetOrder(order);
+            list.SetSorted(!sortAfter);
+            AddAll(list, given);
+            if (sortAfter)
+                list.SetSorted(true);
+            const std::vector<std::string> inits{"k2", "k5"};
+            const std::vector<std::string> shells{"k1", "k3", "k4"};
+            std::vector<std::string> expected = order == SortOrder::Ascending ? inits : shells;
+            const auto& second = order == SortOrder::Ascending ? shells : inits;
+            expected.insert(expected.end(), second.begin(), second.end());
+            EXPECT_EQ(Keys(rows), expected) << sortAfter;
+        }
+    }
+}
+
+TEST(ProcessList, AKeyIsTakenOnce) {
+    FakeReportList rows;
+    ProcessList list(rows);
+    ASSERT_NE(list.Add("h1", "a"), nullptr);
+    EXPECT_EQ(list.Add("h1", "b"), nullptr);
+    EXPECT_EQ(rows.Names(), Names{"a"});
+}
+
+// A renamed row moves to its place while the list is sorted, and stays
+// put, selection and all, while it is not.
+TEST(ProcessList, ARenamedRowMovesToItsPlaceOnlyWhileSorted) {
+    FakeReportList rows;
+    ProcessList list(rows);
+    list.SetSorted(true);
+    AddAll(list, {"b", "d", "f", "h"});
+    auto* row = rows.FakeByKey("k1");
+    row->selected = true;
+    list.SetImageName(*row, "g");
+    EXPECT_EQ(rows.Names(), (Names{"d", "f", "g", "h"}));
+    EXPECT_EQ(rows.SelectedRow(), row);
+    list.SetImageName(*row, "a");
+    EXPECT_EQ(rows.Names(), (Names{"a", "d", "f", "h"}));
+    const int reorders = rows.reorders;
+    list.SetImageName(*row, "c");
+    EXPECT_EQ(rows.reorders, reorders) << "a name that keeps the row's place moves nothing";
+
+    list.SetSorted(false);
+    list.SetImageName(*row, "z");
+    EXPECT_EQ(rows.Names(), (Names{"z", "d", "f", "h"}));
+    const ListRow* added = list.Add("k9", "e");
+    EXPECT_EQ(added, rows.Row(5)) << "added last";
+}
+
+TEST(CompareImageNames, FoldsCaseFirstAndBreaksTiesByCase) {
+    EXPECT_LT(CompareImageNames("Apple", "apple"), 0);
+    EXPECT_LT(CompareImageNames("apple", "Banana"), 0);
+    EXPECT_GT(CompareImageNames("cherry", "Banana"), 0);
+    EXPECT_EQ(CompareImageNames("same", "same"), 0);
+    EXPECT_LT(CompareImageNames("ab", "abc"), 0);
+    EXPECT_EQ(CompareFolded("\xC4\xB0", "i"), CompareFolded("\xC4\xB0", "I"))
+        << "the dotted capital I stays itself";
+    EXPECT_EQ(CompareFolded("\xC5\xB8", "\xC3\xBF"), 0);  // Y with diaeresis
+    EXPECT_EQ(CompareFolded("\xC5\x81", "\xC5\x82"), 0);  // L with stroke
+    EXPECT_EQ(CompareFolded("\xC3\x97", "\xC3\xB7"), -1); // times is no letter
+}
+
+} // namespace
+} // namespace vellmark

@@ -1,0 +1,94 @@
+#include "ui/ProcessList.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace vellmark {
+
+bool ProcessList::GoesBefore(std::string_view a, std::string_view b) const {
+    const int compared = CompareImageNames(a, b);
+    return order_ == SortOrder::Ascending ? compared < 0 : compared > 0;
+}
+
+void ProcessList::SetSorted(bool sorted) {
+    sorted_ = sorted;
+    if (sorted_)
+        SortNow();
+}
+
+void ProcessList::SortNow() {
+    const int count = list_.Count();
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(count));
+    for (int position = 1; position <= count; ++position) {
+        const ListRow* row = list_.Row(position);
+        names.push_back(row != nullptr ? row->Cell(kImageNameColumn) : std::string());
+    }
+    std::vector<int> order(static_cast<std::size_t>(count));
+    std::iota(order.begin(), order.end(), 1);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return GoesBefore(names[static_cast<std::size_t>(a - 1)],
+                          names[static_cast<std::size_t>(b - 1)]);
+    });
+    if (!std::is_sorted(order.begin(), order.end()))
+        list_.Reorder(order);
+}
+
+int ProcessList::InsertionPosition(std::string_view text, const ListRow* skip) {
+    // Binary search over the rows but skip; positions past skip shift by
+    // one, as skip is to be taken out of its place.
+    const int skipAt = skip != nullptr ? PositionOf(*skip) : 0;
+    const int count = list_.Count() - (skipAt != 0 ? 1 : 0);
+    const auto rowAt = [&](int index) {
+        const int position = skipAt != 0 && index + 1 >= skipAt ? index + 2 : index + 1;
+        return list_.Row(position);
+    };
+    int low = 0;
+    int high = count;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        const ListRow* there = rowAt(middle);
+        if (there != nullptr && GoesBefore(text, there->Cell(kImageNameColumn)))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low + 1;
+}
+
+ListRow* ProcessList::Add(std::string_view key, std::string_view text) {
+    if (list_.RowByKey(key) != nullptr)
+        return nullptr;
+    const int position = sorted_ ? InsertionPosition(text, nullptr) : list_.Count() + 1;
+    return list_.Insert(position, key, text);
+}
+
+void ProcessList::SetImageName(ListRow& row, std::string_view name) {
+    row.SetCell(kImageNameColumn, name);
+    if (!sorted_)
+        return;
+    const int from = PositionOf(row);
+    if (from == 0)
+        return;
+    const int to = InsertionPosition(name, &row);
+    if (to == from)
+        return;
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(list_.Count()));
+    for (int position = 1; position <= list_.Count(); ++position)
+        if (position != from)
+            order.push_back(position);
+    order.insert(order.begin() + (to - 1), from);
+    list_.Reorder(order);
+}
+
+int ProcessList::PositionOf(const ListRow& row) {
+    for (int position = 1; position <= list_.Count(); ++position)
+        if (list_.Row(position) == &row)
+            return position;
+    return 0;
+}
+
+} // namespace vellmark

@@ -1,0 +1,46 @@
+// The process list's rows in their order: a report list that the window
+// keeps sorted by image name for as long as it is asked to, in either
+// direction. Rows that sort equal keep the order in which they came.
+#pragma once
+
+#include "ui/ReportList.h"
+#include "ui/RowOrder.h"
+
+#include <string_view>
+
+namespace vellmark {
+
+class ProcessList {
+public:
+    explicit ProcessList(ReportList& list) : list_(list) {}
+
+    ReportList& Rows() { return list_; }
+
+    SortOrder Order() const { return order_; }
+    void SetOrder(SortOrder order) { order_ = order; }
+    bool Sorted() const { return sorted_; }
+    // Turning sorting on sorts the rows now; while it is on, rows are added
+    // in their place and a row whose name changes moves to its place.
+    void SetSorted(bool sorted);
+
+    // Adds a row under a key: in its sorted place while sorted, else
+    // last. Null when the key is taken.
+    ListRow* Add(std::string_view key, std::string_view text);
+    // Writes a row's image name, moving the row to its place while sorted.
+    void SetImageName(ListRow& row, std::string_view name);
+    // The 1-based position of a row of this list; 0 when it is not one.
+    int PositionOf(const ListRow& row);
+
+private:
+    // Where a row of this text goes: after the rows that sort before or
+    // with it.
+    int InsertionPosition(std::string_view text, const ListRow* skip);
+    bool GoesBefore(std::string_view a, std::string_view b) const;
+    void SortNow();
+
+    ReportList& list_;
+    SortOrder order_ = SortOrder::Ascending;
+    bool sorted_ = false;
+};
+
+} // namespace vellmark

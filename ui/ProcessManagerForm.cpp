@@ -1,0 +1,139 @@
+#include "ui/ProcessManagerForm.h"
+
+#include "ui/ListCommands.h"
+#include "ui/MainWindowDesign.h"
+#include "ui/RefreshList.h"
+
+#include <algorithm>
+
+namespace vellmark {
+
+ProcessManagerForm::ProcessManagerForm(MainFormWindow& form, ReportList& listView1,
+                                       CommandButton& command1, FormTimer& timer1)
+    : form_(form), listView1_(listView1), command1_(command1), timer1_(timer1), list_(listView1) {}
+
+ProcessManagerForm::~ProcessManagerForm() = default;
+
+void ProcessManagerForm::Form_Load() {
+    // The list's width before the first resize: its designed one.
+    const double listWidth = form_.List().width;
+    for (int column = 1; column <= kColumnCount; ++column) {
+        const ColumnDesign& design = kColumns[static_cast<std::size_t>(column - 1)];
+        std::optional<double> width;
+        if (column != kImageNameColumn)
+            width = ReadableColumnWidth(column, listWidth / 5);
+        listView1_.AddColumn(design.header, design.alignment, width);
+    }
+
+    list_.SetOrder(SortOrder::Ascending);
+    list_.SetSorted(true);
+
+    m_Processes = std::make_unique<CProcesses>();
+
+    form_.BlendFrameWithForm();
+
+    timer1_.SetInterval(kRefreshIntervalMs);
+    timer1_.SetEnabled(true);
+
+    form_.SetApplicationTitle(kProgramCaption);
+}
+
+void ProcessManagerForm::Form_Activate() {
+    listView1_.SetColumnWidth(kImageNameColumn, kImageNameWidthAtActivation);
+    RefreshList();
+    // After the refresh, so that the width fits the process IDs now shown.
+    listView1_.SetColumnWidth(kPidColumn, ReadableColumnWidth(kPidColumn, kPidWidthAtActivation));
+    listView1_.ClearSelection();
+    EnableEndButton(false);
+}
+
+// The designed widths were made for a smaller font and for process IDs of
+// four or five digits; Linux's go to seven.
+double ProcessManagerForm::ReadableColumnWidth(int column, double width) const {
+    if (column < 1 || column > kColumnCount)
+        return width;
+    width = std::max(
+        width, listView1_.HeaderTextWidth(kColumns[static_cast<std::size_t>(column - 1)].header));
+    if (column == kPidColumn) {
+        for (int position = 1; position <= listView1_.Count(); ++position)
+            if (const ListRow* row = listView1_.Row(position))
+                width = std::max(width, listView1_.CellTextWidth(row->Cell(kPidColumn)));
+    }
+    return width;
+}
+
+void ProcessManagerForm::Form_Resize() {
+    LayOutMainWindow(form_);
+}
+
+void ProcessManagerForm::Timer1_Timer() {
+    RefreshList();
+}
+
+void ProcessManagerForm::RefreshList() {
+    // Events can come before the load (a resize while the window is made).
+    if (!m_Processes)
+        return;
+    vellmark::RefreshList(*m_Processes, list_, rowIdentities_,
+                          [this](bool enabled) { EnableEndButton(enabled); });
+}
+
+void ProcessManagerForm::EnableEndButton(bool enabled) {
+    command1_.SetEnabled(enabled);
+}
+
+void ProcessManagerForm::ListView1_ColumnClick(int column) {
+    switch (column) {
+    case kImageNameColumn:
+        // Sorts once in the new direction; later rows are not kept in order
+        // until the next click.
+        list_.SetOrder(list_.Order() == SortOrder::Ascending ? SortOrder::Descending
+                                                             : SortOrder::Ascending);
+        list_.SetSorted(true);
+        list_.SetSorted(false);
+        break;
+    case kPidColumn:
+        RefreshList();
+        break;
+    default:
+        break;
+    }
+}
+
+void ProcessManagerForm::ListView1_MouseUp(const ListRow* rowUnderPointer) {
+    SelectionByMouse(listView1_, rowUnderPointer != nullptr,
+                     [this](bool enabled) { EnableEndButton(enabled); });
+}
+
+void ProcessManagerForm::ListView1_KeySelect() {
+    SelectionByKeyboard(listView1_, [this](bool enabled) { EnableEndButton(enabled); });
+}
+
+void ProcessManagerForm::Command1_Click(int index) {
+    if (index != 0 || !m_Processes)
+        return;
+    const EndProcessResult result =
+        EndSelectedProcess(*m_Processes, listView1_, rowIdentities_, kDialogDelayMs);
+    if (!result.failureMessage.empty())
+        form_.ShowMessage(kProgramCaption, result.failureMessage);
+}
+
+void ProcessManagerForm::WindowShown() {
+    if (activatedOnce_)
+        return;
+    activatedOnce_ = true;
+    Form_Activate();
+}
+
+void ProcessManagerForm::WindowActivated(bool isThisWindow) {
+    if (!isThisWindow) {
+        otherWindowWasActive_ = true;
+        return;
+    }
+    const bool returning = otherWindowWasActive_;
+    otherWindowWasActive_ = false;
+    if (returning && activatedOnce_)
+        Form_Activate();
+}
+
+} // namespace vellmark

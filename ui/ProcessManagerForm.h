@@ -1,0 +1,91 @@
+// The main window's handlers without a toolkit: load, activation, resize,
+// the timer, the header clicks, the mouse release and keyboard selection
+// over the list, and "&End Process". A toolkit's window owns one, gives it
+// its controls through the interfaces below, and forwards its events.
+#pragma once
+
+#include "inventory/CProcesses.h"
+#include "ui/FormControls.h"
+#include "ui/MainWindowLayout.h"
+#include "ui/ProcessList.h"
+#include "ui/ReportList.h"
+#include "ui/RowIdentities.h"
+
+#include <memory>
+#include <string_view>
+
+namespace vellmark {
+
+// What the handlers need of the main window beyond its controls'
+// geometry (twips, from MainWindowGeometry).
+class MainFormWindow : public MainWindowGeometry {
+public:
+    // The application's title, as the system shows it for the program.
+    virtual void SetApplicationTitle(std::string_view title) = 0;
+    // The borderless frame takes the form's background colour.
+    virtual void BlendFrameWithForm() = 0;
+    // A message box over the window with an OK button: the caption, then
+    // the message shown as plain text. Returns once the user closed it.
+    virtual void ShowMessage(std::string_view caption, std::string_view message) = 0;
+};
+
+class ProcessManagerForm {
+public:
+    ProcessManagerForm(MainFormWindow& form, ReportList& listView1, CommandButton& command1,
+                       FormTimer& timer1);
+    ~ProcessManagerForm();
+    ProcessManagerForm(const ProcessManagerForm&) = delete;
+    ProcessManagerForm& operator=(const ProcessManagerForm&) = delete;
+
+    // --- event handlers ---
+    // Once, when the window has been made with its designed controls:
+    // columns, sorting, the collection, the timer.
+    void Form_Load();
+    void Form_Activate();
+    void Form_Resize();
+    void Timer1_Timer();
+    // column counts from 1.
+    void ListView1_ColumnClick(int column);
+    // A mouse button released over the list; rowUnderPointer is the row at
+    // the pointer or null over empty space.
+    void ListView1_MouseUp(const ListRow* rowUnderPointer);
+    // A key press changed the list's selection.
+    void ListView1_KeySelect();
+    void Command1_Click(int index);
+
+    // --- activation, as the toolkit sees it ---
+    // The window was shown: the first showing activates it.
+    void WindowShown();
+    // A window of this program became the active window: this one
+    // (isThisWindow) or another, such as the "End Program" dialog. A
+    // return to this window from another of the program activates it; a
+    // return from another program does not, as no other window of the
+    // program was active in between.
+    void WindowActivated(bool isThisWindow);
+
+    // --- state, for the toolkit and for tests ---
+    ProcessList& List() { return list_; }
+    const CProcesses* Processes() const { return m_Processes.get(); }
+    const RowIdentities& Identities() const { return rowIdentities_; }
+
+private:
+    void RefreshList();
+    void EnableEndButton(bool enabled);
+    // The width of a column: its given width, widened where its header or
+    // (for the PID column) a process ID would not show in full.
+    double ReadableColumnWidth(int column, double width) const;
+
+    MainFormWindow& form_;
+    ReportList& listView1_;
+    CommandButton& command1_;
+    FormTimer& timer1_;
+    ProcessList list_;
+    std::unique_ptr<CProcesses> m_Processes;
+    // The process each row was made for.
+    RowIdentities rowIdentities_;
+    bool activatedOnce_ = false;
+    // Whether another window of this program was active since this one.
+    bool otherWindowWasActive_ = false;
+};
+
+} // namespace vellmark
