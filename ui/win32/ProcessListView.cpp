@@ -255,9 +255,9 @@ std::string ProcessListView::ShownText(int position, int column) const {
     item.iSubItem = column - 1;
     item.pszText = buffer;
     item.cchTextMax = 1024;
-    const auto length = ::SendMessageW(window_, LVM_GETITEMTEXTW, position - 1,
-                                       reinterpret_cast<LPARAM>(&item));
-    return Utf8FromWide({buffer, static_cast<std::size_t>(std::max<LRESULT>(length, 0))});
+    ::SendMessageW(window_, LVM_GETITEMTEXTW, position - 1, reinterpret_cast<LPARAM>(&item));
+    // The text the control copied, up to its terminating NUL.
+    return Utf8FromWide(item.pszText != nullptr ? std::wstring_view(item.pszText) : L"");
 }
 
 } // namespace vellmark::win32_ui
