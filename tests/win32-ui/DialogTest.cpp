@@ -134,9 +134,12 @@ TEST(Win32Dialog, KeysButtonsAndTheCloseBoxAnswer) {
         bool cancelled;
         bool destroyed;
     } cases[] = {
-        {Act::Esc, true, false},          {Act::EnterOnCancel, true, false},
-        {Act::EnterOnEndNow, false, false}, {Act::ClickEndNow, false, false},
-        {Act::ClickCancel, true, false},  {Act::CloseBox, true, true},
+        {Act::Esc, true, false},
+        {Act::EnterOnCancel, true, false},
+        {Act::EnterOnEndNow, false, false},
+        {Act::ClickEndNow, false, false},
+        {Act::ClickCancel, true, false},
+        {Act::CloseBox, true, true},
         {Act::AltF4, true, true},
     };
     win32_ui::Win32EndingUi ui;

@@ -59,9 +59,7 @@ protected:
             names.push_back(List().ShownText(position, kImageNameColumn));
         return names;
     }
-    void SelectByMouse(const ListRow& row) {
-        ClickAt(List().Handle(), RowCentre(row));
-    }
+    void SelectByMouse(const ListRow& row) { ClickAt(List().Handle(), RowCentre(row)); }
 
     win32_ui::Win32EndingUi endingUi_;
     ScopedEndingUi installed_{endingUi_};
@@ -92,8 +90,7 @@ TEST_F(MainWindowTest, ShowsCaptionTabColumnsAndADisabledButton) {
     EXPECT_EQ(window_->Timer1().Interval(), 2000u);
     EXPECT_TRUE(window_->Timer1().Running());
     // The first activation filled the list: this test program has its row.
-    EXPECT_NE(List().RowByKey(RowKey(static_cast<std::int32_t>(::GetCurrentProcessId()))),
-              nullptr);
+    EXPECT_NE(List().RowByKey(RowKey(static_cast<std::int32_t>(::GetCurrentProcessId()))), nullptr);
     EXPECT_TRUE(SaveScreenshot(window_->Handle(), "win32-main-window"));
 }
 
@@ -243,8 +240,7 @@ TEST_F(MainWindowTest, EndProcessEndsAHelperThatClosesWithNoDialog) {
 
 // "&End Process" on a helper that ignores the close request: the dialog
 // comes after the wait, and a thread of the test answers it with a button.
-class EndProcessDialogTest : public MainWindowTest,
-                             public ::testing::WithParamInterface<bool> {};
+class EndProcessDialogTest : public MainWindowTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(EndProcessDialogTest, TheDialogsButtonDecides) {
     const bool endNow = GetParam();
@@ -271,7 +267,8 @@ TEST_P(EndProcessDialogTest, TheDialogsButtonDecides) {
         seen = true;
         caption = WindowText(dialog);
         std::this_thread::sleep_for(300ms);
-        SaveScreenshot(dialog, endNow ? "win32-end-process-dialog" : "win32-end-process-dialog-cancel");
+        SaveScreenshot(dialog,
+                       endNow ? "win32-end-process-dialog" : "win32-end-process-dialog-cancel");
         ::PostMessageW(::GetDlgItem(dialog, endNow ? win32_ui::FNotResponding::kEndNowId
                                                    : win32_ui::FNotResponding::kCancelId),
                        BM_CLICK, 0, 0);

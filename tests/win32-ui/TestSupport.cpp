@@ -90,8 +90,7 @@ HelperWindow::~HelperWindow() {
 
 bool HelperWindow::HasEnded(std::chrono::milliseconds wait) const {
     return info_.hProcess == nullptr ||
-           ::WaitForSingleObject(info_.hProcess, static_cast<DWORD>(wait.count())) ==
-               WAIT_OBJECT_0;
+           ::WaitForSingleObject(info_.hProcess, static_cast<DWORD>(wait.count())) == WAIT_OBJECT_0;
 }
 
 // Only the process this object started, by its own handle.

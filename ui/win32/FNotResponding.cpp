@@ -48,11 +48,10 @@ std::vector<WORD> EmptyDialogTemplate() {
 
 HWND Control(HWND dialog, const wchar_t* className, std::string_view text, DWORD style, int id,
              const RECT& place) {
-    return ::CreateWindowExW(0, className, WideFromUtf8(text).c_str(), WS_CHILD | style,
-                             place.left, place.top, place.right - place.left,
-                             place.bottom - place.top, dialog,
-                             reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)),
-                             ThisModule(), nullptr);
+    return ::CreateWindowExW(0, className, WideFromUtf8(text).c_str(), WS_CHILD | style, place.left,
+                             place.top, place.right - place.left, place.bottom - place.top, dialog,
+                             reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), ThisModule(),
+                             nullptr);
 }
 
 LRESULT CALLBACK OwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -113,10 +112,9 @@ void FNotResponding::Show() {
     created_ = true;
     hiddenOwner_.reset(HiddenOwner());
     const std::vector<WORD> dialogTemplate = EmptyDialogTemplate();
-    ::CreateDialogIndirectParamW(ThisModule(),
-                                 reinterpret_cast<LPCDLGTEMPLATEW>(dialogTemplate.data()),
-                                 hiddenOwner_.get(), &FNotResponding::DialogProcedure,
-                                 reinterpret_cast<LPARAM>(this));
+    ::CreateDialogIndirectParamW(
+        ThisModule(), reinterpret_cast<LPCDLGTEMPLATEW>(dialogTemplate.data()), hiddenOwner_.get(),
+        &FNotResponding::DialogProcedure, reinterpret_cast<LPARAM>(this));
     if (window_ == nullptr)
         return;
     ::ShowWindow(window_, SW_SHOW);
@@ -147,8 +145,8 @@ void FNotResponding::CreateControls() {
     const TwipsScale scale;
     // The client area as designed.
     RECT outer{0, 0, scale.X(design::kClientWidth), scale.Y(design::kClientHeight)};
-    ::AdjustWindowRectEx(&outer, static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_STYLE)),
-                         FALSE, static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_EXSTYLE)));
+    ::AdjustWindowRectEx(&outer, static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_EXSTYLE)));
     ::SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
@@ -168,8 +166,7 @@ void FNotResponding::CreateControls() {
     Control(window_, L"BUTTON", kEndNowCaption, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kEndNowId,
             scale.Rect(design::kEndNowButton));
     ::SendMessageW(window_, DM_SETDEFID, kCancelId, 0);
-    SetFontOnChildren(window_,
-                      reinterpret_cast<HFONT>(::SendMessageW(window_, WM_GETFONT, 0, 0)));
+    SetFontOnChildren(window_, reinterpret_cast<HFONT>(::SendMessageW(window_, WM_GETFONT, 0, 0)));
 }
 
 void FNotResponding::SetCaption(std::string_view caption) {
@@ -177,8 +174,7 @@ void FNotResponding::SetCaption(std::string_view caption) {
 }
 
 void FNotResponding::ShowIconPicture(IconHandle icon) {
-    image1_->SetPicture(
-        MCreatePicture::PictureFromIcon(icon, MCreatePicture::kPictureIcon, 0, 0));
+    image1_->SetPicture(MCreatePicture::PictureFromIcon(icon, MCreatePicture::kPictureIcon, 0, 0));
 }
 
 void FNotResponding::ClearFormIcon() {

@@ -38,9 +38,9 @@ FProcMgr::FProcMgr()
     ::AdjustWindowRectEx(&outer, style, FALSE, WS_EX_CONTROLPARENT);
     const RECT place{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT + (outer.right - outer.left),
                      CW_USEDEFAULT + (outer.bottom - outer.top)};
-    window_ = CreateTargetWindow(WS_EX_CONTROLPARENT, kWindowClass,
-                                 WideFromUtf8(kProgramCaption).c_str(), style, place, nullptr,
-                                 *this);
+    window_ =
+        CreateTargetWindow(WS_EX_CONTROLPARENT, kWindowClass, WideFromUtf8(kProgramCaption).c_str(),
+                           style, place, nullptr, *this);
     ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
     ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
 
@@ -49,8 +49,8 @@ FProcMgr::FProcMgr()
     // Above the tab strip, which clips itself against it.
     Frame1_ = std::make_unique<Frame>(window_, scale.Rect(design::kFrame1));
     ::SetWindowPos(Frame1_->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    ListView1_ = std::make_unique<ProcessListView>(Frame1_->Handle(),
-                                                   scale.Rect(design::kListView1));
+    ListView1_ =
+        std::make_unique<ProcessListView>(Frame1_->Handle(), scale.Rect(design::kListView1));
     const RECT button = scale.Rect(design::kCommand1);
     Command1_ = ::CreateWindowExW(
         0, L"BUTTON", WideFromUtf8(kEndProcessCaption).c_str(),

@@ -6,7 +6,6 @@ namespace {
 
 constexpr wchar_t kFrameClass[] = L"VellmarkFrame";
 
-
 } // namespace
 
 // The designed colour, until the main window gives the frame its own at

@@ -33,8 +33,8 @@ Picture PictureFromIcon(IconHandle handle, std::int32_t pictureType, std::int32_
         break;
     default:
         descriptor.bmp.hbitmap = reinterpret_cast<HBITMAP>(handle.value);
-        descriptor.bmp.hpal =
-            reinterpret_cast<HPALETTE>(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(extra1)));
+        descriptor.bmp.hpal = reinterpret_cast<HPALETTE>(
+            static_cast<std::uintptr_t>(static_cast<std::uint32_t>(extra1)));
         break;
     }
     return CreatePicture(descriptor, false);

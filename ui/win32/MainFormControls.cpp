@@ -1,7 +1,6 @@
 #include "ui/win32/MainFormControls.h"
 
 #include "platform/win32/WideText.h"
-
 #include "ui/win32/WindowClass.h"
 
 namespace vellmark::win32_ui {

@@ -24,7 +24,8 @@ struct PictureInterface {
 
 PictureBox::PictureBox(HWND parent, const RECT& place) {
     RegisterTargetClass(kPictureClass, nullptr);
-    window_ = CreateTargetWindow(0, kPictureClass, L"", WS_CHILD | WS_VISIBLE, place, parent, *this);
+    window_ =
+        CreateTargetWindow(0, kPictureClass, L"", WS_CHILD | WS_VISIBLE, place, parent, *this);
 }
 
 PictureBox::~PictureBox() {

@@ -49,9 +49,9 @@ void ProcessRow::SetCell(int column, std::string_view text) {
 
 bool ProcessRow::IsSelected() const {
     const int position = list_.PositionOf(*this);
-    return position > 0 && (::SendMessageW(list_.Handle(), LVM_GETITEMSTATE, position - 1,
-                                           LVIS_SELECTED) &
-                            LVIS_SELECTED) != 0;
+    return position > 0 &&
+           (::SendMessageW(list_.Handle(), LVM_GETITEMSTATE, position - 1, LVIS_SELECTED) &
+            LVIS_SELECTED) != 0;
 }
 
 ProcessListView::ProcessListView(HWND parent, const RECT& place)
@@ -90,8 +90,8 @@ void ProcessListView::SetColumnWidth(int column, double twips) {
 
 int ProcessListView::TextWidthPixels(std::string_view text) const {
     const std::wstring wide = WideFromUtf8(text);
-    return static_cast<int>(::SendMessageW(window_, LVM_GETSTRINGWIDTHW, 0,
-                                           reinterpret_cast<LPARAM>(wide.c_str())));
+    return static_cast<int>(
+        ::SendMessageW(window_, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(wide.c_str())));
 }
 
 // The control gives a text's width without the margins that a header item
@@ -112,8 +112,7 @@ int ProcessListView::ColumnWidthPixels(int column) const {
 
 int ProcessListView::ColumnCount() const {
     HWND header = reinterpret_cast<HWND>(::SendMessageW(window_, LVM_GETHEADER, 0, 0));
-    return header != nullptr ? static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0))
-                             : 0;
+    return header != nullptr ? static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
 }
 
 std::string ProcessListView::ColumnText(int column) const {
@@ -132,7 +131,7 @@ ColumnAlignment ProcessListView::Alignment(int column) const {
     query.mask = LVCF_FMT;
     ::SendMessageW(window_, LVM_GETCOLUMNW, column - 1, reinterpret_cast<LPARAM>(&query));
     return (query.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT ? ColumnAlignment::Right
-                                                             : ColumnAlignment::Left;
+                                                            : ColumnAlignment::Left;
 }
 
 int ProcessListView::Count() const {

@@ -37,8 +37,8 @@ void RegisterTargetClass(const wchar_t* name, HBRUSH background) {
     ::RegisterClassExW(&windowClass);
 }
 
-HWND CreateTargetWindow(DWORD exStyle, const wchar_t* className, const wchar_t* title,
-                        DWORD style, const RECT& place, HWND parent, MessageTarget& target) {
+HWND CreateTargetWindow(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style,
+                        const RECT& place, HWND parent, MessageTarget& target) {
     return ::CreateWindowExW(exStyle, className, title, style, place.left, place.top,
                              place.right - place.left, place.bottom - place.top, parent, nullptr,
                              ThisModule(), &target);
@@ -47,8 +47,8 @@ HWND CreateTargetWindow(DWORD exStyle, const wchar_t* className, const wchar_t* 
 RECT PlaceInParent(HWND window) {
     RECT place{};
     ::GetWindowRect(window, &place);
-    if (HWND parent = ::GetParent(window); parent != nullptr &&
-                                           (::GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD))
+    if (HWND parent = ::GetParent(window);
+        parent != nullptr && (::GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD))
         ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
     return place;
 }

@@ -20,8 +20,8 @@ void RegisterTargetClass(const wchar_t* name, HBRUSH background);
 
 // Makes a window of a registered class whose messages go to target, from
 // the first one (WM_NCCREATE) on; none reach it after WM_NCDESTROY.
-HWND CreateTargetWindow(DWORD exStyle, const wchar_t* className, const wchar_t* title,
-                        DWORD style, const RECT& place, HWND parent, MessageTarget& target);
+HWND CreateTargetWindow(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style,
+                        const RECT& place, HWND parent, MessageTarget& target);
 
 // A window's place in its parent's client area (the screen's for a
 // top-level window).
