@@ -4,6 +4,7 @@
 #include "ui/EndProgramQuestion.h"
 #include "ui/win32/DesignedIconHandles.h"
 #include "ui/win32/FNotResponding.h"
+#include "ui/win32/MCreatePicture.h"
 #include "ui/win32/Win32EndingUi.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,48 @@ TEST(Win32Dialog, TheEndOfTheProgramAnswersOpenQuestionsCancel) {
     MSG message{};
     ASSERT_TRUE(::PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(message.wParam, 3u);
+}
+
+} // namespace
+} // namespace vellmark
+
+namespace vellmark {
+namespace {
+
+TEST(Win32Picture, AnIconPictureNeverOwnsItsIcon) {
+    const win32_ui::UniqueIcon icon = win32_ui::ComputerIconHandle(32);
+    {
+        MCreatePicture::Picture picture = MCreatePicture::PictureFromIcon(
+            IconHandle{reinterpret_cast<std::uintptr_t>(icon.get())}, MCreatePicture::kPictureIcon,
+            0, 0);
+        ASSERT_NE(picture, nullptr);
+        IPicture* asPicture = nullptr;
+        ASSERT_EQ(picture->QueryInterface(IID_IPicture, reinterpret_cast<void**>(&asPicture)),
+                  S_OK);
+        SHORT type = 0;
+        OLE_HANDLE handle = 0;
+        EXPECT_EQ(asPicture->get_Type(&type), S_OK);
+        EXPECT_EQ(type, PICTYPE_ICON);
+        EXPECT_EQ(asPicture->get_Handle(&handle), S_OK);
+        EXPECT_EQ(reinterpret_cast<HICON>(static_cast<std::uintptr_t>(handle)), icon.get());
+        asPicture->Release();
+    }
+    ICONINFO info{};
+    ASSERT_TRUE(::GetIconInfo(icon.get(), &info)) << "the picture destroyed the icon";
+    ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+}
+
+TEST(Win32Picture, ABitmapPictureTakesItsBitmapOver) {
+    HBITMAP bitmap = ::CreateBitmap(8, 8, 1, 32, nullptr);
+    ASSERT_NE(bitmap, nullptr);
+    {
+        MCreatePicture::Picture picture =
+            MCreatePicture::PictureFromBitmap(reinterpret_cast<std::uintptr_t>(bitmap), 0);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(::GetObjectType(bitmap), static_cast<DWORD>(OBJ_BITMAP));
+    }
+    EXPECT_EQ(::GetObjectType(bitmap), 0u) << "the bitmap outlived its picture";
 }
 
 } // namespace

@@ -220,6 +220,32 @@ TEST_F(MainWindowTest, AMouseReleaseOverARowEnablesTheButtonAndOverEmptySpaceDis
     EXPECT_FALSE(ButtonEnabled());
 }
 
+TEST_F(MainWindowTest, ASelectionMadeWithTheKeyboardEnablesTheButton) {
+    ASSERT_GT(List().Count(), 0);
+    ASSERT_EQ(List().SelectedRow(), nullptr);
+    ::SetFocus(List().Handle());
+    ::PostMessageW(List().Handle(), WM_KEYDOWN, VK_DOWN, 1);
+    ::PostMessageW(List().Handle(), WM_KEYUP, VK_DOWN, 0xC0000001);
+    PumpFor(100ms);
+    EXPECT_NE(List().SelectedRow(), nullptr);
+    EXPECT_TRUE(ButtonEnabled());
+}
+
+TEST_F(MainWindowTest, TheAccessKeyPressesEndProcess) {
+    HelperWindow helper(L"closes");
+    window_->Timer1_Timer();
+    ListRow* row = RowOf(helper);
+    ASSERT_NE(row, nullptr);
+    ::SendMessageW(List().Handle(), LVM_ENSUREVISIBLE, List().PositionOf(*row) - 1, FALSE);
+    SelectByMouse(*row);
+    ASSERT_TRUE(ButtonEnabled());
+    // Alt+E, with the focus in the list.
+    constexpr LPARAM kAltDown = 1 << 29;
+    ::PostMessageW(List().Handle(), WM_SYSCHAR, 'e', kAltDown | 1);
+    PumpFor(100ms);
+    EXPECT_TRUE(helper.HasEnded(2000ms));
+}
+
 TEST_F(MainWindowTest, EndProcessEndsAHelperThatClosesWithNoDialog) {
     HelperWindow helper(L"closes");
     window_->Timer1_Timer();
