@@ -306,6 +306,14 @@ TEST_P(EndProcessDialogTest, TheDialogsButtonDecides) {
     // An ordinary process's ending gives the dialog no task name.
     EXPECT_EQ(caption, "End Program");
     EXPECT_EQ(helper.HasEnded(3000ms), endNow);
+    // The main window, active again after the dialog, was activated: no
+    // selection, the button disabled.
+    PumpFor(200ms);
+    if (::GetActiveWindow() != window_->Handle())
+        ::SetActiveWindow(window_->Handle());
+    PumpFor(100ms);
+    EXPECT_EQ(List().SelectedRow(), nullptr);
+    EXPECT_FALSE(ButtonEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(EndNowOrCancel, EndProcessDialogTest, ::testing::Bool(),

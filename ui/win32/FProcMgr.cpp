@@ -82,6 +82,9 @@ FProcMgr::~FProcMgr() {
 
 void FProcMgr::Show(int showCommand) {
     ::ShowWindow(window_, showCommand);
+    // The first showing lays the controls out, whether or not the system
+    // sent a size change with it.
+    form_->Form_Resize();
     ::UpdateWindow(window_);
     form_->WindowShown();
 }

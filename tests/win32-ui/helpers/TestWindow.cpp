@@ -11,13 +11,22 @@
 
 namespace {
 
-bool closes = true;
-std::vector<std::unique_ptr<char[]>> blocks;
+struct State {
+    bool closes = true;
+    std::vector<std::unique_ptr<char[]>> blocks;
+};
 
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE)
+        ::SetWindowLongPtrW(
+            window, GWLP_USERDATA,
+            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    auto* state = reinterpret_cast<State*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (state == nullptr)
+        return ::DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
     case WM_CLOSE:
-        if (closes)
+        if (state->closes)
             ::DestroyWindow(window);
         return 0;
     case WM_DESTROY:
@@ -27,7 +36,7 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         constexpr std::size_t kBlock = 16 * 1024 * 1024;
         auto block = std::make_unique<char[]>(kBlock);
         std::memset(block.get(), 1, kBlock);
-        blocks.push_back(std::move(block));
+        state->blocks.push_back(std::move(block));
         return 0;
     }
     default:
@@ -39,7 +48,8 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     const std::wstring mode = commandLine != nullptr ? commandLine : L"";
-    closes = mode.find(L"ignores") == std::wstring::npos;
+    State state;
+    state.closes = mode.find(L"ignores") == std::wstring::npos;
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = Procedure;
@@ -49,7 +59,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     ::RegisterClassExW(&windowClass);
     const std::wstring title = L"Vellmark test window " + std::to_wstring(::GetCurrentProcessId());
     HWND window = ::CreateWindowExW(0, L"VellmarkTestWindow", title.c_str(), WS_OVERLAPPEDWINDOW,
-                                    700, 40, 300, 120, nullptr, nullptr, instance, nullptr);
+                                    700, 40, 300, 120, nullptr, nullptr, instance, &state);
     ::ShowWindow(window, SW_SHOWNOACTIVATE);
     MSG message{};
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
