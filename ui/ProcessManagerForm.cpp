@@ -15,6 +15,8 @@ ProcessManagerForm::ProcessManagerForm(MainFormWindow& form, ReportList& listVie
 ProcessManagerForm::~ProcessManagerForm() = default;
 
 void ProcessManagerForm::Form_Load() {
+    if (m_Processes)
+        return;
     // The list's width before the first resize: its designed one.
     const double listWidth = form_.List().width;
     for (int column = 1; column <= kColumnCount; ++column) {
@@ -122,6 +124,8 @@ void ProcessManagerForm::WindowShown() {
     if (activatedOnce_)
         return;
     activatedOnce_ = true;
+    // This activation stands for any return that came before it.
+    otherWindowWasActive_ = false;
     Form_Activate();
 }
 

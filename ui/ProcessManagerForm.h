@@ -38,8 +38,9 @@ public:
     ProcessManagerForm& operator=(const ProcessManagerForm&) = delete;
 
     // --- event handlers ---
-    // Once, when the window has been made with its designed controls:
-    // columns, sorting, the collection, the timer.
+    // When the window has been made with its designed controls: columns,
+    // sorting, the collection, the timer. It runs once; later calls do
+    // nothing.
     void Form_Load();
     void Form_Activate();
     void Form_Resize();

@@ -93,6 +93,28 @@ TEST_F(SimulatedMainWindow, ARowWhoseProcessRunsAnotherProgramTakesItsNameAndPla
     EXPECT_TRUE(window->Command1().isEnabled());
 }
 
+// The rows show in the order of their names with case folded, then by
+// case, in either direction of the "Image Name" header.
+TEST_F(SimulatedMainWindow, RowsShowInCaseFoldedOrderThenByCase) {
+    for (const auto& [pid, path] : {std::pair{20, "C:\\a\\apple.exe"},
+                                    {21, "C:\\a\\Banana.exe"},
+                                    {22, "C:\\a\\cherry.exe"},
+                                    {23, "C:\\a\\Apple.exe"}})
+        AddApp(pid, path);
+    window->Timer1_Timer();
+    const auto shown = [&] {
+        QStringList names;
+        for (int i = 0; i < list().topLevelItemCount(); ++i)
+            names << list().topLevelItem(i)->text(0);
+        return names.join(' ');
+    };
+    EXPECT_EQ(shown(), "Apple.exe apple.exe Banana.exe bravo.exe cherry.exe delta.exe System "
+                       "Idle Process");
+    window->Form().ListView1_ColumnClick(1);
+    EXPECT_EQ(shown(), "System Idle Process delta.exe cherry.exe bravo.exe Banana.exe "
+                       "apple.exe Apple.exe");
+}
+
 // "&End Now" that the system refuses: a message tells the user, with the
 // program's name and ID and the system's text; the process and its row
 // stay. The message is saved as a picture for a person to look at.

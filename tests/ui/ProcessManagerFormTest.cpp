@@ -150,6 +150,11 @@ TEST_F(ProcessManagerFormTest, NoActivationBeforeTheFirstShowing) {
     EXPECT_EQ(list.Count(), 0);
     form.WindowShown();
     EXPECT_EQ(list.Count(), 2);
+    list.FakeByKey("hA")->selected = true;
+    form.WindowActivated(true);
+    EXPECT_NE(list.SelectedRow(), nullptr) << "the showing was the activation";
+    form.Form_Load();
+    EXPECT_EQ(list.columns.size(), 4u) << "loaded once";
 }
 
 // "Image Name" sorts once in the other direction and stops keeping the
