@@ -26,6 +26,9 @@
 // clang-format off
 #include <windows.h>
 #include <objbase.h>
+#include <ole2.h>
+#include <olectl.h>
+#include <commctrl.h>
 #include <psapi.h>
 #include <shellapi.h>
 // clang-format on

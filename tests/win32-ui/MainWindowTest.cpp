@@ -1,0 +1,323 @@
+// The main window on the real system under wine, with the helper window
+// program as the process it lists and ends.
+#include "TestSupport.h"
+#include "platform/win32/WideText.h"
+#include "ui/MainWindowDesign.h"
+#include "ui/ParseKilobytes.h"
+#include "ui/RowKey.h"
+#include "ui/RowOrder.h"
+#include "ui/win32/FProcMgr.h"
+#include "ui/win32/Win32EndingUi.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+
+namespace vellmark {
+namespace {
+
+using namespace std::chrono_literals;
+using win32_ui::FProcMgr;
+using win32_ui::ProcessListView;
+using namespace win32_ui_test;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window_ = std::make_unique<FProcMgr>();
+        window_->Show();
+        ::SetForegroundWindow(window_->Handle());
+        PumpFor(100ms);
+    }
+    void TearDown() override { window_.reset(); }
+
+    ProcessListView& List() { return window_->ListView1(); }
+    bool ButtonEnabled() const { return ::IsWindowEnabled(window_->Command1()) != FALSE; }
+    ListRow* RowOf(const HelperWindow& helper) {
+        return List().RowByKey(RowKey(helper.ProcessID()));
+    }
+    // The centre of a row in the list's client area.
+    POINT RowCentre(const ListRow& row) {
+        RECT item{};
+        item.left = LVIR_BOUNDS;
+        ::SendMessageW(List().Handle(), LVM_GETITEMRECT, List().PositionOf(row) - 1,
+                       reinterpret_cast<LPARAM>(&item));
+        return POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+    }
+    // The centre of a column's header item in the list's client area.
+    POINT HeaderCentre(int column) {
+        HWND header = reinterpret_cast<HWND>(::SendMessageW(List().Handle(), LVM_GETHEADER, 0, 0));
+        RECT item{};
+        ::SendMessageW(header, HDM_GETITEMRECT, column - 1, reinterpret_cast<LPARAM>(&item));
+        POINT centre{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+        ::MapWindowPoints(header, List().Handle(), &centre, 1);
+        return centre;
+    }
+    std::vector<std::string> Names() {
+        std::vector<std::string> names;
+        for (int position = 1; position <= List().Count(); ++position)
+            names.push_back(List().ShownText(position, kImageNameColumn));
+        return names;
+    }
+    void SelectByMouse(const ListRow& row) { ClickAt(List().Handle(), RowCentre(row)); }
+
+    win32_ui::Win32EndingUi endingUi_;
+    ScopedEndingUi installed_{endingUi_};
+    std::unique_ptr<FProcMgr> window_;
+};
+
+TEST_F(MainWindowTest, ShowsCaptionTabColumnsAndADisabledButton) {
+    EXPECT_EQ(WindowText(window_->Handle()), kProgramCaption);
+    EXPECT_NE(::SendMessageW(window_->Handle(), WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(::SendMessageW(window_->Handle(), WM_GETICON, ICON_SMALL, 0), 0);
+    ASSERT_EQ(window_->TabStrip1().TabCount(), 1);
+    EXPECT_EQ(window_->TabStrip1().TabText(0), "Processes");
+
+    ASSERT_EQ(List().ColumnCount(), 4);
+    const struct {
+        const char* header;
+        ColumnAlignment alignment;
+    } columns[] = {{"Image Name", ColumnAlignment::Left},
+                   {"PID", ColumnAlignment::Right},
+                   {"Mem Usage", ColumnAlignment::Right},
+                   {"Mem Delta", ColumnAlignment::Right}};
+    for (int column = 1; column <= 4; ++column) {
+        EXPECT_EQ(List().ColumnText(column), columns[column - 1].header);
+        EXPECT_EQ(List().Alignment(column), columns[column - 1].alignment) << column;
+    }
+    EXPECT_EQ(WindowText(window_->Command1()), "&End Process");
+    EXPECT_FALSE(ButtonEnabled());
+    EXPECT_EQ(window_->Timer1().Interval(), 2000u);
+    EXPECT_TRUE(window_->Timer1().Running());
+    // The first activation filled the list: this test program has its row.
+    EXPECT_NE(List().RowByKey(RowKey(static_cast<std::int32_t>(::GetCurrentProcessId()))), nullptr);
+    EXPECT_TRUE(SaveScreenshot(window_->Handle(), "win32-main-window"));
+}
+
+TEST_F(MainWindowTest, LayoutKeepsTheButtonInTheBottomRightCornerOfTheFrame) {
+    ::SetWindowPos(window_->Handle(), nullptr, 0, 0, 700, 560, SWP_NOMOVE | SWP_NOZORDER);
+    PumpFor(50ms);
+    RECT frame{};
+    ::GetClientRect(window_->Frame1().Handle(), &frame);
+    const RECT button = win32_ui::PlaceInParent(window_->Command1());
+    const RECT list = win32_ui::PlaceInParent(List().Handle());
+    // The margin is the list's left edge, 120 twips.
+    const int margin = list.left;
+    EXPECT_NEAR(frame.right - button.right, margin, 1);
+    EXPECT_NEAR(frame.bottom - button.bottom, margin, 1);
+    EXPECT_NEAR(frame.right - list.right, margin, 1);
+    EXPECT_NEAR(button.top - list.bottom, margin, 1);
+    // Minimised, nothing moves; restored, the layout is the same again.
+    ::ShowWindow(window_->Handle(), SW_MINIMIZE);
+    PumpFor(50ms);
+    EXPECT_EQ(win32_ui::PlaceInParent(window_->Command1()).left, button.left);
+    ::ShowWindow(window_->Handle(), SW_RESTORE);
+    PumpFor(50ms);
+    EXPECT_EQ(win32_ui::PlaceInParent(window_->Command1()).left, button.left);
+}
+
+TEST_F(MainWindowTest, AHelperGetsItsRowAtTheNextTickAndLosesItTheTickAfterItEnds) {
+    HelperWindow helper(L"closes");
+    ASSERT_NE(helper.Window(), nullptr);
+    EXPECT_EQ(RowOf(helper), nullptr);
+    window_->Timer1_Timer();
+    ListRow* row = RowOf(helper);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->Cell(kImageNameColumn), "vellmark-win32-test-window.exe");
+    const int position = List().PositionOf(*row);
+    EXPECT_EQ(List().ShownText(position, kPidColumn), std::to_string(helper.ProcessID()));
+    EXPECT_TRUE(List().ShownText(position, kMemUsageColumn).ends_with(" K"));
+
+    helper.End();
+    EXPECT_NE(RowOf(helper), nullptr);
+    window_->Timer1_Timer();
+    EXPECT_EQ(RowOf(helper), nullptr);
+}
+
+TEST_F(MainWindowTest, TheMemoryColumnsFollowAHelperThatGrows) {
+    HelperWindow helper(L"grows");
+    ASSERT_NE(helper.Window(), nullptr);
+    window_->Timer1_Timer();
+    window_->Timer1_Timer();
+    ListRow* row = RowOf(helper);
+    ASSERT_NE(row, nullptr);
+    const std::int64_t before = ParseKilobytes(row->Cell(kMemUsageColumn));
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutW(helper.Window(), WM_APP, 0, 0, SMTO_BLOCK, 10000, &result);
+    window_->Timer1_Timer();
+    const std::int64_t after = ParseKilobytes(row->Cell(kMemUsageColumn));
+    EXPECT_GE(after - before, 15 * 1024) << before << " K, then " << after << " K";
+    const std::int64_t delta = ParseKilobytes(row->Cell(kMemDeltaColumn));
+    EXPECT_EQ(delta, after - before);
+    // The control shows what the row holds.
+    EXPECT_EQ(List().ShownText(List().PositionOf(*row), kMemDeltaColumn),
+              row->Cell(kMemDeltaColumn));
+}
+
+TEST_F(MainWindowTest, HeaderClicksSortByNameRefreshOnPidAndDoNothingOnTheMemoryColumns) {
+    const auto sorted = [this](bool ascending) {
+        const std::vector<std::string> names = Names();
+        for (std::size_t i = 1; i < names.size(); ++i) {
+            const int order = CompareImageNames(names[i - 1], names[i]);
+            if (ascending ? order > 0 : order < 0)
+                return false;
+        }
+        return true;
+    };
+    const auto shown = [this] {
+        std::string all;
+        for (const std::string& name : Names())
+            all += name + " | ";
+        return all;
+    };
+    // Only the clicks refresh here: the timer's ticks are stopped.
+    ::KillTimer(window_->Handle(), FProcMgr::kTimerId);
+    // Clicks further apart than a double click.
+    const auto click = [this](int column) {
+        ClickAt(List().Handle(), HeaderCentre(column));
+        PumpFor(std::chrono::milliseconds(::GetDoubleClickTime() + 100));
+    };
+    ASSERT_TRUE(sorted(true)) << shown();
+    click(kImageNameColumn);
+    EXPECT_TRUE(sorted(false)) << shown();
+    click(kImageNameColumn);
+    EXPECT_TRUE(sorted(true)) << shown();
+
+    HelperWindow helper(L"closes");
+    ASSERT_NE(helper.Window(), nullptr);
+    for (const int column : {kMemUsageColumn, kMemDeltaColumn}) {
+        const std::vector<std::string> before = Names();
+        click(column);
+        EXPECT_EQ(Names(), before) << column;
+        EXPECT_EQ(RowOf(helper), nullptr) << column;
+    }
+    click(kPidColumn);
+    ListRow* row = RowOf(helper);
+    ASSERT_NE(row, nullptr);
+    // The list no longer keeps itself sorted: the new row comes last.
+    EXPECT_EQ(List().PositionOf(*row), List().Count());
+}
+
+TEST_F(MainWindowTest, AMouseReleaseOverARowEnablesTheButtonAndOverEmptySpaceDisablesIt) {
+    HelperWindow helper(L"closes");
+    window_->Timer1_Timer();
+    ListRow* row = RowOf(helper);
+    ASSERT_NE(row, nullptr);
+    ::SendMessageW(List().Handle(), LVM_ENSUREVISIBLE, List().PositionOf(*row) - 1, FALSE);
+    SelectByMouse(*row);
+    EXPECT_TRUE(row->IsSelected());
+    EXPECT_TRUE(ButtonEnabled());
+
+    RECT client{};
+    ::GetClientRect(List().Handle(), &client);
+    RECT last{};
+    last.left = LVIR_BOUNDS;
+    ::SendMessageW(List().Handle(), LVM_GETITEMRECT, List().Count() - 1,
+                   reinterpret_cast<LPARAM>(&last));
+    ASSERT_LT(last.bottom + 10, client.bottom) << "no empty space below the rows";
+    ClickAt(List().Handle(), POINT{20, (last.bottom + client.bottom) / 2});
+    EXPECT_EQ(List().SelectedRow(), nullptr);
+    EXPECT_FALSE(ButtonEnabled());
+}
+
+TEST_F(MainWindowTest, ASelectionMadeWithTheKeyboardEnablesTheButton) {
+    ASSERT_GT(List().Count(), 0);
+    ASSERT_EQ(List().SelectedRow(), nullptr);
+    ::SetFocus(List().Handle());
+    ::PostMessageW(List().Handle(), WM_KEYDOWN, VK_DOWN, 1);
+    ::PostMessageW(List().Handle(), WM_KEYUP, VK_DOWN, 0xC0000001);
+    PumpFor(100ms);
+    EXPECT_NE(List().SelectedRow(), nullptr);
+    EXPECT_TRUE(ButtonEnabled());
+}
+
+TEST_F(MainWindowTest, TheAccessKeyPressesEndProcess) {
+    HelperWindow helper(L"closes");
+    window_->Timer1_Timer();
+    ListRow* row = RowOf(helper);
+    ASSERT_NE(row, nullptr);
+    ::SendMessageW(List().Handle(), LVM_ENSUREVISIBLE, List().PositionOf(*row) - 1, FALSE);
+    SelectByMouse(*row);
+    ASSERT_TRUE(ButtonEnabled());
+    // Alt+E, with the focus in the list.
+    constexpr LPARAM kAltDown = 1 << 29;
+    ::PostMessageW(List().Handle(), WM_SYSCHAR, 'e', kAltDown | 1);
+    PumpFor(100ms);
+    EXPECT_TRUE(helper.HasEnded(2000ms));
+}
+
+TEST_F(MainWindowTest, EndProcessEndsAHelperThatClosesWithNoDialog) {
+    HelperWindow helper(L"closes");
+    window_->Timer1_Timer();
+    ListRow* row = RowOf(helper);
+    ASSERT_NE(row, nullptr);
+    ::SendMessageW(List().Handle(), LVM_ENSUREVISIBLE, List().PositionOf(*row) - 1, FALSE);
+    SelectByMouse(*row);
+    ASSERT_TRUE(ButtonEnabled());
+
+    ::SendMessageW(window_->Command1(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(helper.HasEnded(2000ms));
+    EXPECT_EQ(endingUi_.OpenDialogs(), 0u);
+    // The row goes at the next tick, not at once.
+    EXPECT_NE(RowOf(helper), nullptr);
+    window_->Timer1_Timer();
+    EXPECT_EQ(RowOf(helper), nullptr);
+}
+
+// "&End Process" on a helper that ignores the close request: the dialog
+// comes after the wait, and a thread of the test answers it with a button.
+class EndProcessDialogTest : public MainWindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EndProcessDialogTest, TheDialogsButtonDecides) {
+    const bool endNow = GetParam();
+    HelperWindow helper(L"ignores");
+    window_->Timer1_Timer();
+    ListRow* row = RowOf(helper);
+    ASSERT_NE(row, nullptr);
+    ::SendMessageW(List().Handle(), LVM_ENSUREVISIBLE, List().PositionOf(*row) - 1, FALSE);
+    SelectByMouse(*row);
+    ASSERT_TRUE(ButtonEnabled());
+
+    const DWORD uiThread = ::GetCurrentThreadId();
+    std::string caption;
+    bool seen = false;
+    std::thread answer([&] {
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        HWND dialog = nullptr;
+        while (dialog == nullptr && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(50ms);
+            dialog = FindEndProgramDialog(uiThread);
+        }
+        if (dialog == nullptr)
+            return;
+        seen = true;
+        caption = WindowText(dialog);
+        std::this_thread::sleep_for(300ms);
+        SaveScreenshot(dialog,
+                       endNow ? "win32-end-process-dialog" : "win32-end-process-dialog-cancel");
+        ::PostMessageW(::GetDlgItem(dialog, endNow ? win32_ui::FNotResponding::kEndNowId
+                                                   : win32_ui::FNotResponding::kCancelId),
+                       BM_CLICK, 0, 0);
+    });
+    window_->Command1_Click(0);
+    answer.join();
+
+    ASSERT_TRUE(seen);
+    // An ordinary process's ending gives the dialog no task name.
+    EXPECT_EQ(caption, "End Program");
+    EXPECT_EQ(helper.HasEnded(3000ms), endNow);
+    // The main window, active again after the dialog, was activated: no
+    // selection, the button disabled.
+    PumpFor(200ms);
+    if (::GetActiveWindow() != window_->Handle())
+        ::SetActiveWindow(window_->Handle());
+    PumpFor(100ms);
+    EXPECT_EQ(List().SelectedRow(), nullptr);
+    EXPECT_FALSE(ButtonEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(EndNowOrCancel, EndProcessDialogTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "EndNow" : "Cancel"; });
+
+} // namespace
+} // namespace vellmark

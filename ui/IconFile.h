@@ -1,0 +1,15 @@
+// The designed computer icon as the bytes of an icon file (.ico): the form
+// that a program's icon resource is made from.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace vellmark {
+
+// An icon file holding the computer icon in each of the sizes (16 or 32),
+// in the order given: 32-bit images with their transparency mask.
+std::vector<std::uint8_t> ComputerIconFile(std::span<const int> sizes);
+
+} // namespace vellmark

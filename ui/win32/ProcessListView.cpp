@@ -1,0 +1,262 @@
+#include "ui/win32/ProcessListView.h"
+
+#include "platform/win32/WideText.h"
+#include "ui/win32/WindowClass.h"
+
+#include <algorithm>
+
+namespace vellmark::win32_ui {
+
+using win32_backend::Utf8FromWide;
+using win32_backend::WideFromUtf8;
+
+namespace {
+
+bool ValidColumn(int column) {
+    return column >= 1 && column <= 4;
+}
+
+struct SortRanks {
+    std::unordered_map<const ListRow*, int> rankOf;
+};
+
+int CALLBACK CompareByRank(LPARAM first, LPARAM second, LPARAM ranks) {
+    const auto& table = reinterpret_cast<const SortRanks*>(ranks)->rankOf;
+    const auto rank = [&table](LPARAM row) {
+        const auto found = table.find(reinterpret_cast<const ListRow*>(row));
+        return found == table.end() ? 0 : found->second;
+    };
+    return rank(first) - rank(second);
+}
+
+} // namespace
+
+ProcessRow::ProcessRow(ProcessListView& list, std::string key, std::string_view text)
+    : list_(list), key_(std::move(key)) {
+    cells_[0] = text;
+}
+
+std::string ProcessRow::Cell(int column) const {
+    return ValidColumn(column) ? cells_[static_cast<std::size_t>(column - 1)] : std::string();
+}
+
+void ProcessRow::SetCell(int column, std::string_view text) {
+    if (!ValidColumn(column))
+        return;
+    cells_[static_cast<std::size_t>(column - 1)] = text;
+    list_.WriteCell(*this, column, text);
+}
+
+bool ProcessRow::IsSelected() const {
+    const int position = list_.PositionOf(*this);
+    return position > 0 &&
+           (::SendMessageW(list_.Handle(), LVM_GETITEMSTATE, position - 1, LVIS_SELECTED) &
+            LVIS_SELECTED) != 0;
+}
+
+ProcessListView::ProcessListView(HWND parent, const RECT& place)
+    : window_(::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | LVS_REPORT |
+                                    LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                                place.left, place.top, place.right - place.left,
+                                place.bottom - place.top, parent, nullptr, ThisModule(), nullptr)) {
+    ::SendMessageW(window_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
+                   LVS_EX_FULLROWSELECT);
+}
+
+ProcessListView::~ProcessListView() {
+    if (::IsWindow(window_))
+        ::DestroyWindow(window_);
+}
+
+void ProcessListView::AddColumn(std::string_view header, ColumnAlignment alignment,
+                                std::optional<double> widthTwips) {
+    std::wstring wide = WideFromUtf8(header);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_FMT | LVCF_SUBITEM;
+    column.fmt = alignment == ColumnAlignment::Right ? LVCFMT_RIGHT : LVCFMT_LEFT;
+    column.pszText = wide.data();
+    column.iSubItem = ColumnCount();
+    if (widthTwips) {
+        column.mask |= LVCF_WIDTH;
+        column.cx = scale_.X(*widthTwips);
+    }
+    ::SendMessageW(window_, LVM_INSERTCOLUMNW, ColumnCount(), reinterpret_cast<LPARAM>(&column));
+}
+
+void ProcessListView::SetColumnWidth(int column, double twips) {
+    ::SendMessageW(window_, LVM_SETCOLUMNWIDTH, column - 1, MAKELPARAM(scale_.X(twips), 0));
+}
+
+int ProcessListView::TextWidthPixels(std::string_view text) const {
+    const std::wstring wide = WideFromUtf8(text);
+    return static_cast<int>(
+        ::SendMessageW(window_, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(wide.c_str())));
+}
+
+// The control gives a text's width without the margins that a header item
+// and a cell draw around it.
+double ProcessListView::HeaderTextWidth(std::string_view text) const {
+    constexpr int kHeaderMargins = 16;
+    return scale_.TwipsX(TextWidthPixels(text) + kHeaderMargins);
+}
+
+double ProcessListView::CellTextWidth(std::string_view text) const {
+    constexpr int kCellMargins = 14;
+    return scale_.TwipsX(TextWidthPixels(text) + kCellMargins);
+}
+
+int ProcessListView::ColumnWidthPixels(int column) const {
+    return static_cast<int>(::SendMessageW(window_, LVM_GETCOLUMNWIDTH, column - 1, 0));
+}
+
+int ProcessListView::ColumnCount() const {
+    HWND header = reinterpret_cast<HWND>(::SendMessageW(window_, LVM_GETHEADER, 0, 0));
+    return header != nullptr ? static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+std::string ProcessListView::ColumnText(int column) const {
+    wchar_t buffer[256] = {};
+    LVCOLUMNW query{};
+    query.mask = LVCF_TEXT;
+    query.pszText = buffer;
+    query.cchTextMax = 256;
+    if (!::SendMessageW(window_, LVM_GETCOLUMNW, column - 1, reinterpret_cast<LPARAM>(&query)))
+        return {};
+    return Utf8FromWide(buffer);
+}
+
+ColumnAlignment ProcessListView::Alignment(int column) const {
+    LVCOLUMNW query{};
+    query.mask = LVCF_FMT;
+    ::SendMessageW(window_, LVM_GETCOLUMNW, column - 1, reinterpret_cast<LPARAM>(&query));
+    return (query.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT ? ColumnAlignment::Right
+                                                            : ColumnAlignment::Left;
+}
+
+int ProcessListView::Count() const {
+    return static_cast<int>(::SendMessageW(window_, LVM_GETITEMCOUNT, 0, 0));
+}
+
+ListRow* ProcessListView::Row(int position) {
+    if (position < 1 || position > Count())
+        return nullptr;
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = position - 1;
+    if (!::SendMessageW(window_, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
+        return nullptr;
+    return reinterpret_cast<ProcessRow*>(item.lParam);
+}
+
+ListRow* ProcessListView::RowByKey(std::string_view key) {
+    const auto found = rows_.find(std::string(key));
+    return found == rows_.end() ? nullptr : found->second.get();
+}
+
+ListRow* ProcessListView::Insert(int position, std::string_view key, std::string_view text) {
+    std::string ownKey(key);
+    if (rows_.contains(ownKey) || position < 1 || position > Count() + 1)
+        return nullptr;
+    auto row = std::make_unique<ProcessRow>(*this, ownKey, text);
+    std::wstring wide = WideFromUtf8(text);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = position - 1;
+    item.pszText = wide.data();
+    item.lParam = reinterpret_cast<LPARAM>(row.get());
+    if (::SendMessageW(window_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) < 0)
+        return nullptr;
+    ProcessRow* added = row.get();
+    rows_.emplace(std::move(ownKey), std::move(row));
+    return added;
+}
+
+void ProcessListView::Remove(int position) {
+    ListRow* row = Row(position);
+    if (row == nullptr)
+        return;
+    const std::string key = row->Key();
+    // Deleting an item leaves the other items' selection as it was.
+    ::SendMessageW(window_, LVM_DELETEITEM, position - 1, 0);
+    rows_.erase(key);
+}
+
+// The control sorts by a rank for each row: the place the order gives it.
+// Ranks are all different, so the control's own sort, stable or not, puts
+// the rows exactly there; selection and focus stay with their rows.
+void ProcessListView::Reorder(std::span<const int> order) {
+    if (static_cast<int>(order.size()) != Count())
+        return;
+    SortRanks ranks;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (const ListRow* row = Row(order[i]))
+            ranks.rankOf.emplace(row, static_cast<int>(i));
+    if (ranks.rankOf.size() != order.size())
+        return;
+    ::SendMessageW(window_, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&ranks),
+                   reinterpret_cast<LPARAM>(&CompareByRank));
+}
+
+ListRow* ProcessListView::SelectedRow() {
+    const auto index = ::SendMessageW(window_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                      MAKELPARAM(LVNI_SELECTED, 0));
+    return index < 0 ? nullptr : Row(static_cast<int>(index) + 1);
+}
+
+void ProcessListView::ClearSelection() {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED;
+    item.state = 0;
+    ::SendMessageW(window_, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                   reinterpret_cast<LPARAM>(&item));
+}
+
+void ProcessListView::Select(int position) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    ::SendMessageW(window_, LVM_SETITEMSTATE, position - 1, reinterpret_cast<LPARAM>(&item));
+}
+
+ListRow* ProcessListView::HitTest(POINT point) {
+    LVHITTESTINFO test{};
+    test.pt = point;
+    const auto index = ::SendMessageW(window_, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&test));
+    if (index < 0 || (test.flags & LVHT_ONITEM) == 0)
+        return nullptr;
+    return Row(static_cast<int>(index) + 1);
+}
+
+int ProcessListView::PositionOf(const ListRow& row) const {
+    LVFINDINFOW find{};
+    find.flags = LVFI_PARAM;
+    find.lParam = reinterpret_cast<LPARAM>(&row);
+    const auto index = ::SendMessageW(window_, LVM_FINDITEMW, static_cast<WPARAM>(-1),
+                                      reinterpret_cast<LPARAM>(&find));
+    return index < 0 ? 0 : static_cast<int>(index) + 1;
+}
+
+void ProcessListView::WriteCell(const ProcessRow& row, int column, std::string_view text) {
+    const int position = PositionOf(row);
+    if (position == 0)
+        return;
+    std::wstring wide = WideFromUtf8(text);
+    LVITEMW item{};
+    item.iSubItem = column - 1;
+    item.pszText = wide.data();
+    ::SendMessageW(window_, LVM_SETITEMTEXTW, position - 1, reinterpret_cast<LPARAM>(&item));
+}
+
+std::string ProcessListView::ShownText(int position, int column) const {
+    wchar_t buffer[1024] = {};
+    LVITEMW item{};
+    item.iSubItem = column - 1;
+    item.pszText = buffer;
+    item.cchTextMax = 1024;
+    ::SendMessageW(window_, LVM_GETITEMTEXTW, position - 1, reinterpret_cast<LPARAM>(&item));
+    // The text the control copied, up to its terminating NUL.
+    return Utf8FromWide(item.pszText != nullptr ? std::wstring_view(item.pszText) : L"");
+}
+
+} // namespace vellmark::win32_ui
