@@ -1,9 +1,8 @@
 #include "platform/linux/x11/WindowProperties.h"
 
+#include "platform/linux/x11/PropertyValues.h"
 #include "platform/linux/x11/XErrorTrap.h"
 #include "platform/linux/x11/XFreed.h"
-
-#include <algorithm>
 
 namespace vellmark::linux_x11 {
 
@@ -32,10 +31,8 @@ std::optional<RawProperty> ReadRaw(Display* display, Window window, Atom propert
     return raw;
 }
 
-// The whole value of the given format within the length fetched; a longer
-// value counts as absent rather than as cut short.
-bool IsComplete(const RawProperty& raw, int format) {
-    return raw.format == format && raw.bytesAfter == 0 && (raw.items == 0 || raw.data);
+PropertyReply ReplyOf(const RawProperty& raw) {
+    return {raw.type, raw.format, raw.items, raw.bytesAfter, raw.data.get()};
 }
 
 } // namespace
@@ -55,26 +52,17 @@ std::optional<std::uint32_t> ReadSingleValue32(Display* display, Window window, 
 std::optional<std::vector<std::uint32_t>> ReadValues32(Display* display, Window window,
                                                        Atom property, Atom type, long maxItems) {
     const auto raw = ReadRaw(display, window, property, maxItems);
-    if (!raw || raw->type != type || !IsComplete(*raw, 32))
+    if (!raw)
         return std::nullopt;
-    // Xlib hands format-32 items out as longs, whatever their width.
-    const auto* items = reinterpret_cast<const unsigned long*>(raw->data.get());
-    std::vector<std::uint32_t> values;
-    values.reserve(raw->items);
-    for (unsigned long i = 0; i < raw->items; ++i)
-        values.push_back(static_cast<std::uint32_t>(items[i] & 0xFFFFFFFFUL));
-    return values;
+    return DecodeValues32(ReplyOf(*raw), type, maxItems);
 }
 
 std::optional<std::string> ReadText8(Display* display, Window window, Atom property,
                                      std::initializer_list<Atom> types, long maxBytes) {
     const auto raw = ReadRaw(display, window, property, (maxBytes + 3) / 4);
-    if (!raw || std::find(types.begin(), types.end(), raw->type) == types.end() ||
-        !IsComplete(*raw, 8) || raw->items > static_cast<unsigned long>(maxBytes))
+    if (!raw)
         return std::nullopt;
-    if (raw->items == 0)
-        return std::string();
-    return std::string(reinterpret_cast<const char*>(raw->data.get()), raw->items);
+    return DecodeText8(ReplyOf(*raw), types, maxBytes);
 }
 
 } // namespace vellmark::linux_x11

@@ -2,6 +2,7 @@
 
 #include "platform/System.h"
 #include "platform/linux/x11/DisplayConnection.h"
+#include "platform/linux/x11/PropertyValues.h"
 #include "platform/linux/x11/WindowProcess.h"
 #include "platform/linux/x11/WindowProperties.h"
 #include "platform/linux/x11/WindowTree.h"
@@ -152,15 +153,7 @@ std::string X11WindowServices::GetClassName(WindowHandle window) {
         return {};
     // Instance name, NUL, class name, NUL; the last NUL may be missing.
     const auto text = ReadText8(call.display(), *xWindow, XA_WM_CLASS, {XA_STRING}, kMaxClassBytes);
-    if (!text)
-        return {};
-    const auto instanceEnd = text->find('\0');
-    if (instanceEnd == std::string::npos)
-        return {};
-    const auto classEnd = text->find('\0', instanceEnd + 1);
-    return text->substr(instanceEnd + 1, classEnd == std::string::npos
-                                             ? std::string::npos
-                                             : classEnd - instanceEnd - 1);
+    return text ? ClassNameOf(*text) : std::string();
 }
 
 } // namespace vellmark::linux_x11

@@ -1,0 +1,44 @@
+// A whole /proc/PID/maps text, its first line taken as the executable's
+// path: every module is a file with an ordered range and a path inside the
+// shared string; the executable comes first, the rest by address, and each
+// is found by its base.
+#include "platform/linux/ProcMaps.h"
+#include "tests/fuzz/FuzzCheck.h"
+
+#include <cstdint>
+#include <string>
+
+using namespace vellmark::linux_backend;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const auto newline = input.find('\n');
+    const std::string exePath = input.substr(0, newline);
+    const std::string maps = newline == std::string::npos ? std::string() : input.substr(newline + 1);
+
+    ModuleList list;
+    CollectModules(maps, exePath, list);
+    bool exeFirst = false;
+    for (std::size_t i = 0; i < list.modules.size(); ++i) {
+        const Module& module = list.modules[i];
+        FUZZ_CHECK(module.base <= module.end);
+        FUZZ_CHECK(std::size_t{module.pathOffset} + module.pathSize <= list.paths.size());
+        const std::string_view path = list.PathOf(module);
+        FUZZ_CHECK(!path.empty() && path.front() == '/');
+        if (i == 0)
+            exeFirst = !exePath.empty() && path == exePath;
+        else if (i > 1)
+            FUZZ_CHECK(list.modules[i - 1].base <= module.base);
+        else if (!exeFirst)
+            FUZZ_CHECK(list.modules[0].base <= module.base);
+        if (i > 0)
+            FUZZ_CHECK(!exeFirst || path != exePath || list.PathOf(list.modules[0]) == path);
+        const Module* found = list.Find(module.base);
+        FUZZ_CHECK(found && found->base == module.base);
+    }
+    // Parsing again into a used list gives the same list.
+    ModuleList again = list;
+    CollectModules(maps, exePath, again);
+    FUZZ_CHECK(again.modules.size() == list.modules.size() && again.paths == list.paths);
+    return 0;
+}
