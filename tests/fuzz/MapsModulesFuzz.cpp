@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input(reinterpret_cast<const char*>(data), size);
     const auto newline = input.find('\n');
     const std::string exePath = input.substr(0, newline);
-    const std::string maps = newline == std::string::npos ? std::string() : input.substr(newline + 1);
+    const std::string maps =
+        newline == std::string::npos ? std::string() : input.substr(newline + 1);
 
     ModuleList list;
     CollectModules(maps, exePath, list);

@@ -15,9 +15,9 @@ namespace {
 bool Same(const ProcStatus& a, const ProcStatus& b) {
     return a.hasTgid == b.hasTgid && a.tgid == b.tgid && a.hasUid == b.hasUid &&
            std::memcmp(a.uid, b.uid, sizeof a.uid) == 0 && a.vmPeak == b.vmPeak &&
-           a.vmSize == b.vmSize && a.vmLck == b.vmLck && a.vmHwm == b.vmHwm &&
-           a.vmRss == b.vmRss && a.vmData == b.vmData && a.vmExe == b.vmExe &&
-           a.vmLib == b.vmLib && a.vmStk == b.vmStk && a.vmPte == b.vmPte && a.vmSwap == b.vmSwap;
+           a.vmSize == b.vmSize && a.vmLck == b.vmLck && a.vmHwm == b.vmHwm && a.vmRss == b.vmRss &&
+           a.vmData == b.vmData && a.vmExe == b.vmExe && a.vmLib == b.vmLib && a.vmStk == b.vmStk &&
+           a.vmPte == b.vmPte && a.vmSwap == b.vmSwap;
 }
 
 } // namespace

@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string name = ClassNameOf(*text);
         FUZZ_CHECK(name.find('\0') == std::string::npos && name.size() < text->size() + 1);
     }
-    const std::string name = ClassNameOf(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string name =
+        ClassNameOf(std::string_view(reinterpret_cast<const char*>(data), size));
     FUZZ_CHECK(name.find('\0') == std::string::npos);
     return 0;
 }

@@ -31,8 +31,8 @@ std::optional<std::vector<std::uint32_t>> DecodeValues32(const PropertyReply& re
 
 std::optional<std::string> DecodeText8(const PropertyReply& reply,
                                        std::initializer_list<Atom> types, long maxBytes) {
-    if (std::find(types.begin(), types.end(), reply.type) == types.end() ||
-        !IsComplete(reply, 8) || maxBytes < 0 || reply.items > static_cast<unsigned long>(maxBytes))
+    if (std::find(types.begin(), types.end(), reply.type) == types.end() || !IsComplete(reply, 8) ||
+        maxBytes < 0 || reply.items > static_cast<unsigned long>(maxBytes))
         return std::nullopt;
     if (reply.items == 0)
         return std::string();
