@@ -17,8 +17,9 @@ constexpr std::size_t kMixedEscapes = 2;
 
 // 2: the path names the mapped file; 1: some other file; 0: none.
 int Likeness(const std::string& path, const MappedFileId& id) {
+    // A NUL would end the name early and ask about another file.
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
+    if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0)
         return 0;
     const bool same = id.inode != 0 && info.st_ino == id.inode && major(info.st_dev) == id.major &&
                       minor(info.st_dev) == id.minor;

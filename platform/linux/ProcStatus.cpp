@@ -2,6 +2,8 @@
 
 #include "platform/linux/NumberFields.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace vellmark::linux_backend {
@@ -18,13 +20,24 @@ std::int64_t KilobytesValue(std::string_view value) {
     return kilobytes * 1024;
 }
 
+// All four IDs or none: a garbled line leaves what was there.
 void ReadUids(std::string_view value, ProcStatus& status) {
     std::string_view field;
-    for (auto& uid : status.uid) {
-        if (!NextField(value, field) || !ParseNumber(field, uid))
+    std::uint32_t uid[4] = {};
+    for (auto& id : uid) {
+        if (!NextField(value, field) || !ParseNumber(field, id))
             return;
     }
+    std::copy(std::begin(uid), std::end(uid), status.uid);
     status.hasUid = true;
+}
+
+// A garbled Tgid line leaves the ID 0, not the digits it starts with.
+void ReadTgid(std::string_view value, ProcStatus& status) {
+    std::string_view field;
+    std::int64_t tgid = 0;
+    status.hasTgid = NextField(value, field) && ParseNumber(field, tgid);
+    status.tgid = status.hasTgid ? tgid : 0;
 }
 
 } // namespace
@@ -44,8 +57,7 @@ ProcStatus ParseProcStatus(std::string_view text) {
         if (key.size() < 3)
             continue;
         if (key == "Tgid") {
-            std::string_view field, rest = value;
-            status.hasTgid = NextField(rest, field) && ParseNumber(field, status.tgid);
+            ReadTgid(value, status);
         } else if (key == "Uid") {
             ReadUids(value, status);
         } else if (key[0] != 'V' || key[1] != 'm') {

@@ -29,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          {status.vmPeak, status.vmSize, status.vmLck, status.vmHwm, status.vmRss, status.vmData,
           status.vmExe, status.vmLib, status.vmStk, status.vmPte, status.vmSwap})
         FUZZ_CHECK(bytes >= 0 && bytes % 1024 == 0);
-    FUZZ_CHECK(status.hasTgid || status.tgid == 0 || text.find("Tgid") != std::string::npos);
+    // What cannot be read stays at its default.
+    FUZZ_CHECK(status.hasTgid || status.tgid == 0);
+    FUZZ_CHECK(status.hasUid || (status.uid[0] == 0 && status.uid[1] == 0 && status.uid[2] == 0 &&
+                                 status.uid[3] == 0));
     FUZZ_CHECK(Same(status, ParseProcStatus("Name:\tVmRSS: 1 kB\n" + text)));
     return 0;
 }

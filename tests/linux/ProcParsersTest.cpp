@@ -72,6 +72,20 @@ TEST(ProcStatusParser, ReadsFieldsInBytesAndToleratesGarbage) {
     EXPECT_FALSE(truncated.hasTgid);
 }
 
+TEST(ProcStatusParser, GarbledIdLinesLeaveTheirDefaults) {
+    // A number that only starts the field is not taken, nor part of a list.
+    const auto garbled = ParseProcStatus("Tgid:\t12x\nUid:\t5\t6\n");
+    EXPECT_FALSE(garbled.hasTgid);
+    EXPECT_EQ(garbled.tgid, 0);
+    EXPECT_FALSE(garbled.hasUid);
+    EXPECT_EQ(garbled.uid[0], 0u);
+    EXPECT_EQ(garbled.uid[1], 0u);
+
+    const auto later = ParseProcStatus("Uid:\t1\t2\t3\t4\nUid:\t9\tx\n");
+    EXPECT_TRUE(later.hasUid);
+    EXPECT_EQ(later.uid[0], 1u);
+}
+
 TEST(ProcMapsParser, ModulesFromExecutableFileMappingsOnly) {
     const char* maps =
         "55d0a0000000-55d0a0001000 r--p 00000000 08:01 100 /usr/bin/prog\n"
