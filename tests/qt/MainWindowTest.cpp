@@ -107,7 +107,7 @@ TEST_F(MainWindowTest, ShowsCaptionTabColumnsAndADisabledButton) {
 
     // The designed widths, widened only where a header or a process ID
     // would not show in full.
-    const TwipsScale scale(window);
+    const TwipsScale scale = ScaleOf(window);
     EXPECT_EQ(list().columnWidth(0), scale.X(1500));
     EXPECT_GE(list().columnWidth(1), scale.X(600));
     EXPECT_GE(list().columnWidth(2), scale.X(975));
@@ -123,7 +123,7 @@ TEST_F(MainWindowTest, ShowsCaptionTabColumnsAndADisabledButton) {
 }
 
 TEST_F(MainWindowTest, LayoutKeepsTheButtonInTheBottomRightCorner) {
-    const TwipsScale scale(window);
+    const TwipsScale scale = ScaleOf(window);
     for (const QSize size : {QSize(700, 500), QSize(449, 418), QSize(1200, 900)}) {
         window.resize(size);
         QApplication::processEvents();

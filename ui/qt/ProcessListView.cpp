@@ -75,24 +75,24 @@ void ProcessListView::AddColumn(std::string_view header, ColumnAlignment alignme
     headerItem()->setText(column, ToQString(header));
     headerItem()->setTextAlignment(column, AlignmentOf(alignment));
     if (widthTwips)
-        setColumnWidth(column, TwipsScale(*this).X(*widthTwips));
+        setColumnWidth(column, ScaleOf(*this).X(*widthTwips));
 }
 
 void ProcessListView::SetColumnWidth(int column, double twips) {
     if (column >= 1 && column <= columns_)
-        setColumnWidth(column - 1, TwipsScale(*this).X(twips));
+        setColumnWidth(column - 1, ScaleOf(*this).X(twips));
 }
 
 double ProcessListView::HeaderTextWidth(std::string_view text) const {
     const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin);
     const int pixels = header()->fontMetrics().horizontalAdvance(ToQString(text)) + 4 * margin;
-    return TwipsScale(*this).TwipsX(pixels);
+    return ScaleOf(*this).TwipsX(pixels);
 }
 
 double ProcessListView::CellTextWidth(std::string_view text) const {
     const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 6;
     const int pixels = fontMetrics().horizontalAdvance(ToQString(text)) + margin;
-    return TwipsScale(*this).TwipsX(pixels);
+    return ScaleOf(*this).TwipsX(pixels);
 }
 
 ListRow* ProcessListView::Row(int position) {

@@ -83,7 +83,7 @@ private:
     void WriteCell(const ProcessRow& row, int column, std::string_view text);
     int TextWidthPixels(std::string_view text) const;
 
-    TwipsScale scale_;
+    TwipsScale scale_ = ScreenScale();
     HWND window_;
     std::unordered_map<std::string, std::unique_ptr<ProcessRow>> rows_;
 };
