@@ -4,6 +4,7 @@
 
 #include "platform/win32/WindowsApi.h"
 #include "ui/ReportList.h"
+#include "ui/RowCells.h"
 #include "ui/win32/Twips.h"
 
 #include <array>
@@ -32,9 +33,7 @@ private:
     ProcessListView& list_;
     std::string key_;
     std::string tag_;
-    // The cells' texts as last written, so that reading them asks the
-    // control nothing.
-    std::array<std::string, 4> cells_;
+    RowCells cells_;
 };
 
 class ProcessListView final : public ReportList {
