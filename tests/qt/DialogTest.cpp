@@ -39,12 +39,12 @@ TEST(FNotResponding, ShowsTheDesignedDialog) {
     EXPECT_FALSE(dialog.isModal());
     EXPECT_EQ(dialog.parentWidget(), nullptr);
 
-    const TwipsScale scale(dialog);
+    const TwipsScale scale = ScaleOf(dialog);
     EXPECT_EQ(dialog.size(), QSize(scale.X(5295), scale.Y(3345)));
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "fixed size";
     EXPECT_EQ(dialog.Label2().y(), scale.Y(780) + scale.Y(30)) << "moved down on load";
-    EXPECT_EQ(dialog.EndNowButton().geometry(), scale.Rect(2820, 2760, 1035, 375));
-    EXPECT_EQ(dialog.CancelButton().geometry(), scale.Rect(4020, 2760, 1035, 375));
+    EXPECT_EQ(dialog.EndNowButton().geometry(), QRectOf(scale, {2820, 2760, 1035, 375}));
+    EXPECT_EQ(dialog.CancelButton().geometry(), QRectOf(scale, {4020, 2760, 1035, 375}));
     const Qt::WindowFlags flags = dialog.windowFlags();
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);

@@ -3,6 +3,7 @@
 #include "platform/NativeSystem.h"
 #include "tests/linux/ChildProcesses.h"
 #include "tests/linux/ForwardingSystem.h"
+#include "tests/qt/DialogAnswerer.h"
 #include "ui/RowKey.h"
 #include "ui/RowOrder.h"
 #include "ui/qt/FNotResponding.h"
@@ -107,7 +108,7 @@ TEST_F(MainWindowTest, ShowsCaptionTabColumnsAndADisabledButton) {
 
     // The designed widths, widened only where a header or a process ID
     // would not show in full.
-    const TwipsScale scale(window);
+    const TwipsScale scale = ScaleOf(window);
     EXPECT_EQ(list().columnWidth(0), scale.X(1500));
     EXPECT_GE(list().columnWidth(1), scale.X(600));
     EXPECT_GE(list().columnWidth(2), scale.X(975));
@@ -123,7 +124,7 @@ TEST_F(MainWindowTest, ShowsCaptionTabColumnsAndADisabledButton) {
 }
 
 TEST_F(MainWindowTest, LayoutKeepsTheButtonInTheBottomRightCorner) {
-    const TwipsScale scale(window);
+    const TwipsScale scale = ScaleOf(window);
     for (const QSize size : {QSize(700, 500), QSize(449, 418), QSize(1200, 900)}) {
         window.resize(size);
         QApplication::processEvents();
@@ -329,21 +330,13 @@ TEST_F(MainWindowTest, EndProcessOnAChildThatDoesNotCloseAsksAndEndsItNow) {
     window.Timer1_Timer();
     ClickRow(ItemOf(list(), child));
     bool asked = false;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* dialog = dynamic_cast<FNotResponding*>(widget);
-            if (dialog != nullptr && dialog->IsVisible()) {
-                asked = true;
-                EXPECT_EQ(dialog->windowTitle(), "End Program");
-                EXPECT_EQ(dialog->Label1().text(), "This program is not responding.");
-                QTest::mouseClick(&dialog->EndNowButton(), Qt::LeftButton);
-            }
-        }
+    testing::DialogAnswerer answer(50, [&](FNotResponding& dialog) {
+        asked = true;
+        EXPECT_EQ(dialog.windowTitle(), "End Program");
+        EXPECT_EQ(dialog.Label1().text(), "This program is not responding.");
     });
-    answer.start(50);
     window.Command1_Click(0);
-    answer.stop();
+    answer.Stop();
     EXPECT_TRUE(asked);
     testing::AwaitZombie(child);
     EXPECT_FALSE(testing::IsRunning(child));
@@ -540,22 +533,10 @@ TEST_F(MainWindowTest, EndNowThatTheSystemRefusesIsToldAndTheRowStays) {
         ASSERT_NE(item, nullptr);
         name = item->text(0);
         ClickRow(item);
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (auto* dialog = dynamic_cast<FNotResponding*>(widget);
-                    dialog != nullptr && dialog->IsVisible()) {
-                    QTest::mouseClick(&dialog->EndNowButton(), Qt::LeftButton);
-                }
-                if (auto* box = dynamic_cast<QMessageBox*>(widget);
-                    box != nullptr && box->isVisible()) {
-                    told = box->text();
-                    caption = box->windowTitle();
-                    box->button(QMessageBox::Ok)->click();
-                }
-            }
+        const testing::DialogAnswerer answer(50, {}, [&](QMessageBox& box) {
+            told = box.text();
+            caption = box.windowTitle();
         });
-        answer.start(50);
         window.Command1_Click(0);
     }
     EXPECT_FALSE(name.isEmpty());

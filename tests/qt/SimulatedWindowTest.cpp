@@ -1,6 +1,7 @@
 // The main window offscreen on the simulated system, for what a real system
 // does not do on demand: an ID given to a new process between two ticks,
 // and a forced termination that the system refuses.
+#include "tests/qt/DialogAnswerer.h"
 #include "tests/sim/SimulatedSystem.h"
 #include "ui/RowKey.h"
 #include "ui/qt/FNotResponding.h"
@@ -127,28 +128,15 @@ TEST_F(SimulatedMainWindow, EndNowThatTheSystemRefusesIsTold) {
 
     std::string told;
     QString caption;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = dynamic_cast<FNotResponding*>(widget);
-                dialog != nullptr && dialog->IsVisible()) {
-                QTest::mouseClick(&dialog->EndNowButton(), Qt::LeftButton);
-            }
-            if (auto* box = dynamic_cast<QMessageBox*>(widget);
-                box != nullptr && box->isVisible()) {
-                told = box->text().toStdString();
-                caption = box->windowTitle();
-                EXPECT_EQ(box->textFormat(), Qt::PlainText);
-                ASSERT_TRUE(QDir().mkpath(VELLMARK_SCREENSHOTS));
-                EXPECT_TRUE(
-                    box->grab().save(QString(VELLMARK_SCREENSHOTS) + "/end-failure-message.png"));
-                box->button(QMessageBox::Ok)->click();
-            }
-        }
+    testing::DialogAnswerer answer(20, {}, [&](QMessageBox& box) {
+        told = box.text().toStdString();
+        caption = box.windowTitle();
+        EXPECT_EQ(box.textFormat(), Qt::PlainText);
+        ASSERT_TRUE(QDir().mkpath(VELLMARK_SCREENSHOTS));
+        EXPECT_TRUE(box.grab().save(QString(VELLMARK_SCREENSHOTS) + "/end-failure-message.png"));
     });
-    answer.start(20);
     window->Command1_Click(0);
-    answer.stop();
+    answer.Stop();
 
     EXPECT_EQ(caption, "Vellmark Process Manager");
     EXPECT_EQ(told, "Vellmark Process Manager could not end Stubborn <b>tool.exe (PID 12): "

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/ReportList.h"
+#include "ui/RowCells.h"
 
 #include <algorithm>
 #include <array>
@@ -17,17 +18,11 @@ namespace vellmark::testing {
 class FakeRow : public ListRow {
 public:
     FakeRow(std::string key, std::string_view text, int& writes)
-        : key_(std::move(key)), writes_(writes) {
-        cells_[0] = text;
-    }
-    std::string Cell(int column) const override {
-        return Valid(column) ? cells_[static_cast<std::size_t>(column - 1)] : std::string();
-    }
+        : key_(std::move(key)), cells_(text), writes_(writes) {}
+    std::string Cell(int column) const override { return cells_.Get(column); }
     void SetCell(int column, std::string_view text) override {
-        if (!Valid(column))
-            return;
-        ++writes_;
-        cells_[static_cast<std::size_t>(column - 1)] = text;
+        if (cells_.Set(column, text))
+            ++writes_;
     }
     const std::string& Tag() const override { return tag_; }
     void SetTag(std::string_view tag) override { tag_ = tag; }
@@ -37,11 +32,9 @@ public:
     bool selected = false;
 
 private:
-    static bool Valid(int column) { return column >= 1 && column <= kColumnCount; }
-
     std::string key_;
     std::string tag_;
-    std::array<std::string, kColumnCount> cells_;
+    RowCells cells_;
     int& writes_;
 };
 

@@ -1,5 +1,6 @@
 // The main window's twips layout, the "End Program" question and its
 // countdown, and the designed icons, without any toolkit.
+#include "FakeForms.h"
 #include "ui/DesignedIcons.h"
 #include "ui/EndProgramQuestion.h"
 #include "ui/MainWindowLayout.h"
@@ -9,52 +10,19 @@
 namespace vellmark {
 namespace {
 
-// Controls as plain rectangles; the tab strip's client area is the strip
-// less a border of 30 twips and 330 for the tabs.
-class FakeGeometry : public MainWindowGeometry {
-public:
-    FakeGeometry(double width, double height) : width_(width), height_(height) {}
-    double ScaleWidth() const override { return width_; }
-    double ScaleHeight() const override { return height_; }
-    TwipsRect TabStrip() const override { return tabStrip; }
-    void MoveTabStrip(const TwipsRect& place) override { tabStrip = place; }
-    TwipsRect TabClientArea() const override {
-        return {tabStrip.left + 30, tabStrip.top + 330, tabStrip.width - 60, tabStrip.height - 360};
-    }
-    TwipsRect Frame() const override { return frame; }
-    void MoveFrame(const TwipsRect& place) override { frame = place; }
-    TwipsRect List() const override { return list; }
-    void MoveList(const TwipsRect& place) override { list = place; }
-    TwipsRect Button() const override { return button; }
-    void Resize(double width, double height) {
-        width_ = width;
-        height_ = height;
-    }
-    void MoveButton(double left, double top) override {
-        button.left = left;
-        button.top = top;
-    }
-
-    // As designed.
-    TwipsRect tabStrip{120, 120, 5415, 5655};
-    TwipsRect frame{240, 480, 5115, 5115};
-    TwipsRect list{120, 180, 4875, 4215};
-    TwipsRect button{3420, 4560, 1515, 375};
-
-private:
-    double width_;
-    double height_;
-};
+// The main window's controls as plain rectangles, placed as designed in a
+// client area of 6735 x 6270 twips.
+using testing::FakeMainForm;
 
 TEST(MainWindowLayout, FillsTheWindowWithTheButtonBottomRight) {
-    FakeGeometry window(6735, 6270);
+    FakeMainForm window;
     LayOutMainWindow(window);
     EXPECT_EQ(window.tabStrip, (TwipsRect{120, 120, 6495, 6030}));
     EXPECT_EQ(window.frame, (TwipsRect{150, 450, 6435, 5670}));
     EXPECT_EQ(window.list, (TwipsRect{120, 120, 6195, 5670 - 360 - 375}));
     EXPECT_EQ(window.button, (TwipsRect{6435 - 1515 - 120, 5670 - 120 - 375, 1515, 375}));
     // Laid out again, nothing moves: the margin stays 120.
-    const FakeGeometry before = window;
+    const FakeMainForm before = window;
     LayOutMainWindow(window);
     EXPECT_EQ(window.list, before.list);
     EXPECT_EQ(window.button, before.button);
@@ -76,10 +44,11 @@ TEST(MainWindowLayout, TinyAndMinimisedWindowsSkipOnlyTheImpossibleMoves) {
         {2000, 2000, true, true, true},
     };
     for (const auto& c : cases) {
-        FakeGeometry window(6735, 6270);
+        FakeMainForm window;
         LayOutMainWindow(window);
-        const FakeGeometry before = window;
-        window.Resize(c.width, c.height);
+        const FakeMainForm before = window;
+        window.width = c.width;
+        window.height = c.height;
         LayOutMainWindow(window);
         EXPECT_EQ(window.tabStrip != before.tabStrip, c.tabMoves) << c.width << "x" << c.height;
         EXPECT_EQ(window.frame != before.frame, c.frameMoves) << c.width << "x" << c.height;
@@ -92,7 +61,7 @@ TEST(MainWindowLayout, TinyAndMinimisedWindowsSkipOnlyTheImpossibleMoves) {
 }
 
 TEST(MainWindowLayout, MarginAndButtonWidthAreRounded) {
-    FakeGeometry window(6735, 6270);
+    FakeMainForm window;
     window.list.left = 119.6;
     window.button.width = 1514.5; // half to even
     LayOutMainWindow(window);

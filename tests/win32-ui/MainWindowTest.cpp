@@ -60,6 +60,17 @@ protected:
         return names;
     }
     void SelectByMouse(const ListRow& row) { ClickAt(List().Handle(), RowCentre(row)); }
+    // Lists the helper at a tick, scrolls its row into view and clicks it;
+    // the row, or null when the helper is not listed.
+    ListRow* ListAndSelect(const HelperWindow& helper) {
+        window_->Timer1_Timer();
+        ListRow* row = RowOf(helper);
+        if (row == nullptr)
+            return nullptr;
+        ::SendMessageW(List().Handle(), LVM_ENSUREVISIBLE, List().PositionOf(*row) - 1, FALSE);
+        SelectByMouse(*row);
+        return row;
+    }
 
     win32_ui::Win32EndingUi endingUi_;
     ScopedEndingUi installed_{endingUi_};
@@ -200,11 +211,8 @@ TEST_F(MainWindowTest, HeaderClicksSortByNameRefreshOnPidAndDoNothingOnTheMemory
 
 TEST_F(MainWindowTest, AMouseReleaseOverARowEnablesTheButtonAndOverEmptySpaceDisablesIt) {
     HelperWindow helper(L"closes");
-    window_->Timer1_Timer();
-    ListRow* row = RowOf(helper);
+    ListRow* row = ListAndSelect(helper);
     ASSERT_NE(row, nullptr);
-    ::SendMessageW(List().Handle(), LVM_ENSUREVISIBLE, List().PositionOf(*row) - 1, FALSE);
-    SelectByMouse(*row);
     EXPECT_TRUE(row->IsSelected());
     EXPECT_TRUE(ButtonEnabled());
 
@@ -233,11 +241,7 @@ TEST_F(MainWindowTest, ASelectionMadeWithTheKeyboardEnablesTheButton) {
 
 TEST_F(MainWindowTest, TheAccessKeyPressesEndProcess) {
     HelperWindow helper(L"closes");
-    window_->Timer1_Timer();
-    ListRow* row = RowOf(helper);
-    ASSERT_NE(row, nullptr);
-    ::SendMessageW(List().Handle(), LVM_ENSUREVISIBLE, List().PositionOf(*row) - 1, FALSE);
-    SelectByMouse(*row);
+    ASSERT_NE(ListAndSelect(helper), nullptr);
     ASSERT_TRUE(ButtonEnabled());
     // Alt+E, with the focus in the list.
     constexpr LPARAM kAltDown = 1 << 29;
@@ -248,11 +252,7 @@ TEST_F(MainWindowTest, TheAccessKeyPressesEndProcess) {
 
 TEST_F(MainWindowTest, EndProcessEndsAHelperThatClosesWithNoDialog) {
     HelperWindow helper(L"closes");
-    window_->Timer1_Timer();
-    ListRow* row = RowOf(helper);
-    ASSERT_NE(row, nullptr);
-    ::SendMessageW(List().Handle(), LVM_ENSUREVISIBLE, List().PositionOf(*row) - 1, FALSE);
-    SelectByMouse(*row);
+    ASSERT_NE(ListAndSelect(helper), nullptr);
     ASSERT_TRUE(ButtonEnabled());
 
     ::SendMessageW(window_->Command1(), BM_CLICK, 0, 0);
@@ -271,11 +271,7 @@ class EndProcessDialogTest : public MainWindowTest, public ::testing::WithParamI
 TEST_P(EndProcessDialogTest, TheDialogsButtonDecides) {
     const bool endNow = GetParam();
     HelperWindow helper(L"ignores");
-    window_->Timer1_Timer();
-    ListRow* row = RowOf(helper);
-    ASSERT_NE(row, nullptr);
-    ::SendMessageW(List().Handle(), LVM_ENSUREVISIBLE, List().PositionOf(*row) - 1, FALSE);
-    SelectByMouse(*row);
+    ASSERT_NE(ListAndSelect(helper), nullptr);
     ASSERT_TRUE(ButtonEnabled());
 
     const DWORD uiThread = ::GetCurrentThreadId();

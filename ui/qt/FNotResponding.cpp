@@ -44,19 +44,19 @@ FNotResponding::FNotResponding()
     setAttribute(Qt::WA_QuitOnClose, false);
 
     namespace design = EndProgramDesign;
-    const TwipsScale scale(*this);
+    const TwipsScale scale = ScaleOf(*this);
     setFixedSize(scale.X(design::kClientWidth), scale.Y(design::kClientHeight));
-    Image1_->setGeometry(scale.Rect(design::kImage1));
+    Image1_->setGeometry(QRectOf(scale, design::kImage1));
     Image1_->setPixmap(
         QPixmap::fromImage(ComputerImage(32)).scaled(Image1_->width(), Image1_->height()));
-    Label1_->setGeometry(scale.Rect(design::kLabel1));
-    Label2_->setGeometry(scale.Rect(design::kLabel2));
-    ProgressBar1_->setGeometry(scale.Rect(design::kProgressBar1));
+    Label1_->setGeometry(QRectOf(scale, design::kLabel1));
+    Label2_->setGeometry(QRectOf(scale, design::kLabel2));
+    ProgressBar1_->setGeometry(QRectOf(scale, design::kProgressBar1));
     ProgressBar1_->setTextVisible(false);
     ProgressBar1_->hide();
-    Label3_->setGeometry(scale.Rect(design::kLabel3));
-    Command1_[0]->setGeometry(scale.Rect(design::kEndNowButton));
-    Command1_[1]->setGeometry(scale.Rect(design::kCancelButton));
+    Label3_->setGeometry(QRectOf(scale, design::kLabel3));
+    Command1_[0]->setGeometry(QRectOf(scale, design::kEndNowButton));
+    Command1_[1]->setGeometry(QRectOf(scale, design::kCancelButton));
 
     // "Cancel" answers Enter (unless "&End Now" has the focus) and Esc.
     for (QPushButton* button : Command1_)
@@ -88,7 +88,7 @@ void FNotResponding::ClearFormIcon() {
 }
 
 void FNotResponding::SetLabel2Top(double twips) {
-    Label2_->move(Label2_->x(), TwipsScale(*this).Y(twips));
+    Label2_->move(Label2_->x(), ScaleOf(*this).Y(twips));
 }
 
 void FNotResponding::SetLabel1(std::string_view text) {

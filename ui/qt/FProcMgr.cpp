@@ -32,16 +32,16 @@ FProcMgr::FProcMgr(QWidget* parent)
     setWindowIcon(ComputerWindowIcon());
 
     // The designed places; the layout replaces most of them.
-    const TwipsScale scale(*this);
+    const TwipsScale scale = ScaleOf(*this);
     resize(scale.X(MainWindowDesign::kClientWidth), scale.Y(MainWindowDesign::kClientHeight));
     TabStrip1_->addTab(new QWidget, ToQString(kProcessesTabText));
-    TabStrip1_->setGeometry(scale.Rect(MainWindowDesign::kTabStrip1));
+    TabStrip1_->setGeometry(QRectOf(scale, MainWindowDesign::kTabStrip1));
     Frame1_->setFrameShape(QFrame::NoFrame);
-    Frame1_->setGeometry(scale.Rect(MainWindowDesign::kFrame1));
+    Frame1_->setGeometry(QRectOf(scale, MainWindowDesign::kFrame1));
     Frame1_->raise();
-    ListView1_->setGeometry(scale.Rect(MainWindowDesign::kListView1));
+    ListView1_->setGeometry(QRectOf(scale, MainWindowDesign::kListView1));
     Command1_->setText(ToQString(kEndProcessCaption));
-    Command1_->setGeometry(scale.Rect(MainWindowDesign::kCommand1));
+    Command1_->setGeometry(QRectOf(scale, MainWindowDesign::kCommand1));
 
     connect(Command1_, &QPushButton::clicked, this, [this] { form_.Command1_Click(0); });
     connect(ListView1_->header(), &QHeaderView::sectionClicked, this,

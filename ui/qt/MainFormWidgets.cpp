@@ -24,47 +24,47 @@ MainFormWidgets::MainFormWidgets(QWidget& window, vellmark::TabStrip& tabStrip, 
 // The scale is read at each call: the window may have moved to a screen of
 // another resolution.
 double MainFormWidgets::ScaleWidth() const {
-    return TwipsScale(window_).TwipsX(window_.width());
+    return ScaleOf(window_).TwipsX(window_.width());
 }
 
 double MainFormWidgets::ScaleHeight() const {
-    return TwipsScale(window_).TwipsY(window_.height());
+    return ScaleOf(window_).TwipsY(window_.height());
 }
 
 TwipsRect MainFormWidgets::TabStrip() const {
-    return TwipsScale(window_).Twips(tabStrip_.geometry());
+    return TwipsOf(ScaleOf(window_), tabStrip_.geometry());
 }
 
 void MainFormWidgets::MoveTabStrip(const TwipsRect& place) {
-    tabStrip_.setGeometry(TwipsScale(window_).Rect(place));
+    tabStrip_.setGeometry(QRectOf(ScaleOf(window_), place));
 }
 
 TwipsRect MainFormWidgets::TabClientArea() const {
-    return TwipsScale(window_).Twips(tabStrip_.ClientArea().translated(tabStrip_.pos()));
+    return TwipsOf(ScaleOf(window_), tabStrip_.ClientArea().translated(tabStrip_.pos()));
 }
 
 TwipsRect MainFormWidgets::Frame() const {
-    return TwipsScale(window_).Twips(frame_.geometry());
+    return TwipsOf(ScaleOf(window_), frame_.geometry());
 }
 
 void MainFormWidgets::MoveFrame(const TwipsRect& place) {
-    frame_.setGeometry(TwipsScale(window_).Rect(place));
+    frame_.setGeometry(QRectOf(ScaleOf(window_), place));
 }
 
 TwipsRect MainFormWidgets::List() const {
-    return TwipsScale(window_).Twips(list_.geometry());
+    return TwipsOf(ScaleOf(window_), list_.geometry());
 }
 
 void MainFormWidgets::MoveList(const TwipsRect& place) {
-    list_.setGeometry(TwipsScale(window_).Rect(place));
+    list_.setGeometry(QRectOf(ScaleOf(window_), place));
 }
 
 TwipsRect MainFormWidgets::Button() const {
-    return TwipsScale(window_).Twips(button_.geometry());
+    return TwipsOf(ScaleOf(window_), button_.geometry());
 }
 
 void MainFormWidgets::MoveButton(double left, double top) {
-    const TwipsScale scale(window_);
+    const TwipsScale scale = ScaleOf(window_);
     button_.move(scale.X(left), scale.Y(top));
 }
 

@@ -16,32 +16,26 @@ QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-bool ValidColumn(int column) {
-    return column >= 1 && column <= kColumnCount;
-}
-
 Qt::Alignment AlignmentOf(ColumnAlignment alignment) {
     return (alignment == ColumnAlignment::Left ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
 }
 
 } // namespace
 
-ProcessRow::ProcessRow(std::string key, std::string_view text) : key_(std::move(key)) {
-    cells_[0] = text;
+ProcessRow::ProcessRow(std::string key, std::string_view text)
+    : key_(std::move(key)), cells_(text) {
     setText(0, ToQString(text));
     for (int column = 1; column < kColumnCount; ++column)
         setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 std::string ProcessRow::Cell(int column) const {
-    return ValidColumn(column) ? cells_[static_cast<std::size_t>(column - 1)] : std::string();
+    return cells_.Get(column);
 }
 
 void ProcessRow::SetCell(int column, std::string_view text) {
-    if (!ValidColumn(column))
-        return;
-    cells_[static_cast<std::size_t>(column - 1)] = text;
-    setText(column - 1, ToQString(text));
+    if (cells_.Set(column, text))
+        setText(column - 1, ToQString(text));
 }
 
 ProcessListView::ProcessListView(QWidget* parent) : QTreeWidget(parent) {
@@ -75,24 +69,24 @@ void ProcessListView::AddColumn(std::string_view header, ColumnAlignment alignme
     headerItem()->setText(column, ToQString(header));
     headerItem()->setTextAlignment(column, AlignmentOf(alignment));
     if (widthTwips)
-        setColumnWidth(column, TwipsScale(*this).X(*widthTwips));
+        setColumnWidth(column, ScaleOf(*this).X(*widthTwips));
 }
 
 void ProcessListView::SetColumnWidth(int column, double twips) {
     if (column >= 1 && column <= columns_)
-        setColumnWidth(column - 1, TwipsScale(*this).X(twips));
+        setColumnWidth(column - 1, ScaleOf(*this).X(twips));
 }
 
 double ProcessListView::HeaderTextWidth(std::string_view text) const {
     const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin);
     const int pixels = header()->fontMetrics().horizontalAdvance(ToQString(text)) + 4 * margin;
-    return TwipsScale(*this).TwipsX(pixels);
+    return ScaleOf(*this).TwipsX(pixels);
 }
 
 double ProcessListView::CellTextWidth(std::string_view text) const {
     const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 6;
     const int pixels = fontMetrics().horizontalAdvance(ToQString(text)) + margin;
-    return TwipsScale(*this).TwipsX(pixels);
+    return ScaleOf(*this).TwipsX(pixels);
 }
 
 ListRow* ProcessListView::Row(int position) {

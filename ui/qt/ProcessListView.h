@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/ReportList.h"
+#include "ui/RowCells.h"
 
 #include <QTreeWidget>
 #include <array>
@@ -27,9 +28,7 @@ public:
 private:
     std::string key_;
     std::string tag_;
-    // The cells' texts as last written, so reading them costs no
-    // conversion.
-    std::array<std::string, kColumnCount> cells_;
+    RowCells cells_;
 };
 
 class ProcessListView : public QTreeWidget, public ReportList {

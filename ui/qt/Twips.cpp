@@ -1,33 +1,21 @@
 #include "ui/qt/Twips.h"
 
 #include <QWidget>
-#include <cmath>
 
 namespace vellmark {
 
-TwipsScale::TwipsScale(const QWidget& widget)
-    : dpiX_(widget.logicalDpiX() > 0 ? widget.logicalDpiX() : 96),
-      dpiY_(widget.logicalDpiY() > 0 ? widget.logicalDpiY() : 96) {}
-
-int TwipsScale::X(double twips) const {
-    return static_cast<int>(std::lround(twips * dpiX_ / 1440));
+TwipsScale ScaleOf(const QWidget& widget) {
+    return TwipsScale(widget.logicalDpiX(), widget.logicalDpiY());
 }
 
-int TwipsScale::Y(double twips) const {
-    return static_cast<int>(std::lround(twips * dpiY_ / 1440));
+QRect QRectOf(const TwipsScale& scale, const TwipsRect& place) {
+    const PixelRect pixels = scale.Pixels(place);
+    return QRect(pixels.left, pixels.top, pixels.Width(), pixels.Height());
 }
 
-QRect TwipsScale::Rect(const TwipsRect& place) const {
-    return Rect(place.left, place.top, place.width, place.height);
-}
-
-QRect TwipsScale::Rect(double left, double top, double width, double height) const {
-    return QRect(X(left), Y(top), X(width), Y(height));
-}
-
-TwipsRect TwipsScale::Twips(const QRect& pixels) const {
-    return {TwipsX(pixels.x()), TwipsY(pixels.y()), TwipsX(pixels.width()),
-            TwipsY(pixels.height())};
+TwipsRect TwipsOf(const TwipsScale& scale, const QRect& pixels) {
+    return scale.Twips(
+        {pixels.x(), pixels.y(), pixels.x() + pixels.width(), pixels.y() + pixels.height()});
 }
 
 } // namespace vellmark

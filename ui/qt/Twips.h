@@ -1,8 +1,8 @@
-// Twips (1/1440 inch) to pixels and back, by the logical DPI of the
-// screen a widget is on.
+// The twips scale of the screen a widget is on, and twips places as
+// QRects and back.
 #pragma once
 
-#include "ui/MainWindowLayout.h"
+#include "ui/TwipsScale.h"
 
 #include <QRect>
 
@@ -10,22 +10,9 @@ class QWidget;
 
 namespace vellmark {
 
-class TwipsScale {
-public:
-    explicit TwipsScale(const QWidget& widget);
-    TwipsScale(double dpiX, double dpiY) : dpiX_(dpiX), dpiY_(dpiY) {}
-
-    int X(double twips) const;
-    int Y(double twips) const;
-    QRect Rect(const TwipsRect& place) const;
-    QRect Rect(double left, double top, double width, double height) const;
-    TwipsRect Twips(const QRect& pixels) const;
-    double TwipsX(int pixels) const { return pixels * 1440.0 / dpiX_; }
-    double TwipsY(int pixels) const { return pixels * 1440.0 / dpiY_; }
-
-private:
-    double dpiX_;
-    double dpiY_;
-};
+// By the widget's logical DPI.
+TwipsScale ScaleOf(const QWidget& widget);
+QRect QRectOf(const TwipsScale& scale, const TwipsRect& place);
+TwipsRect TwipsOf(const TwipsScale& scale, const QRect& pixels);
 
 } // namespace vellmark

@@ -142,7 +142,7 @@ INT_PTR CALLBACK FNotResponding::DialogProcedure(HWND window, UINT message, WPAR
 
 void FNotResponding::CreateControls() {
     namespace design = EndProgramDesign;
-    const TwipsScale scale;
+    const TwipsScale scale = ScreenScale();
     // The client area as designed.
     RECT outer{0, 0, scale.X(design::kClientWidth), scale.Y(design::kClientHeight)};
     ::AdjustWindowRectEx(&outer, static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
@@ -150,21 +150,22 @@ void FNotResponding::CreateControls() {
     ::SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-    image1_ = std::make_unique<PictureBox>(window_, scale.Rect(design::kImage1));
+    image1_ = std::make_unique<PictureBox>(window_, RectOf(scale, design::kImage1));
     designedIcon_ = ComputerIconHandle(32);
     image1_->SetPicture(MCreatePicture::PictureFromIcon(
         IconHandle{reinterpret_cast<std::uintptr_t>(designedIcon_.get())},
         MCreatePicture::kPictureIcon, 0, 0));
     constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
-    Control(window_, L"STATIC", kNotRespondingText, kLabel, kLabel1Id, scale.Rect(design::kLabel1));
-    Control(window_, L"STATIC", kReturnText, kLabel, kLabel2Id, scale.Rect(design::kLabel2));
-    Control(window_, PROGRESS_CLASSW, "", 0, kProgressBarId, scale.Rect(design::kProgressBar1));
-    Control(window_, L"STATIC", kLoseDataText, kLabel, kLabel3Id, scale.Rect(design::kLabel3));
+    Control(window_, L"STATIC", kNotRespondingText, kLabel, kLabel1Id,
+            RectOf(scale, design::kLabel1));
+    Control(window_, L"STATIC", kReturnText, kLabel, kLabel2Id, RectOf(scale, design::kLabel2));
+    Control(window_, PROGRESS_CLASSW, "", 0, kProgressBarId, RectOf(scale, design::kProgressBar1));
+    Control(window_, L"STATIC", kLoseDataText, kLabel, kLabel3Id, RectOf(scale, design::kLabel3));
     // Made in tab order: "Cancel" first, the default button.
     Control(window_, L"BUTTON", kCancelCaption, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-            kCancelId, scale.Rect(design::kCancelButton));
+            kCancelId, RectOf(scale, design::kCancelButton));
     Control(window_, L"BUTTON", kEndNowCaption, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kEndNowId,
-            scale.Rect(design::kEndNowButton));
+            RectOf(scale, design::kEndNowButton));
     ::SendMessageW(window_, DM_SETDEFID, kCancelId, 0);
     SetFontOnChildren(window_, reinterpret_cast<HFONT>(::SendMessageW(window_, WM_GETFONT, 0, 0)));
 }
@@ -185,7 +186,7 @@ void FNotResponding::ClearFormIcon() {
 void FNotResponding::SetLabel2Top(double twips) {
     HWND label2 = Item(kLabel2Id);
     const RECT place = PlaceInParent(label2);
-    ::SetWindowPos(label2, nullptr, place.left, TwipsScale().Y(twips), 0, 0,
+    ::SetWindowPos(label2, nullptr, place.left, ScreenScale().Y(twips), 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

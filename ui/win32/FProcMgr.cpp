@@ -32,7 +32,7 @@ FProcMgr::FProcMgr()
 
     // The designed places, in twips; the layout replaces most of them.
     namespace design = MainWindowDesign;
-    const TwipsScale scale;
+    const TwipsScale scale = ScreenScale();
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     RECT outer{0, 0, scale.X(design::kClientWidth), scale.Y(design::kClientHeight)};
     ::AdjustWindowRectEx(&outer, style, FALSE, WS_EX_CONTROLPARENT);
@@ -44,14 +44,14 @@ FProcMgr::FProcMgr()
     ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
     ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
 
-    TabStrip1_ = std::make_unique<TabStrip>(window_, scale.Rect(design::kTabStrip1));
+    TabStrip1_ = std::make_unique<TabStrip>(window_, RectOf(scale, design::kTabStrip1));
     TabStrip1_->AddTab(kProcessesTabText);
     // Above the tab strip, which clips itself against it.
-    Frame1_ = std::make_unique<Frame>(window_, scale.Rect(design::kFrame1));
+    Frame1_ = std::make_unique<Frame>(window_, RectOf(scale, design::kFrame1));
     ::SetWindowPos(Frame1_->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ListView1_ =
-        std::make_unique<ProcessListView>(Frame1_->Handle(), scale.Rect(design::kListView1));
-    const RECT button = scale.Rect(design::kCommand1);
+        std::make_unique<ProcessListView>(Frame1_->Handle(), RectOf(scale, design::kListView1));
+    const RECT button = RectOf(scale, design::kCommand1);
     Command1_ = ::CreateWindowExW(
         0, L"BUTTON", WideFromUtf8(kEndProcessCaption).c_str(),
         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, button.left, button.top,

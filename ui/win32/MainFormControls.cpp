@@ -22,7 +22,7 @@ double MainFormControls::ScaleHeight() const {
 }
 
 TwipsRect MainFormControls::TabStrip() const {
-    return scale_.Twips(PlaceInParent(tabStrip_.Handle()));
+    return TwipsOf(scale_, PlaceInParent(tabStrip_.Handle()));
 }
 
 void MainFormControls::MoveTabStrip(const TwipsRect& place) {
@@ -30,11 +30,11 @@ void MainFormControls::MoveTabStrip(const TwipsRect& place) {
 }
 
 TwipsRect MainFormControls::TabClientArea() const {
-    return scale_.Twips(tabStrip_.ClientArea());
+    return TwipsOf(scale_, tabStrip_.ClientArea());
 }
 
 TwipsRect MainFormControls::Frame() const {
-    return scale_.Twips(PlaceInParent(frame_.Handle()));
+    return TwipsOf(scale_, PlaceInParent(frame_.Handle()));
 }
 
 void MainFormControls::MoveFrame(const TwipsRect& place) {
@@ -42,7 +42,7 @@ void MainFormControls::MoveFrame(const TwipsRect& place) {
 }
 
 TwipsRect MainFormControls::List() const {
-    return scale_.Twips(PlaceInParent(list_));
+    return TwipsOf(scale_, PlaceInParent(list_));
 }
 
 void MainFormControls::MoveList(const TwipsRect& place) {
@@ -50,7 +50,7 @@ void MainFormControls::MoveList(const TwipsRect& place) {
 }
 
 TwipsRect MainFormControls::Button() const {
-    return scale_.Twips(PlaceInParent(button_));
+    return TwipsOf(scale_, PlaceInParent(button_));
 }
 
 void MainFormControls::MoveButton(double left, double top) {
@@ -59,7 +59,7 @@ void MainFormControls::MoveButton(double left, double top) {
 }
 
 void MainFormControls::Move(HWND control, const TwipsRect& place) const {
-    const RECT pixels = scale_.Rect(place);
+    const RECT pixels = RectOf(scale_, place);
     ::SetWindowPos(control, nullptr, pixels.left, pixels.top, pixels.right - pixels.left,
                    pixels.bottom - pixels.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }

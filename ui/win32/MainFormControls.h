@@ -36,7 +36,7 @@ public:
 private:
     void Move(HWND control, const TwipsRect& place) const;
 
-    TwipsScale scale_;
+    TwipsScale scale_ = ScreenScale();
     HWND window_;
     const win32_ui::TabStrip& tabStrip_;
     win32_ui::Frame& frame_;

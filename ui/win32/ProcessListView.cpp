@@ -12,10 +12,6 @@ using win32_backend::WideFromUtf8;
 
 namespace {
 
-bool ValidColumn(int column) {
-    return column >= 1 && column <= 4;
-}
-
 struct SortRanks {
     std::unordered_map<const ListRow*, int> rankOf;
 };
@@ -32,19 +28,15 @@ int CALLBACK CompareByRank(LPARAM first, LPARAM second, LPARAM ranks) {
 } // namespace
 
 ProcessRow::ProcessRow(ProcessListView& list, std::string key, std::string_view text)
-    : list_(list), key_(std::move(key)) {
-    cells_[0] = text;
-}
+    : list_(list), key_(std::move(key)), cells_(text) {}
 
 std::string ProcessRow::Cell(int column) const {
-    return ValidColumn(column) ? cells_[static_cast<std::size_t>(column - 1)] : std::string();
+    return cells_.Get(column);
 }
 
 void ProcessRow::SetCell(int column, std::string_view text) {
-    if (!ValidColumn(column))
-        return;
-    cells_[static_cast<std::size_t>(column - 1)] = text;
-    list_.WriteCell(*this, column, text);
+    if (cells_.Set(column, text))
+        list_.WriteCell(*this, column, text);
 }
 
 bool ProcessRow::IsSelected() const {

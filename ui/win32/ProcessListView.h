@@ -4,6 +4,7 @@
 
 #include "platform/win32/WindowsApi.h"
 #include "ui/ReportList.h"
+#include "ui/RowCells.h"
 #include "ui/win32/Twips.h"
 
 #include <array>
@@ -32,9 +33,7 @@ private:
     ProcessListView& list_;
     std::string key_;
     std::string tag_;
-    // The cells' texts as last written, so that reading them asks the
-    // control nothing.
-    std::array<std::string, 4> cells_;
+    RowCells cells_;
 };
 
 class ProcessListView final : public ReportList {
@@ -83,7 +82,7 @@ private:
     void WriteCell(const ProcessRow& row, int column, std::string_view text);
     int TextWidthPixels(std::string_view text) const;
 
-    TwipsScale scale_;
+    TwipsScale scale_ = ScreenScale();
     HWND window_;
     std::unordered_map<std::string, std::unique_ptr<ProcessRow>> rows_;
 };

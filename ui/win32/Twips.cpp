@@ -1,43 +1,31 @@
 #include "ui/win32/Twips.h"
 
-#include <cmath>
-
 namespace vellmark::win32_ui {
 
 namespace {
 
+// 0 when the screen cannot be asked; the scale then takes 96.
 int ScreenDpi(int index) {
     HDC screen = ::GetDC(nullptr);
     const int dpi = screen != nullptr ? ::GetDeviceCaps(screen, index) : 0;
     if (screen != nullptr)
         ::ReleaseDC(nullptr, screen);
-    return dpi > 0 ? dpi : 96;
+    return dpi;
 }
 
 } // namespace
 
-TwipsScale::TwipsScale() : dpiX_(ScreenDpi(LOGPIXELSX)), dpiY_(ScreenDpi(LOGPIXELSY)) {}
-
-int TwipsScale::X(double twips) const {
-    return static_cast<int>(std::lround(twips * dpiX_ / 1440));
+TwipsScale ScreenScale() {
+    return TwipsScale(ScreenDpi(LOGPIXELSX), ScreenDpi(LOGPIXELSY));
 }
 
-int TwipsScale::Y(double twips) const {
-    return static_cast<int>(std::lround(twips * dpiY_ / 1440));
+RECT RectOf(const TwipsScale& scale, const TwipsRect& place) {
+    const PixelRect pixels = scale.Pixels(place);
+    return RECT{pixels.left, pixels.top, pixels.right, pixels.bottom};
 }
 
-RECT TwipsScale::Rect(const TwipsRect& place) const {
-    return Rect(place.left, place.top, place.width, place.height);
-}
-
-// Edges are scaled, not sizes, so that neighbours stay flush.
-RECT TwipsScale::Rect(double left, double top, double width, double height) const {
-    return RECT{X(left), Y(top), X(left + width), Y(top + height)};
-}
-
-TwipsRect TwipsScale::Twips(const RECT& pixels) const {
-    return {TwipsX(pixels.left), TwipsY(pixels.top), TwipsX(pixels.right - pixels.left),
-            TwipsY(pixels.bottom - pixels.top)};
+TwipsRect TwipsOf(const TwipsScale& scale, const RECT& pixels) {
+    return scale.Twips({pixels.left, pixels.top, pixels.right, pixels.bottom});
 }
 
 } // namespace vellmark::win32_ui

@@ -3,20 +3,8 @@
 // and the program exits with kMainClosed.
 #include "HelperWindow.h"
 
-namespace {
-
-LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DESTROY) {
-        PostQuitMessage(helper::kMainClosed);
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-} // namespace
-
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int show) {
     const HANDLE parent = helper::ParentFrom(commandLine);
-    ShowWindow(helper::MakeWindow(instance, L"VellmarkCloses", Procedure), show);
+    ShowWindow(helper::MakeWindow(instance, L"VellmarkCloses", helper::QuitWhenDestroyed), show);
     return helper::RunMessageLoop(parent);
 }

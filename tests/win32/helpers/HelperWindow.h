@@ -23,6 +23,16 @@ inline HANDLE ParentFrom(const wchar_t* commandLine) {
     return OpenProcess(SYNCHRONIZE, FALSE, pid);
 }
 
+// The window procedure of a helper that closes when asked: WM_CLOSE
+// destroys the window, and the program exits with kMainClosed.
+inline LRESULT CALLBACK QuitWhenDestroyed(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) {
+        PostQuitMessage(kMainClosed);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
 // A top-level window of a class registered for it; owned by owner, if any.
 inline HWND MakeWindow(HINSTANCE instance, const wchar_t* className, WNDPROC procedure,
                        HWND owner = nullptr) {
