@@ -240,7 +240,16 @@ TEST(LinuxProcesses, KernelThreadGivesNeutralResults) {
     // kthreadd is PID 2 where the kernel's threads are visible.
     if (testing::ProcessState(2) == '\0')
         GTEST_SKIP() << "no kernel thread is visible";
-    Handle handle(kProcessQueryInformation | kProcessVmRead | kProcessTerminate, 2);
+    // kthreadd is root's: a normal user may not signal it, so the right to
+    // end it is refused; it has no memory to hide, so reading is allowed.
+    const std::uint32_t read = kProcessQueryInformation | kProcessVmRead;
+    const bool privileged = ::geteuid() == 0;
+    if (!privileged) {
+        Handle refused(read | kProcessTerminate, 2);
+        EXPECT_FALSE(refused.Get());
+        EXPECT_EQ(refused.OpenError(), kErrorAccessDenied);
+    }
+    Handle handle(privileged ? read | kProcessTerminate : read, 2);
     ASSERT_TRUE(handle.Get());
     System& system = NativeSystem();
     bool ok = false;
