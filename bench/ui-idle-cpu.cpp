@@ -1,72 +1,53 @@
-// The program's CPU use while idle: vellmark-procmgr on an Xvfb of its
-// own with about 1,000 more processes to list, user and system time over
-// one minute of wall time (after a few seconds to settle).
+// The window's CPU use at rest next to top's over the same seconds:
+// vellmark-procmgr on an Xvfb of its own and `top -b -d 2` (output
+// discarded), both started together over about as many processes as the
+// second argument says (paused children of our own make up the rest). User
+// and system time of each over the first argument's seconds of wall time,
+// after five seconds to settle. Prints one line:
+//   idle PROCESSES SECONDS WINDOW_PERCENT_OF_A_CORE TOP_PERCENT_OF_A_CORE
+#include "Measure.h"
 #include "PausedChildren.h"
 #include "tests/x11/XvfbServer.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <spawn.h>
-#include <string>
 #include <thread>
 
-extern char** environ;
-
-namespace {
-
-// utime + stime of a process, in clock ticks; -1 when it has gone.
-long long CpuTicks(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(file)), {});
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::size_t at = close + 2;
-    // Fields after the name: state is the 3rd; utime and stime the 14th and 15th.
-    for (int field = 3; field < 14; ++field)
-        at = stat.find(' ', at) + 1;
-    char* end = nullptr;
-    const long long user = std::strtoll(stat.c_str() + at, &end, 10);
-    const long long system = std::strtoll(end, nullptr, 10);
-    return user + system;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
+    using namespace vellmark::bench;
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
-    const vellmark::bench::PausedChildren children(1000);
+    const int total = argc > 2 ? std::atoi(argv[2]) : 1000;
+    const PausedChildren children(ExtraFor(total));
     vellmark::testing::XvfbServer server;
     setenv("DISPLAY", server.DisplayName().c_str(), 1);
     unsetenv("QT_QPA_PLATFORM");
 
-    pid_t program = 0;
-    char path[] = VELLMARK_PROGRAM;
-    char* arguments[] = {path, nullptr};
-    if (posix_spawn(&program, path, nullptr, nullptr, arguments, environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", path);
+    Started program(SpawnQuiet({VELLMARK_PROGRAM}));
+    Started top(SpawnQuiet({"top", "-b", "-d", "2"}));
+    if (program.Pid() < 0 || top.Pid() < 0) {
+        std::fprintf(stderr, "cannot start the program or top\n");
         return 1;
     }
     std::this_thread::sleep_for(std::chrono::seconds(5));
-    const long long before = CpuTicks(program);
-    const auto start = std::chrono::steady_clock::now();
+    const int processes = ProcessCount();
+    const long long programBefore = CpuTicks(program.Pid());
+    const long long topBefore = CpuTicks(top.Pid());
+    const auto start = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const long long after = CpuTicks(program);
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    kill(program, SIGKILL);
-    waitpid(program, nullptr, 0);
-    if (before < 0 || after < 0) {
-        std::fprintf(stderr, "the program did not stay up\n");
+    const long long programAfter = CpuTicks(program.Pid());
+    const long long topAfter = CpuTicks(top.Pid());
+    const double wall = MsSince(start) / 1000;
+    program.End();
+    top.End();
+    if (programBefore < 0 || programAfter < 0 || topBefore < 0 || topAfter < 0) {
+        std::fprintf(stderr, "the program or top did not stay up\n");
         return 1;
     }
-    const double cpu =
-        static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    std::printf(
-        "idle over %.0f s with %zu extra processes: %.2f s CPU (user+system), %.2f%% of one core\n",
-        wall, children.Count(), cpu, 100 * cpu / wall);
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    const auto percent = [&](long long before, long long after) {
+        return 100 * static_cast<double>(after - before) / tick / wall;
+    };
+    std::printf("idle %d %.0f %.2f %.2f\n", processes, wall, percent(programBefore, programAfter),
+                percent(topBefore, topAfter));
     return 0;
 }

@@ -1,0 +1,119 @@
+// What the benchmarks share: wall-clock milliseconds, medians, the count
+// of processes the machine has, a program's CPU ticks and resident memory,
+// and starting a whole command with its output discarded.
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace vellmark::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+inline double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The numeric entries of /proc: every process this PID namespace sees.
+inline int ProcessCount() {
+    int count = 0;
+    if (DIR* proc = ::opendir("/proc")) {
+        while (const dirent* entry = ::readdir(proc)) {
+            if (std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
+                ++count;
+        }
+        ::closedir(proc);
+    }
+    return count;
+}
+
+// How many more processes make the machine's count about `total`.
+inline int ExtraFor(int total) {
+    return std::max(0, total - ProcessCount());
+}
+
+// utime + stime of a process, in clock ticks; -1 when it has gone.
+inline long long CpuTicks(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), {});
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::size_t at = close + 2;
+    // Fields after the name: state is the 3rd; utime and stime the 14th and 15th.
+    for (int field = 3; field < 14; ++field)
+        at = stat.find(' ', at) + 1;
+    char* end = nullptr;
+    const long long user = std::strtoll(stat.c_str() + at, &end, 10);
+    const long long system = std::strtoll(end, nullptr, 10);
+    return user + system;
+}
+
+// VmRSS of a process ("self" for this one), in KiB; -1 when unknown.
+inline long ResidentKiB(const std::string& pid = "self") {
+    std::ifstream status("/proc/" + pid + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+// Starts argv[0] (searched on PATH) with its standard output and error
+// going to /dev/null; -1 when it does not start.
+inline pid_t SpawnQuiet(std::vector<const char*> argv) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr,
+                                   const_cast<char* const*>(argv.data()), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+}
+
+// A started program, killed and reaped when it goes.
+class Started {
+public:
+    explicit Started(pid_t pid) : pid_(pid) {}
+    ~Started() { End(); }
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+    pid_t Pid() const { return pid_; }
+    void End() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_;
+};
+
+} // namespace vellmark::bench
