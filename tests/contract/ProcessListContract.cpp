@@ -33,7 +33,7 @@ bool Lists(const std::vector<std::int32_t>& ids, std::uint32_t needed, std::int3
 
 TEST_P(SeamContract, AListThatFitsIsWrittenWholeWithItsSize) {
     const std::int32_t pid = world().StartWaiting();
-    std::vector<std::int32_t> ids(8192);
+    std::vector<std::int32_t> ids(65536); // room for a busy machine
     std::uint32_t needed = 0;
     ASSERT_TRUE(system().EnumProcesses(ids, needed));
     EXPECT_EQ(needed % kIdSize, 0u);

@@ -423,12 +423,15 @@ public:
     }
     bool EnumProcesses(std::span<std::int32_t> ids, std::uint32_t& bytesNeeded) override {
         const bool listed = ForwardingSystem::EnumProcesses(ids, bytesNeeded);
-        if (armed) {
+        // A list that did not fit is asked for again: the children end
+        // after the one that lists them.
+        if (armed && listed) {
             const auto shown = ids.first(std::min<std::size_t>(bytesNeeded / 4, ids.size()));
             for (const pid_t child : children_)
-                listedAll = listedAll && listed &&
-                            std::find(shown.begin(), shown.end(), child) != shown.end();
+                listedAll =
+                    listedAll && std::find(shown.begin(), shown.end(), child) != shown.end();
             EndChildren();
+            armed = false;
         }
         return listed;
     }

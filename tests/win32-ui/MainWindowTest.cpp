@@ -202,11 +202,13 @@ TEST_F(MainWindowTest, HeaderClicksSortByNameRefreshOnPidAndDoNothingOnTheMemory
         EXPECT_EQ(Names(), before) << column;
         EXPECT_EQ(RowOf(helper), nullptr) << column;
     }
+    const int rowsBefore = List().Count();
     click(kPidColumn);
     ListRow* row = RowOf(helper);
     ASSERT_NE(row, nullptr);
-    // The list no longer keeps itself sorted: the new row comes last.
-    EXPECT_EQ(List().PositionOf(*row), List().Count());
+    // The list no longer keeps itself sorted: the new row comes after
+    // every row that was there (other processes may have started too).
+    EXPECT_GT(List().PositionOf(*row), rowsBefore) << shown();
 }
 
 TEST_F(MainWindowTest, AMouseReleaseOverARowEnablesTheButtonAndOverEmptySpaceDisablesIt) {
