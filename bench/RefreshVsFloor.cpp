@@ -7,6 +7,7 @@
 //   refresh PROCESSES REFRESH_MS FLOOR_MS KIB_PER_PROCESS
 #include "Measure.h"
 #include "PausedChildren.h"
+#include "StatFloor.h"
 #include "inventory/CProcesses.h"
 
 #include <cstdio>
@@ -24,45 +25,15 @@ struct FloorRecord {
     long residentPages = 0;
 };
 
-std::size_t ReadAt(int directory, const char* name, char* buffer, std::size_t size) {
-    const int fd = ::openat(directory, name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    const ssize_t got = ::read(fd, buffer, size - 1);
-    ::close(fd);
-    const std::size_t length = got > 0 ? static_cast<std::size_t>(got) : 0;
-    buffer[length] = '\0';
-    return length;
-}
-
 std::vector<FloorRecord> Floor() {
     std::vector<FloorRecord> records;
-    DIR* proc = ::opendir("/proc");
-    if (proc == nullptr)
-        return records;
-    char buffer[1024];
-    while (const dirent* entry = ::readdir(proc)) {
-        if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
-            continue;
-        const int directory = ::openat(::dirfd(proc), entry->d_name, O_RDONLY | O_DIRECTORY);
-        if (directory < 0)
-            continue;
+    ForEachProcess([&records](int pid, std::string_view name, long residentPages) {
         FloorRecord record;
-        record.pid = std::atoi(entry->d_name);
-        if (ReadAt(directory, "stat", buffer, sizeof buffer) > 0) {
-            const char* open = std::strchr(buffer, '(');
-            const char* close = std::strrchr(buffer, ')');
-            if (open && close && close > open) {
-                const auto length = std::min<std::size_t>(close - open - 1, 15);
-                std::memcpy(record.name, open + 1, length);
-            }
-        }
-        if (ReadAt(directory, "statm", buffer, sizeof buffer) > 0)
-            std::sscanf(buffer, "%*d %ld", &record.residentPages);
-        ::close(directory);
+        record.pid = pid;
+        std::memcpy(record.name, name.data(), std::min<std::size_t>(name.size(), 15));
+        record.residentPages = residentPages;
         records.push_back(record);
-    }
-    ::closedir(proc);
+    });
     return records;
 }
 

@@ -1,0 +1,63 @@
+// The least the kernel allows for a process list: open each /proc/PID and
+// read its stat and statm. The floor of the refresh benchmark and the
+// minimal Qt list both read the processes this way.
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string_view>
+#include <unistd.h>
+
+namespace vellmark::bench {
+
+inline std::size_t ReadAt(int directory, const char* name, char* buffer, std::size_t size) {
+    const int fd = ::openat(directory, name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const ssize_t got = ::read(fd, buffer, size - 1);
+    ::close(fd);
+    const std::size_t length = got > 0 ? static_cast<std::size_t>(got) : 0;
+    buffer[length] = '\0';
+    return length;
+}
+
+// Calls visit(pid, name, residentPages) for every process in /proc: the
+// name from stat (between the first '(' and the last ')'), the resident
+// pages from statm.
+template <class Visit> void ForEachProcess(Visit&& visit) {
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr)
+        return;
+    char buffer[1024];
+    while (const dirent* entry = ::readdir(proc)) {
+        if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
+            continue;
+        const int directory = ::openat(::dirfd(proc), entry->d_name, O_RDONLY | O_DIRECTORY);
+        if (directory < 0)
+            continue;
+        std::string_view name;
+        char nameBuffer[64] = {};
+        if (ReadAt(directory, "stat", buffer, sizeof buffer) > 0) {
+            const char* open = std::strchr(buffer, '(');
+            const char* close = std::strrchr(buffer, ')');
+            if (open && close && close > open) {
+                const auto length = std::min<std::size_t>(close - open - 1, sizeof nameBuffer - 1);
+                std::memcpy(nameBuffer, open + 1, length);
+                name = std::string_view(nameBuffer, length);
+            }
+        }
+        long pages = 0;
+        if (ReadAt(directory, "statm", buffer, sizeof buffer) > 0)
+            std::sscanf(buffer, "%*d %ld", &pages);
+        ::close(directory);
+        visit(std::atoi(entry->d_name), name, pages);
+    }
+    ::closedir(proc);
+}
+
+} // namespace vellmark::bench
