@@ -52,30 +52,35 @@ public:
 
     bool HasWindows() override { return HasDisplay(); }
     WindowedProcess StartWindowed(WindowKind kind) override {
+        // Each kind's helper program, the class of its unowned window, and
+        // of the window that window owns, if any.
+        struct Helper {
+            const wchar_t* program;
+            const wchar_t* unownedClass;
+            const wchar_t* ownedClass;
+        };
+        const Helper helper = [kind]() -> Helper {
+            switch (kind) {
+            case WindowKind::ClosesOnRequest:
+                return {kCloses, kClosesClass, nullptr};
+            case WindowKind::IgnoresRequest:
+                return {kIgnores, kIgnoresClass, nullptr};
+            case WindowKind::OwnedByHidden:
+                return {kOwned, kOwnerClass, kOwnedClass};
+            case WindowKind::HiddenUnowned:
+                break;
+            }
+            return {kHidden, kHiddenClass, nullptr};
+        }();
+        // The window whose coming says the helper is ready: the owned one
+        // where there is one.
+        const wchar_t* readyClass = helper.ownedClass ? helper.ownedClass : helper.unownedClass;
         WindowedProcess process;
-        switch (kind) {
-        case WindowKind::ClosesOnRequest:
-            process.pid = Start(kCloses, kClosesClass).Pid();
-            process.unowned = HandleOf(FindWindowOf(process.pid, kClosesClass));
-            process.unownedClass = Utf8(kClosesClass);
-            break;
-        case WindowKind::IgnoresRequest:
-            process.pid = Start(kIgnores, kIgnoresClass).Pid();
-            process.unowned = HandleOf(FindWindowOf(process.pid, kIgnoresClass));
-            process.unownedClass = Utf8(kIgnoresClass);
-            break;
-        case WindowKind::OwnedByHidden:
-            process.pid = Start(kOwned, kOwnedClass).Pid();
-            process.unowned = HandleOf(FindWindowOf(process.pid, kOwnerClass));
-            process.owned = HandleOf(FindWindowOf(process.pid, kOwnedClass));
-            process.unownedClass = Utf8(kOwnerClass);
-            break;
-        case WindowKind::HiddenUnowned:
-            process.pid = Start(kHidden, kHiddenClass).Pid();
-            process.unowned = HandleOf(FindWindowOf(process.pid, kHiddenClass));
-            process.unownedClass = Utf8(kHiddenClass);
-            break;
-        }
+        process.pid = Start(helper.program, readyClass).Pid();
+        process.unowned = HandleOf(FindWindowOf(process.pid, helper.unownedClass));
+        if (helper.ownedClass != nullptr)
+            process.owned = HandleOf(FindWindowOf(process.pid, helper.ownedClass));
+        process.unownedClass = Utf8(helper.unownedClass);
         return process;
     }
 

@@ -2,6 +2,7 @@
 
 #include "Png.h"
 #include "platform/win32/WideText.h"
+#include "ui/win32/GdiObjects.h"
 #include "ui/win32/MessagePump.h"
 
 #include <thread>
@@ -142,19 +143,12 @@ bool SaveScreenshot(HWND window, const std::string& name) {
     if (width <= 0 || height <= 0)
         return false;
 
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap == nullptr)
+    const win32_ui::UniqueBitmap bitmap = win32_ui::TopDownBitmap(width, height, bits);
+    if (!bitmap)
         return false;
     HDC memory = ::CreateCompatibleDC(nullptr);
-    HGDIOBJ previous = ::SelectObject(memory, bitmap);
+    HGDIOBJ previous = ::SelectObject(memory, bitmap.get());
     // What the window's own device context shows, frame included.
     HDC source = ::GetWindowDC(window);
     const bool copied = ::BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY) != 0;
@@ -164,7 +158,6 @@ bool SaveScreenshot(HWND window, const std::string& name) {
                                       static_cast<std::uint32_t*>(bits) + width * height);
     ::SelectObject(memory, previous);
     ::DeleteDC(memory);
-    ::DeleteObject(bitmap);
     if (!copied)
         return false;
 

@@ -13,16 +13,8 @@ UniqueIcon ComputerIconHandle(int size) {
     const std::vector<std::uint32_t> pixels = IconPixels(rows);
 
     // The colours with their alpha, top row first.
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = side;
-    info.bmiHeader.biHeight = -side;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    const UniqueBitmap colour(
-        ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const UniqueBitmap colour = TopDownBitmap(side, side, bits);
     if (!colour || bits == nullptr)
         return UniqueIcon(static_cast<HICON>(nullptr));
     std::memcpy(bits, pixels.data(), pixels.size() * sizeof(std::uint32_t));

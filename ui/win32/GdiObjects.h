@@ -28,6 +28,10 @@ struct WindowDeleter {
 };
 using UniqueWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDeleter>;
 
+// A 32-bit colour bitmap of width x height, top row first; bits points at
+// its pixels (0x00RRGGBB each). Null on failure.
+UniqueBitmap TopDownBitmap(int width, int height, void*& bits);
+
 // The font the system uses for message boxes and dialogs.
 UniqueFont MessageFont();
 
