@@ -12,6 +12,7 @@
 #include "Measure.h"
 #include "PausedChildren.h"
 #include "ProcessSample.h"
+#include "platform/linux/UniqueFd.h"
 #include "tests/x11/XvfbServer.h"
 
 #include <algorithm>
@@ -177,12 +178,15 @@ int main(int argc, char** argv) {
                                          ? std::string("QT_QPA_PLATFORM=") + platform
                                          : "QT_QPA_PLATFORM unset (Qt picks xcb from DISPLAY)";
 
-    int churnOutput[2];
-    if (::pipe2(churnOutput, O_CLOEXEC) != 0)
+    using vellmark::linux_backend::UniqueFd;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
         return 1;
+    const UniqueFd churnOutput(ends[0]);
+    UniqueFd churnInput(ends[1]);
     const std::string rateText = std::to_string(rate);
-    Started churn(SpawnClean({VELLMARK_CHURN, rateText.c_str()}, churnOutput[1]));
-    ::close(churnOutput[1]);
+    Started churn(SpawnClean({VELLMARK_CHURN, rateText.c_str()}, churnInput.Get()));
+    churnInput.Reset(); // so that the read below ends when the churn does
     Started window(SpawnClean({VELLMARK_PROGRAM}));
     if (churn.Pid() < 0 || window.Pid() < 0) {
         std::fprintf(stderr, "cannot start the window or the churn\n");
@@ -227,8 +231,7 @@ int main(int argc, char** argv) {
 
     ::kill(churn.Pid(), SIGTERM);
     char line[256] = {};
-    const ssize_t got = ::read(churnOutput[0], line, sizeof line - 1);
-    ::close(churnOutput[0]);
+    const ssize_t got = ::read(churnOutput.Get(), line, sizeof line - 1);
     ::waitpid(churn.Pid(), nullptr, 0);
     long long started = 0, ended = 0;
     double churnSeconds = 0;
@@ -247,9 +250,9 @@ int main(int argc, char** argv) {
         most = std::max(most, point.processes);
     }
     std::printf("The window (%s) on an Xvfb of its own for %.1f minutes, sampled every %.0f s; "
-                "%d to %d processes at the samples (%zu of them paused children); %lld processes "
-                "started and %lld ended "
-                "around it (%.1f a second); the window used %.1f %% of a core.\n\n",
+                "%d to %d processes at the samples (%zu of them paused children); "
+                "%lld processes started and %lld ended around it (%.1f a second); "
+                "the window used %.1f %% of a core.\n\n",
                 platformText.c_str(), wallSeconds / 60, every, fewest, most, paused.Count(),
                 started, ended, started / churnSeconds,
                 100.0 * static_cast<double>(ticksAfter - ticksBefore) /
