@@ -1,6 +1,10 @@
 // How long the list's part of a tick takes next to the collection's
-// refresh, on about 1,000 processes: the list unchanged, and every usage
-// cell changed. Offscreen Qt list view, as the window has it.
+// refresh, and what it costs a row, on about as many processes as the
+// argument says (paused children of our own make up the rest): the first
+// fill of an empty list, a pass that changes nothing, and one where every
+// usage cell changed. Offscreen Qt list view, as the window has it.
+// Prints one line per measure: the milliseconds and the microseconds a row.
+#include "Measure.h"
 #include "PausedChildren.h"
 #include "inventory/CProcesses.h"
 #include "ui/MainWindowDesign.h"
@@ -8,28 +12,31 @@
 #include "ui/qt/ProcessListView.h"
 
 #include <QApplication>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::duration elapsed) {
-    return std::chrono::duration<double, std::milli>(elapsed).count();
-}
+using namespace vellmark::bench;
 
 template <class Work> double AverageMs(int rounds, Work&& work) {
     const auto start = Clock::now();
     for (int i = 0; i < rounds; ++i)
         work();
-    return Milliseconds(Clock::now() - start) / rounds;
+    return MsSince(start) / rounds;
+}
+
+void Print(const char* what, double ms, int rows) {
+    std::printf("%-30s %9.3f ms  %7.3f us a row\n", what, ms, 1000 * ms / std::max(rows, 1));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const vellmark::bench::PausedChildren children(1000);
+    const int total = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 20;
+    const PausedChildren children(ExtraFor(total));
+    usleep(200000); // let them reach pause()
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
 
@@ -41,29 +48,31 @@ int main(int argc, char** argv) {
     list.SetSorted(true);
     vellmark::RowIdentities identities;
     const auto noButton = [](bool) {};
-    vellmark::RefreshList(processes, list, identities, noButton);
+    processes.Refresh();
+    auto start = Clock::now();
+    vellmark::ReconcileList(processes, list, identities, noButton);
+    const double fillMs = MsSince(start);
     vellmark::ReconcileList(processes, list, identities, noButton);
 
-    constexpr int kRounds = 20;
-    const double refreshMs = AverageMs(kRounds, [&] { processes.Refresh(); });
+    const double refreshMs = AverageMs(rounds, [&] { processes.Refresh(); });
     const double unchangedMs =
-        AverageMs(kRounds, [&] { vellmark::ReconcileList(processes, list, identities, noButton); });
+        AverageMs(rounds, [&] { vellmark::ReconcileList(processes, list, identities, noButton); });
 
     double changedMs = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         for (int i = 1; i <= view.Count(); ++i)
             view.Row(i)->SetCell(vellmark::kMemUsageColumn, "1 K");
-        const auto start = Clock::now();
+        start = Clock::now();
         vellmark::ReconcileList(processes, list, identities, noButton);
-        changedMs += Milliseconds(Clock::now() - start);
+        changedMs += MsSince(start);
     }
-    changedMs /= kRounds;
+    changedMs /= rounds;
 
-    std::printf("rows: %d (paused children: %zu)\n", view.Count(), children.Count());
-    std::printf("CProcesses::Refresh:          %8.3f ms\n", refreshMs);
-    std::printf("list, nothing changed:        %8.3f ms  (%.1f%% of the tick)\n", unchangedMs,
-                100 * unchangedMs / (refreshMs + unchangedMs));
-    std::printf("list, every usage changed:    %8.3f ms  (%.1f%% of the tick)\n", changedMs,
-                100 * changedMs / (refreshMs + changedMs));
+    const int rows = view.Count();
+    std::printf("rows: %d (paused children: %zu)\n", rows, children.Count());
+    Print("CProcesses::Refresh", refreshMs, rows);
+    Print("list, first fill", fillMs, rows);
+    Print("list, nothing changed", unchangedMs, rows);
+    Print("list, every usage changed", changedMs, rows);
     return 0;
 }
