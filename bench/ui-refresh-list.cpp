@@ -1,6 +1,13 @@
 // How long the list's part of a tick takes next to the collection's
-// refresh, on about 1,000 processes: the list unchanged, and every usage
-// cell changed. Offscreen Qt list view, as the window has it.
+// refresh, and what it costs a row, on about as many processes as the
+// argument says (paused children of our own make up the rest): the first
+// fill of an empty list, a pass that changes nothing, and one where every
+// usage cell changed (medians of several runs). Offscreen Qt list view, as
+// the window has it.
+// Prints one line per measure: the milliseconds and the microseconds a row;
+// then one line for scripts/bench (microseconds a row):
+//   list ROWS FILL_US UNCHANGED_US CHANGED_US
+#include "Measure.h"
 #include "PausedChildren.h"
 #include "inventory/CProcesses.h"
 #include "ui/MainWindowDesign.h"
@@ -8,62 +15,95 @@
 #include "ui/qt/ProcessListView.h"
 
 #include <QApplication>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace vellmark::bench;
 
-double Milliseconds(Clock::duration elapsed) {
-    return std::chrono::duration<double, std::milli>(elapsed).count();
+// The median of several runs, so that a run the machine slowed does not
+// count.
+template <class Work> double MedianMs(int rounds, Work&& work) {
+    std::vector<double> runs;
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = Clock::now();
+        work();
+        runs.push_back(MsSince(start));
+    }
+    return Median(runs);
 }
 
-template <class Work> double AverageMs(int rounds, Work&& work) {
-    const auto start = Clock::now();
-    for (int i = 0; i < rounds; ++i)
-        work();
-    return Milliseconds(Clock::now() - start) / rounds;
+// The list as the window makes it: four columns, kept sorted.
+struct ListUnderTest {
+    ListUnderTest() {
+        for (const auto& column : vellmark::kColumns)
+            view.AddColumn(column.header, column.alignment, std::nullopt);
+        list.SetSorted(true);
+    }
+    void Reconcile(const vellmark::CProcesses& processes) {
+        vellmark::ReconcileList(processes, list, identities, [](bool) {});
+    }
+
+    vellmark::ProcessListView view;
+    vellmark::ProcessList list{view};
+    vellmark::RowIdentities identities;
+};
+
+void Print(const char* what, double ms, int rows) {
+    std::printf("%-30s %9.3f ms  %7.3f us a row\n", what, ms, 1000 * ms / std::max(rows, 1));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const vellmark::bench::PausedChildren children(1000);
+    const int total = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 20;
+    const PausedChildren children(ExtraFor(total));
+    usleep(200000); // let them reach pause()
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
 
     vellmark::CProcesses processes;
-    vellmark::ProcessListView view;
-    for (const auto& column : vellmark::kColumns)
-        view.AddColumn(column.header, column.alignment, std::nullopt);
-    vellmark::ProcessList list(view);
-    list.SetSorted(true);
-    vellmark::RowIdentities identities;
-    const auto noButton = [](bool) {};
-    vellmark::RefreshList(processes, list, identities, noButton);
-    vellmark::ReconcileList(processes, list, identities, noButton);
+    processes.Refresh();
+    ListUnderTest tested;
+    vellmark::ProcessListView& view = tested.view;
+    auto start = Clock::now();
+    tested.Reconcile(processes);
+    std::vector<double> fills{MsSince(start)};
+    tested.Reconcile(processes);
 
-    constexpr int kRounds = 20;
-    const double refreshMs = AverageMs(kRounds, [&] { processes.Refresh(); });
-    const double unchangedMs =
-        AverageMs(kRounds, [&] { vellmark::ReconcileList(processes, list, identities, noButton); });
+    const double refreshMs = MedianMs(rounds, [&] { processes.Refresh(); });
+    const double unchangedMs = MedianMs(rounds, [&] { tested.Reconcile(processes); });
 
-    double changedMs = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    std::vector<double> changed;
+    for (int round = 0; round < rounds; ++round) {
         for (int i = 1; i <= view.Count(); ++i)
             view.Row(i)->SetCell(vellmark::kMemUsageColumn, "1 K");
-        const auto start = Clock::now();
-        vellmark::ReconcileList(processes, list, identities, noButton);
-        changedMs += Milliseconds(Clock::now() - start);
+        start = Clock::now();
+        tested.Reconcile(processes);
+        changed.push_back(MsSince(start));
     }
-    changedMs /= kRounds;
+    const double changedMs = Median(changed);
 
-    std::printf("rows: %d (paused children: %zu)\n", view.Count(), children.Count());
-    std::printf("CProcesses::Refresh:          %8.3f ms\n", refreshMs);
-    std::printf("list, nothing changed:        %8.3f ms  (%.1f%% of the tick)\n", unchangedMs,
-                100 * unchangedMs / (refreshMs + unchangedMs));
-    std::printf("list, every usage changed:    %8.3f ms  (%.1f%% of the tick)\n", changedMs,
-                100 * changedMs / (refreshMs + changedMs));
+    // More first fills, each on a list of its own, after the measures
+    // above so that their rows do not scatter the tested list's.
+    for (int round = 1; round < std::min(rounds, 5); ++round) {
+        ListUnderTest fresh;
+        start = Clock::now();
+        fresh.Reconcile(processes);
+        fills.push_back(MsSince(start));
+    }
+    const double fillMs = Median(fills);
+
+    const int rows = view.Count();
+    std::printf("rows: %d (paused children: %zu)\n", rows, children.Count());
+    Print("CProcesses::Refresh", refreshMs, rows);
+    Print("list, first fill", fillMs, rows);
+    Print("list, nothing changed", unchangedMs, rows);
+    Print("list, every usage changed", changedMs, rows);
+    const double perRow = 1000.0 / std::max(rows, 1);
+    std::printf("list %d %.3f %.3f %.3f\n", rows, fillMs * perRow, unchangedMs * perRow,
+                changedMs * perRow);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <span>
 #include <stdexcept>
 
 namespace vellmark {
@@ -15,6 +16,36 @@ namespace {
 // Entries of the module list before the first enumeration: enough for an
 // ordinary process in one call.
 constexpr std::size_t kInitialModuleEntries = 1024;
+
+// The room an enumeration writes into: the module list at its full length,
+// the entries the record keeps first and 0 behind them. It lives only for
+// the call, so a record keeps just the entries that its process has; a list
+// no longer than the initial one needs no allocation.
+class EnumerationRoom {
+public:
+    EnumerationRoom() = default;
+    EnumerationRoom(const EnumerationRoom&) = delete;
+    EnumerationRoom& operator=(const EnumerationRoom&) = delete;
+
+    // Room for a list of the given length holding the kept entries.
+    void Prepare(std::size_t entries, std::span<const ModuleHandle> kept) {
+        if (entries > fixed_.size()) {
+            grown_.assign(entries, 0);
+            entries_ = grown_;
+        } else {
+            fixed_.fill(0);
+            entries_ = std::span(fixed_).first(entries);
+        }
+        std::copy_n(kept.begin(), std::min(kept.size(), entries), entries_.begin());
+    }
+
+    std::span<ModuleHandle> Entries() { return entries_; }
+
+private:
+    std::array<ModuleHandle, kInitialModuleEntries> fixed_;
+    std::vector<ModuleHandle> grown_;
+    std::span<ModuleHandle> entries_;
+};
 
 // The accesses tried in turn when a record is aimed at a process: the
 // widest first, then query with memory reads, then query alone.
@@ -38,7 +69,8 @@ std::int32_t EntriesIn(std::uint32_t bytes, std::size_t entrySize, std::size_t l
 } // namespace
 
 CProcess::CProcess()
-    : runningNT_(CurrentSystem().PlatformId() == kPlatformNT), modules_(kInitialModuleEntries) {}
+    : runningNT_(CurrentSystem().PlatformId() == kPlatformNT),
+      moduleListEntries_(kInitialModuleEntries) {}
 
 CProcess::~CProcess() {
     CloseProcessHandle();
@@ -95,17 +127,19 @@ void CProcess::Refresh() {
 
     System& system = *handleOwner_;
     std::uint32_t needed = 0;
-    bool ok = system.EnumProcessModules(hProcess_, modules_, needed);
-    if (!ok && needed > std::span(modules_).size_bytes()) {
+    EnumerationRoom room;
+    room.Prepare(moduleListEntries_, modules_);
+    bool ok = system.EnumProcessModules(hProcess_, room.Entries(), needed);
+    if (!ok && needed > room.Entries().size_bytes()) {
         // The list only grows; the old entries go with the resize.
-        modules_.assign(needed / sizeof(ModuleHandle), 0);
-        ok = system.EnumProcessModules(hProcess_, modules_, needed);
+        moduleListEntries_ = needed / sizeof(ModuleHandle);
+        room.Prepare(moduleListEntries_, {});
+        ok = system.EnumProcessModules(hProcess_, room.Entries(), needed);
     }
-    if (!ok) {
-        moduleCount_ = 0;
+    moduleCount_ = ok ? EntriesIn(needed, sizeof(ModuleHandle), moduleListEntries_) : 0;
+    KeepModules(room.Entries());
+    if (!ok)
         return;
-    }
-    moduleCount_ = EntriesIn(needed, sizeof(ModuleHandle), modules_.size());
 
     // A failed counter query leaves the counters as they were.
     MemoryCounters fresh;
@@ -113,12 +147,27 @@ void CProcess::Refresh() {
         counters_ = fresh;
 }
 
+void CProcess::KeepModules(std::span<const ModuleHandle> entries) {
+    // The entries behind the count read as 0 or are never queried, save
+    // for the first, which names the executable even when none is counted.
+    const std::size_t kept =
+        std::min(std::max<std::size_t>(static_cast<std::size_t>(moduleCount_), 1), entries.size());
+    modules_.assign(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(kept));
+    if (modules_.capacity() > 2 * kept)
+        modules_.shrink_to_fit();
+}
+
+ModuleHandle CProcess::ModuleEntry(std::int32_t Module) const {
+    const auto index = static_cast<std::size_t>(Module) - 1;
+    return index < modules_.size() ? modules_[index] : 0;
+}
+
 std::string CProcess::ModuleName(std::int32_t Module, bool FullName) const {
     if (!hProcess_)
         return processID_ == 0 ? "System Idle Process" : "";
     if (Module < 1 || Module > moduleCount_)
         Module = 1;
-    const ModuleHandle module = modules_[static_cast<std::size_t>(Module) - 1];
+    const ModuleHandle module = ModuleEntry(Module);
     return FullName ? handleOwner_->GetModuleFileNameEx(hProcess_, module)
                     : handleOwner_->GetModuleBaseName(hProcess_, module);
 }
@@ -126,10 +175,10 @@ std::string CProcess::ModuleName(std::int32_t Module, bool FullName) const {
 ModuleInfo CProcess::QueryModuleInformation(std::int32_t Module) const {
     if (!hProcess_)
         return {};
-    if (Module < 1 || static_cast<std::size_t>(Module) > modules_.size())
+    if (Module < 1 || static_cast<std::size_t>(Module) > moduleListEntries_)
         throw std::out_of_range("module " + std::to_string(Module) +
                                 " is outside the module list of " +
-                                std::to_string(modules_.size()) + " entries");
+                                std::to_string(moduleListEntries_) + " entries");
     // Entries behind the count hold no module of the last enumeration: 0,
     // which the system may take for the executable, or the handle of a
     // module listed before, which may now be another position's module.
@@ -139,8 +188,7 @@ ModuleInfo CProcess::QueryModuleInformation(std::int32_t Module) const {
         return {};
     }
     ModuleInfo info;
-    if (!handleOwner_->GetModuleInformation(hProcess_,
-                                            modules_[static_cast<std::size_t>(Module) - 1], info)) {
+    if (!handleOwner_->GetModuleInformation(hProcess_, ModuleEntry(Module), info)) {
         ReportApiError(GetLastError(), "GetModuleInformation");
         return {};
     }

@@ -6,6 +6,7 @@
 #include "platform/System.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,11 @@ public:
 
 private:
     ModuleInfo QueryModuleInformation(std::int32_t Module) const;
+    // Keeps what an enumeration wrote that the record can still be asked
+    // for: the counted entries, and at least the first.
+    void KeepModules(std::span<const ModuleHandle> entries);
+    // Entry Module (from 1) of the module list; 0 where nothing is kept.
+    ModuleHandle ModuleEntry(std::int32_t Module) const;
     void CloseProcessHandle();
 
     bool runningNT_ = false;
@@ -79,7 +85,11 @@ private:
     // The system that issued hProcess_: the handle goes back to it, even
     // if another system has been installed since.
     System* handleOwner_ = nullptr;
+    // The module list's leading entries as the last enumeration wrote
+    // them; the list is moduleListEntries_ long, and its entries behind
+    // these are 0.
     std::vector<ModuleHandle> modules_;
+    std::size_t moduleListEntries_ = 0;
     std::int32_t moduleCount_ = 0;
     MemoryCounters counters_{};
     std::uint64_t creationTime_ = 0;

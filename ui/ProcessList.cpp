@@ -20,11 +20,11 @@ void ProcessList::SetSorted(bool sorted) {
 
 void ProcessList::SortNow() {
     const int count = list_.Count();
-    std::vector<std::string> names;
+    std::vector<std::string_view> names;
     names.reserve(static_cast<std::size_t>(count));
     for (int position = 1; position <= count; ++position) {
         const ListRow* row = list_.Row(position);
-        names.push_back(row != nullptr ? row->Cell(kImageNameColumn) : std::string());
+        names.push_back(row != nullptr ? std::string_view(row->Cell(kImageNameColumn)) : "");
     }
     std::vector<int> order(static_cast<std::size_t>(count));
     std::iota(order.begin(), order.end(), 1);
@@ -63,6 +63,40 @@ ListRow* ProcessList::Add(std::string_view key, std::string_view text) {
         return nullptr;
     const int position = sorted_ ? InsertionPosition(text, nullptr) : list_.Count() + 1;
     return list_.Insert(position, key, text);
+}
+
+std::vector<ListRow*> ProcessList::AddRows(std::vector<NewRow> rows) {
+    std::vector<ListRow*> added(rows.size(), nullptr);
+    // The order in which they go in: by name while sorted (equal names in
+    // their given order, after the rows there already), else as given.
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    if (sorted_)
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return GoesBefore(rows[a].cells[0], rows[b].cells[0]);
+        });
+    std::vector<int> places(rows.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        places[k] =
+            sorted_ ? InsertionPosition(rows[order[k]].cells[0], nullptr) : list_.Count() + 1;
+
+    // Rows that share a place go in together; the last place first, so
+    // that the places before it still hold.
+    std::size_t end = order.size();
+    while (end > 0) {
+        std::size_t begin = end - 1;
+        while (begin > 0 && places[begin - 1] == places[end - 1])
+            --begin;
+        std::vector<NewRow> run;
+        run.reserve(end - begin);
+        for (std::size_t k = begin; k < end; ++k)
+            run.push_back(std::move(rows[order[k]]));
+        const std::vector<ListRow*> made = list_.InsertRows(places[end - 1], run);
+        for (std::size_t k = begin; k < end && k - begin < made.size(); ++k)
+            added[order[k]] = made[k - begin];
+        end = begin;
+    }
+    return added;
 }
 
 void ProcessList::SetImageName(ListRow& row, std::string_view name) {

@@ -7,6 +7,7 @@
 #include "ui/RowOrder.h"
 
 #include <string_view>
+#include <vector>
 
 namespace vellmark {
 
@@ -26,6 +27,11 @@ public:
     // Adds a row under a key: in its sorted place while sorted, else
     // last. Null when the key is taken.
     ListRow* Add(std::string_view key, std::string_view text);
+    // Adds rows with their cells, each where Add would put it had they
+    // been added one by one in their order, in as few insertions as their
+    // places allow. The result holds each one's row (null where its key
+    // was taken), in their order.
+    std::vector<ListRow*> AddRows(std::vector<NewRow> rows);
     // Writes a row's image name, moving the row to its place while sorted.
     void SetImageName(ListRow& row, std::string_view name);
     // The 1-based position of a row of this list; 0 when it is not one.

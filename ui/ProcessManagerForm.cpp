@@ -56,11 +56,31 @@ double ProcessManagerForm::ReadableColumnWidth(int column, double width) const {
         return width;
     width = std::max(
         width, listView1_.HeaderTextWidth(kColumns[static_cast<std::size_t>(column - 1)].header));
-    if (column == kPidColumn) {
-        for (int position = 1; position <= listView1_.Count(); ++position)
-            if (const ListRow* row = listView1_.Row(position))
-                width = std::max(width, listView1_.CellTextWidth(row->Cell(kPidColumn)));
+    if (column == kPidColumn)
+        width = std::max(width, WidestProcessIDWidth());
+    return width;
+}
+
+// Wide enough for any ID of as many digits as the longest shown: the
+// widest digit that many times, measured once for each digit rather than
+// once for each row.
+double ProcessManagerForm::WidestProcessIDWidth() const {
+    double width = 0;
+    std::size_t digits = 0;
+    for (int position = 1; position <= listView1_.Count(); ++position) {
+        const ListRow* row = listView1_.Row(position);
+        if (row == nullptr)
+            continue;
+        const std::string& text = row->Cell(kPidColumn);
+        if (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            digits = std::max(digits, text.size());
+        else
+            width = std::max(width, listView1_.CellTextWidth(text));
     }
+    if (digits == 0)
+        return width;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        width = std::max(width, listView1_.CellTextWidth(std::string(digits, digit)));
     return width;
 }
 

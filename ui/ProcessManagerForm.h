@@ -75,6 +75,8 @@ private:
     // The width of a column: its given width, widened where its header or
     // (for the PID column) a process ID would not show in full.
     double ReadableColumnWidth(int column, double width) const;
+    // The width that shows every process ID of the list in full.
+    double WidestProcessIDWidth() const;
 
     MainFormWindow& form_;
     ReportList& listView1_;

@@ -4,8 +4,10 @@
 #include "ui/ParseKilobytes.h"
 #include "ui/RowKey.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace vellmark {
 
@@ -31,18 +33,69 @@ void RemoveRowAt(int position, ReportList& list, RowIdentities& identities,
     list.Remove(position);
 }
 
+// The IDs of the collection's last enumeration, sorted, for one lookup per
+// row: the answer of Valid without a walk of the list for each row.
+class ListedIDs {
+public:
+    explicit ListedIDs(const CProcesses& processes) {
+        const std::int32_t count = processes.Count();
+        ids_.reserve(static_cast<std::size_t>(std::max(count, 0)));
+        for (std::int32_t i = 1; i <= count; ++i)
+            ids_.push_back(processes.ProcessID(i));
+        // The system lists them in order as a rule; sort only if not.
+        if (!std::is_sorted(ids_.begin(), ids_.end()))
+            std::sort(ids_.begin(), ids_.end());
+    }
+    bool Contains(std::int32_t id) const {
+        return std::binary_search(ids_.begin(), ids_.end(), id);
+    }
+
+private:
+    std::vector<std::int32_t> ids_;
+};
+
 void RemoveGoneRows(const CProcesses& processes, ReportList& list, RowIdentities& identities,
                     const std::function<void(bool)>& enableEndButton) {
+    const ListedIDs listed(processes);
     for (int position = list.Count(); position >= 1; --position) {
         ListRow* row = list.Row(position);
         if (row == nullptr)
             continue;
         const auto id = ParseProcessID(row->Cell(kPidColumn));
-        if (id && processes.Valid(*id))
+        if (id && listed.Contains(*id))
             continue;
         RemoveRowAt(position, list, identities, enableEndButton);
     }
 }
+
+// A row not yet in the list: its texts are written as a listed row's are,
+// then it goes in with the others of the pass.
+class PendingRow final : public ListRow {
+public:
+    PendingRow(std::string key, std::string text) {
+        row_.key = std::move(key);
+        row_.cells[0] = std::move(text);
+    }
+    const std::string& Key() const override { return row_.key; }
+    const std::string& Cell(int column) const override {
+        static const std::string kNone;
+        return Valid(column) ? row_.cells[Index(column)] : kNone;
+    }
+    void SetCell(int column, std::string_view text) override {
+        if (Valid(column))
+            row_.cells[Index(column)] = text;
+    }
+    const std::string& Tag() const override { return row_.tag; }
+    void SetTag(std::string_view tag) override { row_.tag = tag; }
+    bool IsSelected() const override { return false; }
+    NewRow Take() { return std::move(row_); }
+
+private:
+    static bool Valid(int column) { return column >= 1 && column <= kColumnCount; }
+    static std::size_t Index(int column) { return static_cast<std::size_t>(column - 1); }
+
+    NewRow row_;
+};
 
 // Rare (a reused ID, a process gone before it was opened): a walk is fine.
 void RemoveRow(const ListRow& row, ReportList& list, RowIdentities& identities,
@@ -55,28 +108,23 @@ void RemoveRow(const ListRow& row, ReportList& list, RowIdentities& identities,
     }
 }
 
-// The record's row: the one under its key if that was made for this
-// process, else a new one. None for a process that ended before it could
-// be opened.
-ListRow* RowOf(const CProcess& record, ProcessList& list, RowIdentities& identities,
-               const std::function<void(bool)>& enableEndButton) {
-    const std::string key = RowKey(record.ProcessID());
-    const bool vanished = record.Vanished();
-    if (ListRow* existing = list.Rows().RowByKey(key)) {
-        if (!vanished && identities.Matches(key, record)) {
-            const std::string name = ShownImageName(record);
-            if (existing->Cell(kImageNameColumn) != name)
-                list.SetImageName(*existing, name);
-            return existing;
-        }
-        RemoveRow(*existing, list.Rows(), identities, enableEndButton);
-    }
-    if (vanished)
+// The row under the record's key if it was made for this process (its
+// name following the program the process runs now); null, with a row of
+// another process under the key removed, when a new one is needed.
+ListRow* ExistingRowOf(const CProcess& record, std::string_view key, ProcessList& list,
+                       RowIdentities& identities,
+                       const std::function<void(bool)>& enableEndButton) {
+    ListRow* existing = list.Rows().RowByKey(key);
+    if (existing == nullptr)
         return nullptr;
-    ListRow* added = list.Add(key, ShownImageName(record));
-    if (added != nullptr)
-        identities.Remember(key, record);
-    return added;
+    if (!record.Vanished() && identities.Matches(key, record)) {
+        const std::string name = ShownImageName(record);
+        if (existing->Cell(kImageNameColumn) != name)
+            list.SetImageName(*existing, name);
+        return existing;
+    }
+    RemoveRow(*existing, list.Rows(), identities, enableEndButton);
+    return nullptr;
 }
 
 void UpdateRow(const CProcess& record, ListRow& row) {
@@ -88,7 +136,7 @@ void UpdateRow(const CProcess& record, ListRow& row) {
 
     const std::int64_t workingSet = record.WorkingSetSize();
     const std::string usage = CProcess::FormatBytes(workingSet);
-    const std::string shown = row.Cell(kMemUsageColumn);
+    const std::string& shown = row.Cell(kMemUsageColumn);
     if (shown == usage) {
         SetCellIfChanged(row, kMemDeltaColumn, kNoChange);
         return;
@@ -103,7 +151,11 @@ void UpdateRow(const CProcess& record, ListRow& row) {
 
 std::string ShownImageName(const CProcess& record) {
     try {
-        return VisibleText(record.ModuleName(1, false), kReplacementCharacter);
+        std::string name = record.ModuleName(1, false);
+        // Printable ASCII is shown as it is; anything else is looked at.
+        if (std::all_of(name.begin(), name.end(), [](char c) { return c >= ' ' && c <= '~'; }))
+            return name;
+        return VisibleText(name, kReplacementCharacter);
     } catch (const std::exception&) {
         return {};
     }
@@ -129,16 +181,37 @@ void ReconcileList(const CProcesses& processes, ProcessList& list, RowIdentities
                    const std::function<void(bool)>& enableEndButton) {
     RemoveGoneRows(processes, list.Rows(), identities, enableEndButton);
 
+    // Rows already there are brought up to date; new ones are made with
+    // their texts and go in together at the end of the pass, each in the
+    // place it would have had if added on its own.
+    std::vector<NewRow> newRows;
+    std::vector<CProcesses::Record> newRecords;
     const std::int32_t count = processes.Count();
     for (std::int32_t i = 1; i <= count; ++i) {
-        const CProcesses::Record record = processes.Item(i, 0);
+        CProcesses::Record record = processes.Item(i, 0);
         if (!record)
             continue;
-        // A row that can be neither made nor found leaves the record out
-        // of the list until a later refresh.
-        if (ListRow* row = RowOf(*record, list, identities, enableEndButton))
+        std::string key = RowKey(record->ProcessID());
+        if (ListRow* row = ExistingRowOf(*record, key, list, identities, enableEndButton)) {
             UpdateRow(*record, *row);
+            continue;
+        }
+        // A process that ended before it could be opened gets no row.
+        if (record->Vanished())
+            continue;
+        PendingRow pending(std::move(key), ShownImageName(*record));
+        UpdateRow(*record, pending);
+        newRows.push_back(pending.Take());
+        newRecords.push_back(std::move(record));
     }
+    if (newRows.empty())
+        return;
+    // A row that can be neither made nor found leaves the record out of
+    // the list until a later refresh.
+    const std::vector<ListRow*> added = list.AddRows(std::move(newRows));
+    for (std::size_t k = 0; k < added.size(); ++k)
+        if (added[k] != nullptr)
+            identities.Remember(added[k]->Key(), *newRecords[k]);
 }
 
 } // namespace vellmark

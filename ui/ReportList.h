@@ -5,10 +5,12 @@
 // A toolkit's list view and the tests' list implement it.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vellmark {
 
@@ -21,6 +23,13 @@ inline constexpr int kColumnCount = 4;
 
 enum class ColumnAlignment { Left, Right };
 
+// A row to be put in a list with its texts: column 1 first, then the cells.
+struct NewRow {
+    std::string key;
+    std::array<std::string, kColumnCount> cells;
+    std::string tag;
+};
+
 class ListRow {
 public:
     virtual ~ListRow() = default;
@@ -28,7 +37,7 @@ public:
     virtual const std::string& Key() const = 0;
     // Column 1 is the row's text; the others are its cells. A column out
     // of range reads as empty and is not written.
-    virtual std::string Cell(int column) const = 0;
+    virtual const std::string& Cell(int column) const = 0;
     virtual void SetCell(int column, std::string_view text) = 0;
     // A text kept with the row; empty when the row is made.
     virtual const std::string& Tag() const = 0;
@@ -59,6 +68,12 @@ public:
     // Puts a new row at position (1 to Count() + 1) under a key with its
     // text; null when the key is taken or the position is out of range.
     virtual ListRow* Insert(int position, std::string_view key, std::string_view text) = 0;
+    // Puts new rows at position (1 to Count() + 1), one after the other in
+    // their order, each with its cells and tag as a row would have them
+    // written after its insertion. The result holds the row made for each
+    // (null where its key was taken). A toolkit may override it to show a
+    // whole batch at once; this one inserts and writes row by row.
+    virtual std::vector<ListRow*> InsertRows(int position, std::span<const NewRow> rows);
     // Takes out the row at a position. The selection stays on the row it
     // was on; taking out the selected row leaves none selected.
     virtual void Remove(int position) = 0;

@@ -16,8 +16,9 @@ class RowCells {
 public:
     explicit RowCells(std::string_view text) { texts_[0] = text; }
 
-    std::string Get(int column) const {
-        return Valid(column) ? texts_[Index(column)] : std::string();
+    const std::string& Get(int column) const {
+        static const std::string kNone;
+        return Valid(column) ? texts_[Index(column)] : kNone;
     }
     // False, writing nothing, for a column out of range.
     bool Set(int column, std::string_view text) {

@@ -7,11 +7,12 @@ void RowIdentities::Remember(std::string_view key, const CProcess& record) {
 }
 
 void RowIdentities::Forget(std::string_view key) {
-    creationTimes_.erase(std::string(key));
+    if (const auto found = creationTimes_.find(key); found != creationTimes_.end())
+        creationTimes_.erase(found);
 }
 
 bool RowIdentities::Matches(std::string_view key, const CProcess& record) const {
-    const auto found = creationTimes_.find(std::string(key));
+    const auto found = creationTimes_.find(key);
     return found != creationTimes_.end() && found->second == record.CreationTime();
 }
 

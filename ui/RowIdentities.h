@@ -5,11 +5,11 @@
 #pragma once
 
 #include "inventory/CProcess.h"
+#include "ui/TextKeys.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace vellmark {
 
@@ -26,7 +26,7 @@ public:
     std::size_t Count() const { return creationTimes_.size(); }
 
 private:
-    std::unordered_map<std::string, std::uint64_t> creationTimes_;
+    TextKeyedMap<std::uint64_t> creationTimes_;
 };
 
 } // namespace vellmark

@@ -202,13 +202,16 @@ TEST_F(MainWindowTest, TickWritesOnlyCellsWhoseTextChanged) {
                                               list().Row(i)->Cell(1)};
         const pid_t child = children.Start(VELLMARK_PAUSE_CHILD);
         QSignalSpy writes(list().model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy inserts(list().model(), &QAbstractItemModel::rowsInserted);
         window.Timer1_Timer();
         int expected = 0;
+        int added = 0;
         for (int i = 1; i <= list().Count(); ++i) {
             const ListRow& row = *list().Row(i);
             const auto old = before.find(row.Cell(2));
+            // A new row comes with its texts: no cell of it is written.
             if (old == before.end()) {
-                expected += 2;
+                ++added;
                 continue;
             }
             expected += (old->second[0] != row.Cell(3)) + (old->second[1] != row.Cell(4)) +
@@ -216,6 +219,11 @@ TEST_F(MainWindowTest, TickWritesOnlyCellsWhoseTextChanged) {
         }
         EXPECT_NE(ItemOf(list(), child), nullptr);
         EXPECT_EQ(writes.count(), expected) << "round " << round;
+        int inserted = 0;
+        for (const QList<QVariant>& insert : inserts)
+            inserted += insert.at(2).toInt() - insert.at(1).toInt() + 1;
+        EXPECT_EQ(inserted, added) << "round " << round;
+        EXPECT_LE(inserts.count(), added) << "round " << round;
     }
 }
 

@@ -19,7 +19,7 @@ class FakeRow : public ListRow {
 public:
     FakeRow(std::string key, std::string_view text, int& writes)
         : key_(std::move(key)), cells_(text), writes_(writes) {}
-    std::string Cell(int column) const override { return cells_.Get(column); }
+    const std::string& Cell(int column) const override { return cells_.Get(column); }
     void SetCell(int column, std::string_view text) override {
         if (cells_.Set(column, text))
             ++writes_;
@@ -80,6 +80,10 @@ public:
                                      std::make_unique<FakeRow>(std::string(key), text, writes));
         return at->get();
     }
+    std::vector<ListRow*> InsertRows(int position, std::span<const NewRow> rows) override {
+        ++insertions;
+        return ReportList::InsertRows(position, rows);
+    }
     void Remove(int position) override {
         if (position >= 1 && position <= Count())
             rows_.erase(rows_.begin() + (position - 1));
@@ -123,6 +127,7 @@ public:
 
     int writes = 0;
     int reorders = 0;
+    int insertions = 0; // calls of InsertRows
     std::vector<FakeColumn> columns;
 
 private:

@@ -108,6 +108,70 @@ TEST(ProcessList, EqualNamesKeepTheirOrder) {
     }
 }
 
+// Rows added together end up where they would have had they been added one
+// by one, in either direction and unsorted, and rows that share a place go
+// in with one insertion.
+TEST(ProcessList, RowsAddedTogetherGoWhereTheyWouldOneByOne) {
+    std::vector<Names> cases;
+    for (const auto& c : kOrderCases)
+        cases.push_back(c.given);
+    cases.push_back({"sh", "init", "sh", "sh", "init", "bash", "sh", "zsh"});
+    for (const Names& given : cases) {
+        for (const bool sorted : {true, false}) {
+            for (const SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
+                SCOPED_TRACE(given.front() + (sorted ? " sorted" : " unsorted"));
+                FakeReportList oneByOne;
+                FakeReportList together;
+                ProcessList reference(oneByOne);
+                ProcessList list(together);
+                for (ProcessList* each : {&reference, &list}) {
+                    each->SetOrder(order);
+                    each->SetSorted(sorted);
+                }
+                AddAll(reference, given);
+                const std::size_t there = given.size() / 2;
+                std::vector<NewRow> rows;
+                for (std::size_t i = 0; i < given.size(); ++i) {
+                    const std::string key = "k" + std::to_string(i + 1);
+                    if (i < there) {
+                        ASSERT_NE(list.Add(key, given[i]), nullptr);
+                        continue;
+                    }
+                    rows.push_back({key, {given[i], std::to_string(i), "", ""}, "t"});
+                }
+                rows.push_back({"k1", {"taken", "", "", ""}, ""});
+                const std::vector<ListRow*> added = list.AddRows(rows);
+
+                EXPECT_EQ(Keys(together), Keys(oneByOne));
+                ASSERT_EQ(added.size(), rows.size());
+                EXPECT_EQ(added.back(), nullptr) << "a taken key";
+                for (std::size_t k = 0; k + 1 < rows.size(); ++k) {
+                    ASSERT_NE(added[k], nullptr);
+                    EXPECT_EQ(added[k]->Key(), rows[k].key);
+                    EXPECT_EQ(added[k]->Cell(kPidColumn), rows[k].cells[1]);
+                    EXPECT_EQ(added[k]->Tag(), "t");
+                }
+                if (!sorted) {
+                    EXPECT_EQ(together.insertions, 1);
+                }
+            }
+        }
+    }
+}
+
+TEST(ProcessList, RowsOfOnePlaceGoInWithOneInsertion) {
+    FakeReportList rows;
+    ProcessList list(rows);
+    list.SetSorted(true);
+    AddAll(list, {"b", "d"});
+    std::vector<NewRow> batch;
+    for (const char* name : {"e", "a", "c", "A", "d"})
+        batch.push_back({std::string("n") + name, {name, "", "", ""}, ""});
+    list.AddRows(batch);
+    EXPECT_EQ(rows.Names(), (Names{"A", "a", "b", "c", "d", "d", "e"}));
+    EXPECT_EQ(rows.insertions, 3) << "before b, before d, and last";
+}
+
 TEST(ProcessList, AKeyIsTakenOnce) {
     FakeReportList rows;
     ProcessList list(rows);

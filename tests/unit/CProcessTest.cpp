@@ -361,6 +361,23 @@ TEST_F(ProcessRecord, ModuleInformationOfAFailedEnumerationIsZeroAndReported) {
     EXPECT_EQ(record.ModuleName(), "Editor.exe");
 }
 
+// A failed enumeration counts no module, but entry 1 still holds what the
+// last good one wrote there, and the name comes from it.
+TEST_F(ProcessRecord, AFailedRefreshKeepsTheFirstEntryOfTheLastEnumeration) {
+    auto& app = AddApp();
+    CProcess record;
+    record.SetProcessID(kApp);
+    app.modules.insert(app.modules.begin(),
+                       sim::SimModule{"Other.exe", "C:\\Apps\\Other.exe", {0x10000, 0x1000, 0}});
+    sim.FailNext("EnumProcessModules", kErrorAccessDenied);
+    record.Refresh();
+
+    ASSERT_EQ(record.ModuleCount(), 0);
+    EXPECT_EQ(record.ModuleName(), "Editor.exe");
+    EXPECT_EQ(record.ModuleName(5, true), "C:\\Apps\\Editor.exe");
+    EXPECT_THROW(record.ModuleBaseAddress(1025), std::out_of_range);
+}
+
 TEST_F(ProcessRecord, ModuleInformationWithoutAHandleIsZeroForAnyModule) {
     sim.AddIdleProcess();
     CProcess record;

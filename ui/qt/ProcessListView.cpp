@@ -29,7 +29,7 @@ ProcessRow::ProcessRow(std::string key, std::string_view text)
         setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
 }
 
-std::string ProcessRow::Cell(int column) const {
+const std::string& ProcessRow::Cell(int column) const {
     return cells_.Get(column);
 }
 
@@ -94,7 +94,7 @@ ListRow* ProcessListView::Row(int position) {
 }
 
 ListRow* ProcessListView::RowByKey(std::string_view key) {
-    const auto found = rowsByKey_.find(std::string(key));
+    const auto found = rowsByKey_.find(key);
     return found == rowsByKey_.end() ? nullptr : found->second;
 }
 
@@ -106,6 +106,34 @@ ListRow* ProcessListView::Insert(int position, std::string_view key, std::string
     ProcessRow* added = row.get();
     insertTopLevelItem(position - 1, row.release());
     rowsByKey_.emplace(std::move(ownKey), added);
+    return added;
+}
+
+std::vector<ListRow*> ProcessListView::InsertRows(int position, std::span<const NewRow> rows) {
+    std::vector<ListRow*> added(rows.size(), nullptr);
+    if (position < 1 || position > Count() + 1)
+        return added;
+    std::vector<std::unique_ptr<ProcessRow>> made;
+    made.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const NewRow& row = rows[i];
+        if (rowsByKey_.contains(row.key))
+            continue;
+        auto item = std::make_unique<ProcessRow>(row.key, row.cells[0]);
+        for (int column = 2; column <= kColumnCount; ++column)
+            if (const std::string& text = row.cells[static_cast<std::size_t>(column - 1)];
+                !text.empty())
+                item->SetCell(column, text);
+        item->SetTag(row.tag);
+        rowsByKey_.emplace(row.key, item.get());
+        added[i] = item.get();
+        made.push_back(std::move(item));
+    }
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(made.size()));
+    for (auto& item : made)
+        items.append(item.release());
+    insertTopLevelItems(position - 1, items);
     return added;
 }
 

@@ -5,12 +5,12 @@
 
 #include "ui/ReportList.h"
 #include "ui/RowCells.h"
+#include "ui/TextKeys.h"
 
 #include <QTreeWidget>
 #include <array>
 #include <functional>
 #include <string>
-#include <unordered_map>
 
 namespace vellmark {
 
@@ -18,7 +18,7 @@ class ProcessRow : public QTreeWidgetItem, public ListRow {
 public:
     ProcessRow(std::string key, std::string_view text);
 
-    std::string Cell(int column) const override;
+    const std::string& Cell(int column) const override;
     void SetCell(int column, std::string_view text) override;
     const std::string& Tag() const override { return tag_; }
     void SetTag(std::string_view tag) override { tag_ = tag; }
@@ -46,6 +46,9 @@ public:
     ListRow* Row(int position) override;
     ListRow* RowByKey(std::string_view key) override;
     ListRow* Insert(int position, std::string_view key, std::string_view text) override;
+    // The whole batch in one insertion, so the view lays out and paints
+    // once for it.
+    std::vector<ListRow*> InsertRows(int position, std::span<const NewRow> rows) override;
     void Remove(int position) override;
     void Reorder(std::span<const int> order) override;
     ListRow* SelectedRow() override;
@@ -63,7 +66,7 @@ private:
     // out, which moves the current row on.
     void Reselect(QTreeWidgetItem* selected);
 
-    std::unordered_map<std::string, ProcessRow*> rowsByKey_;
+    TextKeyedMap<ProcessRow*> rowsByKey_;
     int columns_ = 0;
 };
 

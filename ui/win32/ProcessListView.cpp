@@ -30,7 +30,7 @@ int CALLBACK CompareByRank(LPARAM first, LPARAM second, LPARAM ranks) {
 ProcessRow::ProcessRow(ProcessListView& list, std::string key, std::string_view text)
     : list_(list), key_(std::move(key)), cells_(text) {}
 
-std::string ProcessRow::Cell(int column) const {
+const std::string& ProcessRow::Cell(int column) const {
     return cells_.Get(column);
 }
 
@@ -131,36 +131,79 @@ int ProcessListView::Count() const {
 }
 
 ListRow* ProcessListView::Row(int position) {
-    if (position < 1 || position > Count())
+    if (position < 1 || static_cast<std::size_t>(position) > order_.size())
         return nullptr;
-    LVITEMW item{};
-    item.mask = LVIF_PARAM;
-    item.iItem = position - 1;
-    if (!::SendMessageW(window_, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
-        return nullptr;
-    return reinterpret_cast<ProcessRow*>(item.lParam);
+    return order_[static_cast<std::size_t>(position - 1)];
 }
 
 ListRow* ProcessListView::RowByKey(std::string_view key) {
-    const auto found = rows_.find(std::string(key));
+    const auto found = rows_.find(key);
     return found == rows_.end() ? nullptr : found->second.get();
 }
 
-ListRow* ProcessListView::Insert(int position, std::string_view key, std::string_view text) {
-    std::string ownKey(key);
-    if (rows_.contains(ownKey) || position < 1 || position > Count() + 1)
-        return nullptr;
-    auto row = std::make_unique<ProcessRow>(*this, ownKey, text);
+bool ProcessListView::InsertItem(int index, ProcessRow& row, std::string_view text) {
     std::wstring wide = WideFromUtf8(text);
     LVITEMW item{};
     item.mask = LVIF_TEXT | LVIF_PARAM;
-    item.iItem = position - 1;
+    item.iItem = index;
     item.pszText = wide.data();
-    item.lParam = reinterpret_cast<LPARAM>(row.get());
-    if (::SendMessageW(window_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) < 0)
+    item.lParam = reinterpret_cast<LPARAM>(&row);
+    return ::SendMessageW(window_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) == index;
+}
+
+void ProcessListView::Reindex(std::size_t from) {
+    for (std::size_t index = from; index < order_.size(); ++index)
+        order_[index]->index_ = index;
+}
+
+ListRow* ProcessListView::Insert(int position, std::string_view key, std::string_view text) {
+    if (rows_.contains(key) || position < 1 || position > Count() + 1)
+        return nullptr;
+    auto row = std::make_unique<ProcessRow>(*this, std::string(key), text);
+    if (!InsertItem(position - 1, *row, text))
         return nullptr;
     ProcessRow* added = row.get();
-    rows_.emplace(std::move(ownKey), std::move(row));
+    order_.insert(order_.begin() + (position - 1), added);
+    Reindex(static_cast<std::size_t>(position - 1));
+    rows_.emplace(std::string(key), std::move(row));
+    return added;
+}
+
+std::vector<ListRow*> ProcessListView::InsertRows(int position, std::span<const NewRow> rows) {
+    std::vector<ListRow*> added(rows.size(), nullptr);
+    if (position < 1 || position > Count() + 1 || rows.empty())
+        return added;
+    const bool batch = rows.size() > 1;
+    if (batch)
+        ::SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
+    std::vector<ProcessRow*> made;
+    made.reserve(rows.size());
+    int index = position - 1;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const NewRow& row = rows[i];
+        if (rows_.contains(row.key))
+            continue;
+        auto item = std::make_unique<ProcessRow>(*this, row.key, row.cells[0]);
+        if (!InsertItem(index, *item, row.cells[0]))
+            continue;
+        for (int column = 2; column <= kColumnCount; ++column)
+            if (const std::string& text = row.cells[static_cast<std::size_t>(column - 1)];
+                !text.empty()) {
+                item->cells_.Set(column, text);
+                WriteCellAt(index, column, text);
+            }
+        item->SetTag(row.tag);
+        added[i] = item.get();
+        made.push_back(item.get());
+        rows_.emplace(row.key, std::move(item));
+        ++index;
+    }
+    order_.insert(order_.begin() + (position - 1), made.begin(), made.end());
+    Reindex(static_cast<std::size_t>(position - 1));
+    if (batch) {
+        ::SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
+        ::InvalidateRect(window_, nullptr, TRUE);
+    }
     return added;
 }
 
@@ -171,6 +214,8 @@ void ProcessListView::Remove(int position) {
     const std::string key = row->Key();
     // Deleting an item leaves the other items' selection as it was.
     ::SendMessageW(window_, LVM_DELETEITEM, position - 1, 0);
+    order_.erase(order_.begin() + (position - 1));
+    Reindex(static_cast<std::size_t>(position - 1));
     rows_.erase(key);
 }
 
@@ -188,6 +233,12 @@ void ProcessListView::Reorder(std::span<const int> order) {
         return;
     ::SendMessageW(window_, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&ranks),
                    reinterpret_cast<LPARAM>(&CompareByRank));
+    std::vector<ProcessRow*> sorted;
+    sorted.reserve(order.size());
+    for (const int position : order)
+        sorted.push_back(order_[static_cast<std::size_t>(position - 1)]);
+    order_ = std::move(sorted);
+    Reindex(0);
 }
 
 ListRow* ProcessListView::SelectedRow() {
@@ -221,23 +272,24 @@ ListRow* ProcessListView::HitTest(POINT point) {
 }
 
 int ProcessListView::PositionOf(const ListRow& row) const {
-    LVFINDINFOW find{};
-    find.flags = LVFI_PARAM;
-    find.lParam = reinterpret_cast<LPARAM>(&row);
-    const auto index = ::SendMessageW(window_, LVM_FINDITEMW, static_cast<WPARAM>(-1),
-                                      reinterpret_cast<LPARAM>(&find));
-    return index < 0 ? 0 : static_cast<int>(index) + 1;
+    const auto* own = dynamic_cast<const ProcessRow*>(&row);
+    if (own == nullptr || own->index_ >= order_.size() || order_[own->index_] != own)
+        return 0;
+    return static_cast<int>(own->index_) + 1;
 }
 
 void ProcessListView::WriteCell(const ProcessRow& row, int column, std::string_view text) {
     const int position = PositionOf(row);
-    if (position == 0)
-        return;
+    if (position != 0)
+        WriteCellAt(position - 1, column, text);
+}
+
+void ProcessListView::WriteCellAt(int index, int column, std::string_view text) {
     std::wstring wide = WideFromUtf8(text);
     LVITEMW item{};
     item.iSubItem = column - 1;
     item.pszText = wide.data();
-    ::SendMessageW(window_, LVM_SETITEMTEXTW, position - 1, reinterpret_cast<LPARAM>(&item));
+    ::SendMessageW(window_, LVM_SETITEMTEXTW, index, reinterpret_cast<LPARAM>(&item));
 }
 
 std::string ProcessListView::ShownText(int position, int column) const {

@@ -5,6 +5,7 @@
 #include "platform/win32/WindowsApi.h"
 #include "ui/ReportList.h"
 #include "ui/RowCells.h"
+#include "ui/TextKeys.h"
 #include "ui/win32/Twips.h"
 
 #include <array>
@@ -12,7 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace vellmark::win32_ui {
 
@@ -23,14 +24,18 @@ public:
     ProcessRow(ProcessListView& list, std::string key, std::string_view text);
 
     const std::string& Key() const override { return key_; }
-    std::string Cell(int column) const override;
+    const std::string& Cell(int column) const override;
     void SetCell(int column, std::string_view text) override;
     const std::string& Tag() const override { return tag_; }
     void SetTag(std::string_view tag) override { tag_ = tag; }
     bool IsSelected() const override;
 
 private:
+    friend class ProcessListView;
+
     ProcessListView& list_;
+    // Where the row is in the control, from 0; kept by the list.
+    std::size_t index_ = 0;
     std::string key_;
     std::string tag_;
     RowCells cells_;
@@ -58,6 +63,9 @@ public:
     ListRow* Row(int position) override;
     ListRow* RowByKey(std::string_view key) override;
     ListRow* Insert(int position, std::string_view key, std::string_view text) override;
+    // The batch goes in with the control's redrawing off, so it repaints
+    // once for all of it.
+    std::vector<ListRow*> InsertRows(int position, std::span<const NewRow> rows) override;
     void Remove(int position) override;
     void Reorder(std::span<const int> order) override;
     ListRow* SelectedRow() override;
@@ -70,7 +78,7 @@ public:
     int ColumnWidthPixels(int column) const;
     // The row at a point of the control's client area, or null.
     ListRow* HitTest(POINT point);
-    // 1-based; 0 when the row is not in the list.
+    // 1-based; 0 when the row is not in the list. Takes no walk.
     int PositionOf(const ListRow& row) const;
     // Selects the row at a position (and makes it the focused one).
     void Select(int position);
@@ -80,11 +88,19 @@ public:
 private:
     friend class ProcessRow;
     void WriteCell(const ProcessRow& row, int column, std::string_view text);
+    void WriteCellAt(int index, int column, std::string_view text);
     int TextWidthPixels(std::string_view text) const;
+    // Puts a made row into the control at index; false if it refused.
+    bool InsertItem(int index, ProcessRow& row, std::string_view text);
+    // Tells the rows from index on where they are now.
+    void Reindex(std::size_t from);
 
     TwipsScale scale_ = ScreenScale();
     HWND window_;
-    std::unordered_map<std::string, std::unique_ptr<ProcessRow>> rows_;
+    TextKeyedMap<std::unique_ptr<ProcessRow>> rows_;
+    // The rows in the control's order, so that a row's position needs no
+    // search of the control.
+    std::vector<ProcessRow*> order_;
 };
 
 } // namespace vellmark::win32_ui
