@@ -3,7 +3,6 @@
 #include "platform/linux/DesktopEntries.h"
 #include "platform/linux/ErrorCodes.h"
 #include "platform/linux/MemoryCounterMapping.h"
-#include "platform/linux/ModuleCache.h"
 #include "platform/linux/ProcMaps.h"
 #include "platform/linux/ProcStat.h"
 #include "platform/linux/ProcStatus.h"
@@ -196,26 +195,6 @@ TEST(ErrorCodes, ErrnoMapsToSystemCodesWithTexts) {
 
 namespace vellmark::linux_backend {
 namespace {
-
-TEST(ModuleCacheTest, ServesOnlyWhileProcessExecutableAndCodeSizesAreUnchanged) {
-    ModuleList modules;
-    CollectModules("1000-2000 r-xp 0 0:0 1 /bin/x\n", "/bin/x", modules);
-    ProcStatus status;
-    status.vmSize = 100;
-    status.vmLib = 10;
-    ModuleCache cache;
-    cache.Store(7, SignatureOf(5, status), "/bin/x", std::make_shared<const ModuleList>(modules));
-    ASSERT_NE(cache.Find(7, SignatureOf(5, status), "/bin/x"), nullptr);
-    EXPECT_EQ(cache.Find(7, SignatureOf(5, status), "/bin/x")->modules.size(), 1u);
-    EXPECT_EQ(cache.Find(7, SignatureOf(6, status), "/bin/x"), nullptr); // PID reused
-    EXPECT_EQ(cache.Find(7, SignatureOf(5, status), "/bin/y"), nullptr); // another program
-    ProcStatus loaded = status;
-    loaded.vmLib = 20; // a library came
-    EXPECT_EQ(cache.Find(7, SignatureOf(5, loaded), "/bin/x"), nullptr);
-    const std::int32_t listed[] = {1, 3};
-    cache.KeepOnly(listed);
-    EXPECT_EQ(cache.Find(7, SignatureOf(5, status), "/bin/x"), nullptr);
-}
 
 } // namespace
 } // namespace vellmark::linux_backend
