@@ -31,11 +31,10 @@ CredentialsSignature CredentialsOf(const ProcStatus& status) {
 
 ImageSignature ImageOf(const ProcStat& stat, const ProcStatus& status) {
     return {stat.startCode, stat.endCode, stat.startStack,
-            status.vmSize,  status.vmExe,  status.vmLib};
+            status.vmSize,  status.vmExe, status.vmLib};
 }
 
-void KnownProcess::Refit(const ProcStat& stat, std::string_view newComm,
-                         const ProcStatus& status) {
+void KnownProcess::Refit(const ProcStat& stat, std::string_view newComm, const ProcStatus& status) {
     kernelThread = stat.IsKernelThread();
     const CredentialsSignature nowCredentials = CredentialsOf(status);
     if (!(nowCredentials == credentials)) {
@@ -77,8 +76,8 @@ void KnownProcesses::ForgetLook() {
     status_ = {};
     if (!placeholder_)
         placeholder_ = UniqueFd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    directory_ = placeholder_ ? UniqueFd(::fcntl(placeholder_.Get(), F_DUPFD_CLOEXEC, 0))
-                              : UniqueFd();
+    directory_ =
+        placeholder_ ? UniqueFd(::fcntl(placeholder_.Get(), F_DUPFD_CLOEXEC, 0)) : UniqueFd();
 }
 
 int KnownProcesses::Look(std::int32_t pid, Age age, KnownProcess*& entry) {
@@ -183,8 +182,7 @@ int KnownProcesses::SignalProbe(KnownProcess& process) {
 const std::string* KnownProcesses::ExePath(KnownProcess& process) {
     if (!process.exeKnown && lookPid_ == process.pid) {
         process.exeKnown = true;
-        process.exeError =
-            ReadProcLink(directory_.Get(), "exe", process.exePath) ? 0 : errno;
+        process.exeError = ReadProcLink(directory_.Get(), "exe", process.exePath) ? 0 : errno;
     }
     if (!process.exeKnown)
         return nullptr;

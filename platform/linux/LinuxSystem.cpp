@@ -83,8 +83,7 @@ std::uintptr_t EntryPointFromAuxv(int dirFd, ProcFileReader& reader) {
 
 } // namespace
 
-LinuxSystem::LinuxSystem(IdentitySource identity)
-    : effectiveUid_(::geteuid()), known_(identity) {}
+LinuxSystem::LinuxSystem(IdentitySource identity) : effectiveUid_(::geteuid()), known_(identity) {}
 
 KnownProcess* LinuxSystem::FactsOf(HeldProcess& process, KnownProcesses::Age age) {
     if (process.ended)
@@ -155,9 +154,13 @@ ProcessHandle LinuxSystem::OpenProcess(std::uint32_t access, bool, std::int32_t 
     if (held != nullptr && held->ended)
         return OpenEnded(*held, asked.granted);
 
-    // A recent look serves: callers try narrower masks one after another.
+    // The PID is looked at anew, so that the handle is of the process
+    // that has it now; only the recent look of an open of the same PID
+    // that was refused serves, as callers try narrower masks in a row.
+    const auto age = refusedPid_ == pid ? KnownProcesses::Age::kRecent : KnownProcesses::Age::kNow;
+    refusedPid_ = 0;
     KnownProcess* known = nullptr;
-    const int error = known_.Look(pid, KnownProcesses::Age::kRecent, known);
+    const int error = known_.Look(pid, age, known);
     if (error != 0) {
         if (held != nullptr && Gone(error)) {
             MarkEnded(*held);
@@ -182,6 +185,7 @@ ProcessHandle LinuxSystem::OpenProcess(std::uint32_t access, bool, std::int32_t 
                         (asked.signal && known_.SignalProbe(*known) != 0) ||
                         (asked.renice && ProbeRenice(status, effectiveUid_) != 0);
     if (denied) {
+        refusedPid_ = pid;
         SetLastError(kErrorAccessDenied);
         return {};
     }
@@ -204,7 +208,10 @@ void LinuxSystem::CloseHandle(ProcessHandle handle) {
     const auto lastOnPid = handles_.Remove(handle.value);
     if (!lastOnPid)
         return;
-    if (known_.LookedAt() == *lastOnPid)
+    // A child of ours may be reaped now and its PID given out again: a
+    // look of it no longer serves. Others keep theirs: a PID that a
+    // process has left shows in the look's start time.
+    if (known_.LookedAt() == *lastOnPid && children_.IsOurs(*lastOnPid))
         known_.ForgetLook();
     children_.ReapIfExited(*lastOnPid);
 }
@@ -436,7 +443,8 @@ UniqueFd LinuxSystem::IdentifiedPidfd(HeldProcess& process, int& error) {
         return {};
     }
     KnownProcess* known = nullptr;
-    const int lookError = pidfd ? known_.Look(process.pid, KnownProcesses::Age::kNow, known) : ESRCH;
+    const int lookError =
+        pidfd ? known_.Look(process.pid, KnownProcesses::Age::kNow, known) : ESRCH;
     if (lookError != 0 && !Gone(lookError)) {
         error = lookError;
         return {};

@@ -7,8 +7,8 @@
 #include "platform/linux/ChildLauncher.h"
 #include "platform/linux/DesktopEntries.h"
 #include "platform/linux/HandleTable.h"
-#include "platform/linux/MemoryTrim.h"
 #include "platform/linux/KnownProcesses.h"
+#include "platform/linux/MemoryTrim.h"
 #include "platform/linux/ProcFiles.h"
 #include "platform/linux/ProcStat.h"
 #include "platform/linux/ProcStatus.h"
@@ -133,6 +133,8 @@ private:
     std::uint32_t effectiveUid_;
     HandleTable handles_;
     KnownProcesses known_;
+    // The PID of the latest open when it was refused, else 0.
+    std::int32_t refusedPid_ = 0;
     ChildLauncher children_;
     DesktopIndex desktopIndex_;
     std::optional<NumberFormat> numberFormat_;
