@@ -30,7 +30,7 @@ struct HeldProcess {
     // path once read, and the module list of the latest enumeration
     // (shared with what the backend knows of the process).
     bool exeKnown = false;
-    std::string exePath; // as the exe link gives it
+    std::shared_ptr<const std::string> exe; // null: none to show
     bool modulesKnown = false;
     std::shared_ptr<const ModuleList> modules;
     const ModuleList& Modules() const;

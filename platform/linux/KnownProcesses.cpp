@@ -47,7 +47,7 @@ void KnownProcess::Refit(const ProcStat& stat, std::string_view newComm, const P
         comm.assign(newComm);
         exeKnown = false;
         exeError = 0;
-        exePath.clear();
+        exe.reset();
         modules.reset();
     }
 }
@@ -179,14 +179,15 @@ int KnownProcesses::SignalProbe(KnownProcess& process) {
     return process.signalProbe;
 }
 
-const std::string* KnownProcesses::ExePath(KnownProcess& process) {
+const std::shared_ptr<const std::string>& KnownProcesses::ExePath(KnownProcess& process) {
     if (!process.exeKnown && lookPid_ == process.pid) {
         process.exeKnown = true;
-        process.exeError = ReadProcLink(directory_.Get(), "exe", process.exePath) ? 0 : errno;
+        std::string path;
+        process.exeError = ReadProcLink(directory_.Get(), "exe", path) ? 0 : errno;
+        if (process.exeError == 0)
+            process.exe = std::make_shared<const std::string>(std::move(path));
     }
-    if (!process.exeKnown)
-        return nullptr;
-    return process.exeError == 0 ? &process.exePath : nullptr;
+    return process.exe;
 }
 
 int KnownProcesses::ReadModules(KnownProcess& process) {
@@ -194,7 +195,7 @@ int KnownProcesses::ReadModules(KnownProcess& process) {
         return 0;
     if (lookPid_ != process.pid)
         return ESRCH;
-    const std::string* exe = ExePath(process);
+    const std::string* exe = ExePath(process).get();
     UniqueFd maps = std::move(maps_);
     if (!maps)
         maps = OpenForReading(directory_.Get(), "maps");

@@ -75,7 +75,9 @@ struct KnownProcess {
 
     bool exeKnown = false;
     int exeError = 0;
-    std::string exePath; // as the exe link gives it
+    // As the exe link gives it; null when it cannot be read. Shared with
+    // the handles on the process.
+    std::shared_ptr<const std::string> exe;
     // Null until read; a list is never changed once made.
     std::shared_ptr<const ModuleList> modules;
 
@@ -117,7 +119,7 @@ public:
     int VmReadProbe(KnownProcess& process);
     int SignalProbe(KnownProcess& process);
     // The executable's path; null with its errno in exeError.
-    const std::string* ExePath(KnownProcess& process);
+    const std::shared_ptr<const std::string>& ExePath(KnownProcess& process);
     // Reads the module list into process.modules where it is not known;
     // 0 or the errno of reading the maps.
     int ReadModules(KnownProcess& process);

@@ -250,13 +250,12 @@ bool LinuxSystem::EnumProcesses(std::span<std::int32_t> ids, std::uint32_t& byte
 const std::string* LinuxSystem::ExePath(HeldProcess& process) {
     if (!process.exeKnown) {
         KnownProcess* known = FactsOf(process, KnownProcesses::Age::kRecent);
-        const std::string* path = known != nullptr ? known_.ExePath(*known) : nullptr;
-        if (path == nullptr)
+        if (known == nullptr)
             return nullptr; // not known, and an ended process tells no more
+        process.exe = known_.ExePath(*known);
         process.exeKnown = true;
-        process.exePath = *path;
     }
-    return &process.exePath;
+    return process.exe.get();
 }
 
 bool LinuxSystem::LoadModules(HeldProcess& process) {
@@ -272,6 +271,11 @@ bool LinuxSystem::LoadModules(HeldProcess& process) {
         MarkEnded(process);
     process.modules = error == 0 ? known->modules : nullptr;
     process.modulesKnown = true;
+    // The path the list was ordered by, for naming its modules later.
+    if (error == 0 && !process.exeKnown && known->exeKnown) {
+        process.exe = known->exe;
+        process.exeKnown = true;
+    }
     return true;
 }
 
@@ -291,6 +295,11 @@ bool LinuxSystem::EnumProcessModules(ProcessHandle handle, std::span<ModuleHandl
         KnownProcess* known = FactsOf(process, KnownProcesses::Age::kRecent);
         const bool queryOnly = (resolved.handle->granted & kQueryRights) != 0;
         const int probe = known != nullptr ? known_.VmReadProbe(*known) : ESRCH;
+        if (known != nullptr && !process.exeKnown) {
+            // Read while the look is of this process, for naming it later.
+            process.exe = known_.ExePath(*known);
+            process.exeKnown = true;
+        }
         if (!queryOnly || probe == 0) {
             SetLastError(kErrorAccessDenied);
             return false;

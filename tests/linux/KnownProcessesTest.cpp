@@ -71,7 +71,7 @@ TEST(KnownProcessTest, ANewLookForgetsWhatItsChangeMayHaveChanged) {
         process.Refit(stat, comm, status);
         process.vmReadProbe = process.signalProbe = 0;
         process.exeKnown = true;
-        process.exePath = "/bin/prog";
+        process.exe = std::make_shared<const std::string>("/bin/prog");
         process.modules = std::make_shared<const linux_backend::ModuleList>();
 
         c.apply(stat, comm, status);
@@ -97,6 +97,7 @@ TEST(KnownProcessesTest, FactsOfAnUnchangedProcessAreKeptUntilItIsNoLongerListed
     ASSERT_NE(first->modules, nullptr);
     const auto modules = first->modules;
     ASSERT_NE(known.ExePath(*first), nullptr);
+    EXPECT_EQ(known.ExePath(*first), first->exe); // read once
     EXPECT_EQ(*known.ExePath(*first), std::filesystem::canonical(kPauseChild).string());
     EXPECT_EQ(known.SignalProbe(*first), 0);
 
