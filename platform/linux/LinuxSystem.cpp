@@ -626,9 +626,11 @@ bool LinuxSystem::GetProcessCreationTime(ProcessHandle handle, std::uint64_t& cr
         return false;
     // The start time the handle was opened at, which stays the process's
     // own after the process has ended. Clock ticks (10 ms) alone cannot
-    // tell apart two processes that had one PID within one tick, so the
-    // low bits hold the low bits of the process's number in the kernel's
-    // pidfd file system, which grows by one with every process.
+    // tell apart two processes that had one PID within one tick, so for
+    // a process first seen within its tick the low bits hold the low bits
+    // of its number in the kernel's pidfd file system, which grows by one
+    // with every process. One seen later needs none: a process that takes
+    // its PID afterwards starts in a later tick.
     creationTime = (process->startTime << kIdentityBits) |
                    (process->identity & ((std::uint64_t{1} << kIdentityBits) - 1));
     return true;

@@ -48,9 +48,11 @@ public:
     bool TerminateProcess(ProcessHandle process, std::uint32_t exitCode) override;
     std::uint32_t WaitForSingleObject(ProcessHandle process, std::uint32_t timeoutMs) override;
     // The start time of stat, in clock ticks since boot, times 2^24, plus
-    // the low 24 bits of the process's pidfd number (0 on a kernel
-    // without one): so two processes that had one PID within one clock
-    // tick get two values, and a later start a larger value.
+    // the low 24 bits of the process's pidfd number where the process was
+    // first seen within the clock tick it started in (else 0, and 0 on a
+    // kernel without such numbers): so two processes that had one PID
+    // within one clock tick get two values, and a later start a larger
+    // value. One process keeps one value while it is known.
     bool GetProcessCreationTime(ProcessHandle process, std::uint64_t& creationTime) override;
     // Linux has no folder of the system's own Windows programs: "".
     std::string GetSystemDirectory() override { return ""; }
