@@ -72,6 +72,27 @@ struct NumberFormat {
     std::string decimal = ".";
 };
 
+// What a backend may keep between calls, whatever their order:
+// - A process is named by its ID and its start time, and by the system's
+//   own lifelong number of it where the start time alone cannot tell it
+//   from a later process that got the same ID. What the backend knows of
+//   a process serves only the process it was learnt of.
+// - Kept while the process runs unchanged: the rights the system grants
+//   this program on it (until its user or group IDs change), its
+//   executable's path and its module list (until it runs a new image or
+//   maps or unmaps files). A change is seen at the next call that looks
+//   at the process. Forgotten once the process is no longer enumerated
+//   and no handle is held on it.
+// - Counters, priority and whether a process is a zombie are read anew,
+//   at most once per few milliseconds: one read serves the calls on the
+//   same process right after it (Linux: 5 ms).
+// - OpenProcess looks at the ID anew, so that the handle is of the process
+//   that has the ID now; only a refused open's look serves a narrower
+//   open of the same ID right after it.
+// - Ending, waiting, renicing and close requests check the process's
+//   identity afresh each time: no kept right or identity lets a call act
+//   on a process it may no longer act on, nor on a newer process that
+//   reused the ID.
 class System {
 public:
     virtual ~System() = default;

@@ -5,7 +5,6 @@
 // a newer process that reused the PID.
 #pragma once
 
-#include "platform/linux/ModuleCache.h"
 #include "platform/linux/ProcMaps.h"
 
 #include <cstdint>
@@ -26,19 +25,15 @@ struct HeldProcess {
     std::uint32_t grantedUnion = 0; // rights any handle on it was given
     std::uint32_t handleCount = 0;
 
-    // Facts read on demand and kept while the process is held.
+    // What the handles were given, kept while the process is held, so
+    // that an ended process still names what it was: the executable's
+    // path once read, and the module list of the latest enumeration
+    // (shared with what the backend knows of the process).
     bool exeKnown = false;
-    int exeError = 0;
-    std::string exePath; // as the exe link gives it
+    std::shared_ptr<const std::string> exe; // null: none to show
     bool modulesKnown = false;
-    // Shared with the module cache; a list is never changed once made.
     std::shared_ptr<const ModuleList> modules;
     const ModuleList& Modules() const;
-    // What the process looked like before its modules were read, and
-    // whether the last enumeration found them more than the caller's
-    // buffer held: its retry gets the same list while the look is the same.
-    ModuleSignature modulesSignature;
-    bool modulesCutShort = false;
 };
 
 struct HandleEntry {

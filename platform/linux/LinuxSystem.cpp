@@ -42,8 +42,6 @@ constexpr unsigned long kAuxEntry = 9; // AT_ENTRY
 // Bits of the pidfd number below the start time in a creation time: more
 // processes than this never start within one clock tick.
 constexpr int kIdentityBits = 24;
-// A scratch buffer that grew past this is given back after use.
-constexpr std::size_t kLargeScratch = 1 << 20;
 
 bool Gone(int error) {
     return error == ESRCH || error == ENOENT;
@@ -85,91 +83,29 @@ std::uintptr_t EntryPointFromAuxv(int dirFd, ProcFileReader& reader) {
 
 } // namespace
 
-LinuxSystem::LinuxSystem() : effectiveUid_(::geteuid()) {}
+LinuxSystem::LinuxSystem(IdentitySource identity) : effectiveUid_(::geteuid()), known_(identity) {}
 
-void LinuxSystem::ResetDirectory() {
-    directory_ = OpenDirectory{};
-    // The slot keeps a descriptor all the same, so that the number of open
-    // descriptors does not depend on which process was looked at last.
-    if (!placeholder_)
-        placeholder_ = UniqueFd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (placeholder_)
-        directory_.fd = UniqueFd(::fcntl(placeholder_.Get(), F_DUPFD_CLOEXEC, 0));
-}
-
-int LinuxSystem::LookAt(std::int32_t pid) {
-    const bool reused = directory_.pid == pid && directory_.fd;
-    const int error = ReadDirectory(pid);
-    // A kept descriptor of a process that has gone since shows nothing of
-    // a newer process under the same PID: look again with a fresh one.
-    return reused && Gone(error) ? ReadDirectory(pid) : error;
-}
-
-int LinuxSystem::ReadDirectory(std::int32_t pid) {
-    if (directory_.pid != pid || !directory_.fd) {
-        directory_.pid = 0;
-        directory_.fd = OpenProcDir(pid);
-        if (!directory_.fd) {
-            const int error = errno;
-            ResetDirectory();
-            return error;
-        }
-        directory_.pid = pid;
-    }
-    directory_.countersFresh = false;
-    directory_.fromRefusedOpen = false;
-    directory_.vmReadProbe = directory_.signalProbe = directory_.reniceProbe = -1;
-
-    const auto statText = fileReader_.Read(directory_.fd.Get(), "stat");
-    if (!statText) {
-        const int error = errno;
-        ResetDirectory();
-        return error;
-    }
-    const auto stat = ParseProcStat(*statText);
-    if (!stat) {
-        ResetDirectory();
-        return ESRCH;
-    }
-    directory_.stat = *stat;
-    directory_.comm.assign(stat->comm);
-    directory_.stat.comm = {};
-    directory_.startTime = stat->startTime;
-
-    // Read whole: a process in thousands of groups has a status file of
-    // tens of kilobytes before its memory lines.
-    const auto statusText = fileReader_.Read(directory_.fd.Get(), "status");
-    if (!statusText) {
-        const int error = errno;
-        ResetDirectory();
-        return error;
-    }
-    directory_.status = ParseProcStatus(*statusText);
-    directory_.countersFresh = true;
-    return 0;
-}
-
-int LinuxSystem::DirectoryOf(HeldProcess& process) {
+KnownProcess* LinuxSystem::FactsOf(HeldProcess& process, KnownProcesses::Age age) {
     if (process.ended)
-        return -1;
-    if (directory_.fd && directory_.pid == process.pid && directory_.startTime == process.startTime)
-        return directory_.fd.Get();
-    const int error = LookAt(process.pid);
+        return nullptr;
+    KnownProcess* known = nullptr;
+    const int error = known_.Look(process.pid, age, known);
     if (error != 0 && !Gone(error)) {
         SetLastErrorFromErrno(error);
-        return -1;
+        return nullptr;
     }
-    if (error != 0 || directory_.startTime != process.startTime) {
+    if (error != 0 || known->startTime != process.startTime ||
+        known->identity != process.identity) {
         MarkEnded(process);
-        return -1;
+        return nullptr;
     }
-    return directory_.fd.Get();
+    return known;
 }
 
 void LinuxSystem::MarkEnded(HeldProcess& process) {
     process.ended = true;
-    if (directory_.pid == process.pid)
-        ResetDirectory();
+    if (known_.LookedAt() == process.pid)
+        known_.ForgetLook();
 }
 
 LinuxSystem::Resolved LinuxSystem::Resolve(ProcessHandle handle) {
@@ -218,61 +154,52 @@ ProcessHandle LinuxSystem::OpenProcess(std::uint32_t access, bool, std::int32_t 
     if (held != nullptr && held->ended)
         return OpenEnded(*held, asked.granted);
 
-    // A refused open leaves its probes for the narrower masks that follow.
-    const bool reuse = directory_.fromRefusedOpen && directory_.pid == pid && directory_.fd;
-    if (!reuse) {
-        const int error = LookAt(pid);
-        if (error != 0) {
-            if (held != nullptr && Gone(error)) {
-                MarkEnded(*held);
-                return OpenEnded(*held, asked.granted);
-            }
-            SetLastErrorFromErrno(Gone(error) ? ESRCH : error);
-            return {};
+    // The PID is looked at anew, so that the handle is of the process
+    // that has it now; only the recent look of an open of the same PID
+    // that was refused serves, as callers try narrower masks in a row.
+    const auto age = refusedPid_ == pid ? KnownProcesses::Age::kRecent : KnownProcesses::Age::kNow;
+    refusedPid_ = 0;
+    KnownProcess* known = nullptr;
+    const int error = known_.Look(pid, age, known);
+    if (error != 0) {
+        if (held != nullptr && Gone(error)) {
+            MarkEnded(*held);
+            return OpenEnded(*held, asked.granted);
         }
+        SetLastErrorFromErrno(Gone(error) ? ESRCH : error);
+        return {};
     }
-    directory_.fromRefusedOpen = false;
-    directory_.statusFromOpen = false;
-    if (held != nullptr && directory_.startTime != held->startTime) {
+    if (held != nullptr &&
+        (known->startTime != held->startTime || known->identity != held->identity)) {
         MarkEnded(*held);
         return OpenEnded(*held, asked.granted);
     }
     // A thread's own ID is not a process.
-    if (!directory_.status.hasTgid || directory_.status.tgid != pid) {
+    const ProcStatus& status = known_.Status();
+    if (!status.hasTgid || status.tgid != pid) {
         SetLastError(kErrorInvalidParameter);
         return {};
     }
 
-    auto refused = [&](int& probe, auto check) {
-        if (probe < 0)
-            probe = check();
-        return probe != 0;
-    };
-    const bool denied =
-        (asked.vmRead && refused(directory_.vmReadProbe,
-                                 [&] {
-                                     int error = 0;
-                                     ProbeVmRead(directory_.fd.Get(), error);
-                                     return error;
-                                 })) ||
-        (asked.signal && refused(directory_.signalProbe, [&] { return ProbeSignal(pid); })) ||
-        (asked.renice && refused(directory_.reniceProbe,
-                                 [&] { return ProbeRenice(directory_.status, effectiveUid_); }));
+    const bool denied = (asked.vmRead && known_.VmReadProbe(*known) != 0) ||
+                        (asked.signal && known_.SignalProbe(*known) != 0) ||
+                        (asked.renice && ProbeRenice(status, effectiveUid_) != 0);
     if (denied) {
-        directory_.fromRefusedOpen = true;
+        refusedPid_ = pid;
         SetLastError(kErrorAccessDenied);
         return {};
     }
 
-    directory_.statusFromOpen = true;
     if (held != nullptr)
         return ProcessHandle{handles_.AddOn(*held, asked.granted)};
     HeldProcess process;
     process.pid = pid;
-    process.startTime = directory_.startTime;
-    process.identity = ProcessIdentityOf(pid);
-    process.kernelThread = directory_.stat.IsKernelThread();
-    process.comm = directory_.comm;
+    process.startTime = known->startTime;
+    // The kernel's number of the process where the start time alone did
+    // not name it when it was first seen; 0 otherwise.
+    process.identity = known->identity;
+    process.kernelThread = known->kernelThread;
+    process.comm = known->comm;
     return ProcessHandle{handles_.Add(std::move(process), asked.granted)};
 }
 
@@ -281,8 +208,11 @@ void LinuxSystem::CloseHandle(ProcessHandle handle) {
     const auto lastOnPid = handles_.Remove(handle.value);
     if (!lastOnPid)
         return;
-    if (directory_.pid == *lastOnPid)
-        ResetDirectory();
+    // A child of ours may be reaped now and its PID given out again: a
+    // look of it no longer serves. Others keep theirs: a PID that a
+    // process has left shows in the look's start time.
+    if (known_.LookedAt() == *lastOnPid && children_.IsOurs(*lastOnPid))
+        known_.ForgetLook();
     children_.ReapIfExited(*lastOnPid);
 }
 
@@ -294,14 +224,13 @@ bool LinuxSystem::EnumProcesses(std::span<std::int32_t> ids, std::uint32_t& byte
         SetLastErrorFromErrno(errno);
         return false;
     }
-    moduleCache_.KeepOnly(idScratch_);
+    known_.KeepOnly(idScratch_, [this](std::int32_t pid) { return handles_.Holds(pid); });
     // After a steep fall in the number of processes, the records of the
     // gone ones have been freed by now: their room goes back to the system.
     if (spikeTrimmer_.ShouldTrim(handles_.Size())) {
-        moduleCache_.Compact();
+        known_.Compact();
         handles_.Compact();
         idScratch_.shrink_to_fit();
-        std::string().swap(mapsScratch_);
         fileReader_.Release();
         ReturnFreedMemory();
     }
@@ -320,72 +249,34 @@ bool LinuxSystem::EnumProcesses(std::span<std::int32_t> ids, std::uint32_t& byte
 
 const std::string* LinuxSystem::ExePath(HeldProcess& process) {
     if (!process.exeKnown) {
-        const int fd = DirectoryOf(process);
-        if (fd < 0)
+        KnownProcess* known = FactsOf(process, KnownProcesses::Age::kRecent);
+        if (known == nullptr)
             return nullptr; // not known, and an ended process tells no more
+        process.exe = known_.ExePath(*known);
         process.exeKnown = true;
-        process.exeError = ReadProcLink(fd, "exe", process.exePath) ? 0 : errno;
     }
-    return process.exeError == 0 ? &process.exePath : nullptr;
+    return process.exe.get();
 }
 
 bool LinuxSystem::LoadModules(HeldProcess& process) {
-    const int fd = DirectoryOf(process);
-    if (fd < 0) {
-        process.modules.reset();
-        process.modulesKnown = true;
-        return true;
-    }
-    const std::string* exe = ExePath(process);
-    // Right after the open, a module list read before for the same
-    // process serves while its signature is unchanged.
-    const bool justOpened = directory_.statusFromOpen && directory_.pid == process.pid;
-    directory_.statusFromOpen = false;
-    const ModuleSignature signature = SignatureOf(process.startTime, directory_.status);
-    process.modulesSignature = signature;
-    if (justOpened && exe != nullptr) {
-        if (auto cached = moduleCache_.Find(process.pid, signature, *exe)) {
-            process.modules = std::move(cached);
-            process.modulesKnown = true;
-            return true;
-        }
-    }
-    UniqueFd maps = OpenForReading(fd, "maps");
-    if (!maps || !ReadWhole(maps.Get(), mapsScratch_)) {
-        const int error = errno;
-        if (Gone(error)) {
-            MarkEnded(process);
-            process.modules.reset();
-            process.modulesKnown = true;
-            return true;
-        }
+    KnownProcess* known = FactsOf(process, KnownProcesses::Age::kRecent);
+    const int error = known != nullptr ? known_.ReadModules(*known) : ESRCH;
+    if (known == nullptr && !process.ended)
+        return false;
+    if (error != 0 && !Gone(error)) {
         SetLastErrorFromErrno(error);
         return false;
     }
-    auto list = std::make_shared<ModuleList>();
-    CollectModules(mapsScratch_, exe != nullptr ? std::string_view(*exe) : std::string_view(),
-                   *list);
-    process.modules = std::move(list);
+    if (error != 0)
+        MarkEnded(process);
+    process.modules = error == 0 ? known->modules : nullptr;
     process.modulesKnown = true;
-    // The maps of a process with a great many mappings leave no buffer of
-    // their size behind.
-    if (mapsScratch_.capacity() > kLargeScratch)
-        std::string().swap(mapsScratch_);
-    if (justOpened && exe != nullptr)
-        moduleCache_.Store(process.pid, signature, *exe, process.modules);
+    // The path the list was ordered by, for naming its modules later.
+    if (error == 0 && !process.exeKnown && known->exeKnown) {
+        process.exe = known->exe;
+        process.exeKnown = true;
+    }
     return true;
-}
-
-bool LinuxSystem::ModulesUnchanged(HeldProcess& process) {
-    process.modulesCutShort = false;
-    if (!process.modulesKnown || process.ended)
-        return false;
-    // A fresh look at stat and status; it also serves the counter query
-    // that follows the enumeration.
-    const int error = LookAt(process.pid);
-    if (error != 0 || directory_.startTime != process.startTime)
-        return false;
-    return SignatureOf(process.startTime, directory_.status) == process.modulesSignature;
 }
 
 bool LinuxSystem::EnumProcessModules(ProcessHandle handle, std::span<ModuleHandle> modules,
@@ -401,11 +292,14 @@ bool LinuxSystem::EnumProcessModules(ProcessHandle handle, std::span<ModuleHandl
     if ((resolved.handle->granted & kProcessVmRead) == 0) {
         // Where the kernel shows this user no maps (another user's
         // process), the executable is all there is to show, as ps does.
-        const int fd = DirectoryOf(process);
+        KnownProcess* known = FactsOf(process, KnownProcesses::Age::kRecent);
         const bool queryOnly = (resolved.handle->granted & kQueryRights) != 0;
-        int probe = ESRCH;
-        if (fd >= 0)
-            ProbeVmRead(fd, probe);
+        const int probe = known != nullptr ? known_.VmReadProbe(*known) : ESRCH;
+        if (known != nullptr && !process.exeKnown) {
+            // Read while the look is of this process, for naming it later.
+            process.exe = known_.ExePath(*known);
+            process.exeKnown = true;
+        }
         if (!queryOnly || probe == 0) {
             SetLastError(kErrorAccessDenied);
             return false;
@@ -415,9 +309,6 @@ bool LinuxSystem::EnumProcessModules(ProcessHandle handle, std::span<ModuleHandl
             process.modules.reset();
             process.modulesKnown = true;
         }
-    } else if (process.modulesCutShort && ModulesUnchanged(process)) {
-        // The retry of a list that did not fit: the list just read serves
-        // it, so a process with many modules is read once per enumeration.
     } else if (!LoadModules(process)) {
         if (GetLastError() != kErrorAccessDenied)
             return false;
@@ -442,8 +333,7 @@ bool LinuxSystem::EnumProcessModules(ProcessHandle handle, std::span<ModuleHandl
     for (std::size_t i = 0; i < written; ++i)
         modules[i] = list[i].base;
     bytesNeeded = NeededBytes(list.size(), sizeof(ModuleHandle));
-    process.modulesCutShort = list.size() > modules.size();
-    if (process.modulesCutShort) {
+    if (list.size() > modules.size()) {
         SetLastError(kErrorInsufficientBuffer);
         return false;
     }
@@ -527,10 +417,8 @@ bool LinuxSystem::GetModuleInformation(ProcessHandle handle, ModuleHandle module
     }
     info.BaseOfDll = found->base;
     info.SizeOfImage = found->end - found->base;
-    if (isExe) {
-        const int fd = DirectoryOf(process);
-        info.EntryPoint = fd < 0 ? 0 : EntryPointFromAuxv(fd, fileReader_);
-    }
+    if (isExe && FactsOf(process, KnownProcesses::Age::kRecent) != nullptr)
+        info.EntryPoint = EntryPointFromAuxv(known_.Directory(), fileReader_);
     return true;
 }
 
@@ -543,22 +431,9 @@ bool LinuxSystem::GetProcessMemoryInfo(ProcessHandle handle, MemoryCounters& cou
     counters = MemoryCounters{};
     if (process.kernelThread)
         return true;
-    const int fd = DirectoryOf(process);
-    if (fd < 0)
-        return true; // an ended process uses no memory
-    if (!directory_.countersFresh) {
-        const int error = LookAt(process.pid);
-        if (error != 0 || directory_.startTime != process.startTime) {
-            if (error != 0 && !Gone(error)) {
-                SetLastErrorFromErrno(error);
-                return false;
-            }
-            MarkEnded(process);
-            return true;
-        }
-    }
-    directory_.countersFresh = false;
-    counters = CountersFrom(directory_.status, directory_.stat);
+    if (FactsOf(process, KnownProcesses::Age::kRecent) == nullptr)
+        return process.ended; // an ended process uses no memory
+    counters = CountersFrom(known_.Status(), known_.Stat());
     return true;
 }
 
@@ -576,13 +451,16 @@ UniqueFd LinuxSystem::IdentifiedPidfd(HeldProcess& process, int& error) {
         error = errno;
         return {};
     }
-    const int lookError = pidfd ? LookAt(process.pid) : ESRCH;
+    KnownProcess* known = nullptr;
+    const int lookError =
+        pidfd ? known_.Look(process.pid, KnownProcesses::Age::kNow, known) : ESRCH;
     if (lookError != 0 && !Gone(lookError)) {
         error = lookError;
         return {};
     }
-    if (lookError != 0 || directory_.startTime != process.startTime ||
-        (process.identity != 0 && ProcessIdentity(pidfd.Get()) != process.identity)) {
+    if (lookError != 0 || known->startTime != process.startTime ||
+        known->identity != process.identity ||
+        (process.identity != 0 && known_.IdentityOf(pidfd.Get()) != process.identity)) {
         MarkEnded(process);
         return {};
     }
@@ -592,7 +470,7 @@ UniqueFd LinuxSystem::IdentifiedPidfd(HeldProcess& process, int& error) {
 UniqueFd LinuxSystem::VerifiedPidfd(HeldProcess& process) {
     int error = 0;
     UniqueFd pidfd = IdentifiedPidfd(process, error);
-    if (pidfd && directory_.stat.IsZombie())
+    if (pidfd && known_.Stat().IsZombie())
         return {};
     return pidfd;
 }
@@ -637,7 +515,7 @@ std::uint32_t LinuxSystem::WaitForSingleObject(ProcessHandle handle, std::uint32
             return kWaitFailed;
         }
         // An exited child that nobody has reaped yet has ended.
-        if (directory_.stat.IsZombie())
+        if (known_.Stat().IsZombie())
             return kWaitObject0;
     }
 
@@ -714,7 +592,7 @@ bool LinuxSystem::SetPriorityClass(ProcessHandle handle, std::uint32_t priorityC
         SetLastError(kErrorAccessDenied);
         return false;
     }
-    const int error = SetNiceOfProcess(directory_.fd.Get(), process.pid, *nice);
+    const int error = SetNiceOfProcess(known_.Directory(), process.pid, *nice);
     if (error != 0) {
         SetLastError(Gone(error) ? kErrorAccessDenied : ErrorCodeFromErrno(error));
         return false;
@@ -733,17 +611,12 @@ std::uint32_t LinuxSystem::GetPriorityClass(ProcessHandle handle) {
         return 0;
     }
     // A fresh stat: the nice value may have changed since the last look.
-    const int error = LookAt(process.pid);
-    if (error != 0 || directory_.startTime != process.startTime) {
-        if (error != 0 && !Gone(error)) {
-            SetLastErrorFromErrno(error);
-            return 0;
-        }
-        MarkEnded(process);
-        SetLastError(kErrorAccessDenied);
+    if (FactsOf(process, KnownProcesses::Age::kNow) == nullptr) {
+        if (process.ended)
+            SetLastError(kErrorAccessDenied);
         return 0;
     }
-    return PriorityClassOfNice(static_cast<int>(directory_.stat.nice));
+    return PriorityClassOfNice(static_cast<int>(known_.Stat().nice));
 }
 
 bool LinuxSystem::GetProcessCreationTime(ProcessHandle handle, std::uint64_t& creationTime) {
@@ -753,9 +626,11 @@ bool LinuxSystem::GetProcessCreationTime(ProcessHandle handle, std::uint64_t& cr
         return false;
     // The start time the handle was opened at, which stays the process's
     // own after the process has ended. Clock ticks (10 ms) alone cannot
-    // tell apart two processes that had one PID within one tick, so the
-    // low bits hold the low bits of the process's number in the kernel's
-    // pidfd file system, which grows by one with every process.
+    // tell apart two processes that had one PID within one tick, so for
+    // a process first seen within its tick the low bits hold the low bits
+    // of its number in the kernel's pidfd file system, which grows by one
+    // with every process. One seen later needs none: a process that takes
+    // its PID afterwards starts in a later tick.
     creationTime = (process->startTime << kIdentityBits) |
                    (process->identity & ((std::uint64_t{1} << kIdentityBits) - 1));
     return true;

@@ -7,8 +7,8 @@
 #include "platform/linux/ChildLauncher.h"
 #include "platform/linux/DesktopEntries.h"
 #include "platform/linux/HandleTable.h"
+#include "platform/linux/KnownProcesses.h"
 #include "platform/linux/MemoryTrim.h"
-#include "platform/linux/ModuleCache.h"
 #include "platform/linux/ProcFiles.h"
 #include "platform/linux/ProcStat.h"
 #include "platform/linux/ProcStatus.h"
@@ -25,7 +25,9 @@ namespace vellmark::linux_backend {
 
 class LinuxSystem final : public System {
 public:
-    LinuxSystem();
+    // identity gives the kernel's number of the process a pidfd names;
+    // tests pass one that gives none, as a kernel before 6.9 does.
+    explicit LinuxSystem(IdentitySource identity = ProcessIdentity);
 
     int PlatformId() override { return kPlatformNT; }
 
@@ -46,9 +48,11 @@ public:
     bool TerminateProcess(ProcessHandle process, std::uint32_t exitCode) override;
     std::uint32_t WaitForSingleObject(ProcessHandle process, std::uint32_t timeoutMs) override;
     // The start time of stat, in clock ticks since boot, times 2^24, plus
-    // the low 24 bits of the process's pidfd number (0 on a kernel
-    // without one): so two processes that had one PID within one clock
-    // tick get two values, and a later start a larger value.
+    // the low 24 bits of the process's pidfd number where the process was
+    // first seen within the clock tick it started in (else 0, and 0 on a
+    // kernel without such numbers): so two processes that had one PID
+    // within one clock tick get two values, and a later start a larger
+    // value. One process keeps one value while it is known.
     bool GetProcessCreationTime(ProcessHandle process, std::uint64_t& creationTime) override;
     // Linux has no folder of the system's own Windows programs: "".
     std::string GetSystemDirectory() override { return ""; }
@@ -98,30 +102,6 @@ public:
     std::string GetClassName(WindowHandle window) override;
 
 private:
-    // The /proc directory of the process looked at last, kept open between
-    // calls so that the calls of one refresh on one process share it. It
-    // pins that process: once it is gone, reads through it fail, even if
-    // its PID has been given to a new process. With no process in it, it
-    // holds a placeholder descriptor.
-    struct OpenDirectory {
-        std::int32_t pid = 0;
-        std::uint64_t startTime = 0;
-        UniqueFd fd;
-        ProcStat stat;
-        std::string comm;
-        ProcStatus status;
-        // Facts read by an open, for the first counter query after it.
-        bool countersFresh = false;
-        // status was read by the open just made, for its module list.
-        bool statusFromOpen = false;
-        // The probes of an open that was refused, for the next open of the
-        // same PID (callers try narrower masks one after the other).
-        bool fromRefusedOpen = false;
-        int vmReadProbe = -1;
-        int signalProbe = -1;
-        int reniceProbe = -1;
-    };
-
     struct Resolved {
         const HandleEntry* handle = nullptr;
         HeldProcess* process = nullptr;
@@ -129,30 +109,23 @@ private:
     // The process of a handle that holds, of each right group, at least one
     // right; null with the last error set (6 unknown handle, 5 not granted).
     HeldProcess* Granted(ProcessHandle handle, std::initializer_list<std::uint32_t> rights);
-
-    // Reads stat and status of pid into directory_ (reusing its descriptor
-    // when it already shows pid); an errno on failure.
-    int LookAt(std::int32_t pid);
-    void ResetDirectory();
-    int ReadDirectory(std::int32_t pid);
-    // The /proc directory descriptor of a held process, its identity
-    // checked; -1 when the process has ended (then marked so).
-    int DirectoryOf(HeldProcess& process);
-    void MarkEnded(HeldProcess& process);
     Resolved Resolve(ProcessHandle handle);
     ProcessHandle OpenEnded(HeldProcess& process, std::uint32_t granted);
+
+    // What is known of a held process, with a look of the age asked for
+    // as the latest look; null when it has ended (then marked so) or with
+    // the last error set when the look failed for another reason.
+    KnownProcess* FactsOf(HeldProcess& process, KnownProcesses::Age age);
+    void MarkEnded(HeldProcess& process);
     // A pidfd of the held process, zombie or not, with its identity
-    // checked; on success directory_ shows that process. Empty when it has
-    // ended (then marked so), or with error set to the errno of a look that
-    // failed for another reason.
+    // checked; on success the latest look is of that process. Empty when
+    // it has ended (then marked so), or with error set to the errno of a
+    // look that failed for another reason.
     UniqueFd IdentifiedPidfd(HeldProcess& process, int& error);
     // The same for a process that has not exited: empty for a zombie.
     UniqueFd VerifiedPidfd(HeldProcess& process);
     const std::string* ExePath(HeldProcess& process);
     bool LoadModules(HeldProcess& process);
-    // Whether the process still looks as it did when its modules were
-    // read (start time, executable and code sizes).
-    bool ModulesUnchanged(HeldProcess& process);
     // Whether pid is held by a handle whose process it no longer names.
     bool NamesAnotherProcess(std::int32_t pid);
     const Module* FindModule(HeldProcess& process, ModuleHandle module, bool& isExe);
@@ -161,15 +134,14 @@ private:
     std::mutex mutex_;
     std::uint32_t effectiveUid_;
     HandleTable handles_;
-    OpenDirectory directory_;
-    UniqueFd placeholder_;
+    KnownProcesses known_;
+    // The PID of the latest open when it was refused, else 0.
+    std::int32_t refusedPid_ = 0;
     ChildLauncher children_;
     DesktopIndex desktopIndex_;
     std::optional<NumberFormat> numberFormat_;
     std::vector<std::int32_t> idScratch_;
-    std::string mapsScratch_;
     ProcFileReader fileReader_;
-    ModuleCache moduleCache_;
     SpikeTrimmer spikeTrimmer_;
 
     // Window calls nest (the enumeration's callback makes more of them), so

@@ -17,31 +17,54 @@ bool IsFilePath(std::string_view path) {
     return !path.empty() && path[0] == '/';
 }
 
+// The fields of one line as text; false when there are fewer than five.
+struct MapsFields {
+    std::string_view range, perms, device, inode, path;
+};
+
+bool SplitMapsLine(std::string_view line, MapsFields& fields) {
+    std::string_view offset;
+    if (!NextField(line, fields.range) || !NextField(line, fields.perms) ||
+        !NextField(line, offset) || !NextField(line, fields.device) ||
+        !NextField(line, fields.inode))
+        return false;
+    // The path is the rest after the padding; it may hold spaces.
+    const auto first = line.find_first_not_of(' ');
+    fields.path = first == std::string_view::npos ? std::string_view() : line.substr(first);
+    return true;
+}
+
+bool ParseRange(const MapsFields& fields, MapsLine& parsed) {
+    const auto dash = fields.range.find('-');
+    if (dash == std::string_view::npos || fields.perms.size() < 3 ||
+        !ParseNumber(fields.range.substr(0, dash), parsed.start, 16) ||
+        !ParseNumber(fields.range.substr(dash + 1), parsed.end, 16) || parsed.end < parsed.start)
+        return false;
+    parsed.executable = fields.perms[2] == 'x';
+    parsed.path = fields.path;
+    return true;
+}
+
+// Device "major:minor" in hex, inode in decimal; garbled ones are not
+// known, which only matters to the decoding of a path.
+MappedFileId FileIdOf(const MapsFields& fields) {
+    MappedFileId file;
+    const auto colon = fields.device.find(':');
+    if (colon == std::string_view::npos ||
+        !ParseNumber(fields.device.substr(0, colon), file.major, 16) ||
+        !ParseNumber(fields.device.substr(colon + 1), file.minor, 16) ||
+        !ParseNumber(fields.inode, file.inode))
+        return {};
+    return file;
+}
+
 } // namespace
 
 bool ParseMapsLine(std::string_view line, MapsLine& parsed) {
-    std::string_view range, perms, offset, device, inode;
-    if (!NextField(line, range) || !NextField(line, perms) || !NextField(line, offset) ||
-        !NextField(line, device) || !NextField(line, inode))
+    MapsFields fields;
+    if (!SplitMapsLine(line, fields) || !ParseRange(fields, parsed))
         return false;
-    const auto dash = range.find('-');
-    if (dash == std::string_view::npos || perms.size() < 3 ||
-        !ParseNumber(range.substr(0, dash), parsed.start, 16) ||
-        !ParseNumber(range.substr(dash + 1), parsed.end, 16) || parsed.end < parsed.start)
-        return false;
-    parsed.executable = perms[2] == 'x';
-    // Device "major:minor" in hex, inode in decimal; garbled ones are not
-    // known, which only matters to the decoding of a path.
-    parsed.file = {};
-    const auto colon = device.find(':');
-    if (colon == std::string_view::npos ||
-        !ParseNumber(device.substr(0, colon), parsed.file.major, 16) ||
-        !ParseNumber(device.substr(colon + 1), parsed.file.minor, 16) ||
-        !ParseNumber(inode, parsed.file.inode))
-        parsed.file = {};
-    // The path is the rest after the padding; it may hold spaces.
-    const auto first = line.find_first_not_of(' ');
-    parsed.path = first == std::string_view::npos ? std::string_view() : line.substr(first);
+    parsed.file = FileIdOf(fields);
     return true;
 }
 
@@ -64,6 +87,7 @@ void CollectModules(std::string_view mapsText, std::string_view exePath, ModuleL
     std::unordered_map<std::string_view, std::size_t> indexByPath;
     std::vector<bool> executable;
     std::string decoded;
+    MapsFields fields;
     MapsLine line;
     std::string_view latestPath;
     std::size_t latest = 0;
@@ -71,7 +95,9 @@ void CollectModules(std::string_view mapsText, std::string_view exePath, ModuleL
         const auto newline = mapsText.find('\n');
         const std::string_view text = mapsText.substr(0, newline);
         mapsText.remove_prefix(newline == std::string_view::npos ? mapsText.size() : newline + 1);
-        if (!ParseMapsLine(text, line) || !IsFilePath(line.path))
+        // Numbers are read only for files, the device and inode only for
+        // a file not seen before.
+        if (!SplitMapsLine(text, fields) || !IsFilePath(fields.path) || !ParseRange(fields, line))
             continue;
 
         // A file's mappings are usually adjacent: the latest file first.
@@ -80,7 +106,7 @@ void CollectModules(std::string_view mapsText, std::string_view exePath, ModuleL
             const auto [at, added] = indexByPath.try_emplace(line.path, list.modules.size());
             index = at->second;
             if (added) {
-                DecodeMapsPath(line.path, line.file, decoded);
+                DecodeMapsPath(line.path, FileIdOf(fields), decoded);
                 list.modules.push_back({line.start, line.end,
                                         static_cast<std::uint32_t>(list.paths.size()),
                                         static_cast<std::uint32_t>(decoded.size())});

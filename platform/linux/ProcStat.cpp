@@ -55,6 +55,17 @@ std::optional<ProcStat> ParseProcStat(std::string_view text) {
         if (!ok)
             return std::nullopt;
     }
+    // Fields 26 to 28: optional, so a text cut short after the resident
+    // size still gives the fields before.
+    std::uint64_t* const layout[] = {&stat.startCode, &stat.endCode, &stat.startStack};
+    if (!NextField(rest, field)) // 25, rsslim
+        return stat;
+    for (std::uint64_t* value : layout) {
+        if (!NextField(rest, field) || !ParseNumber(field, *value)) {
+            stat.startCode = stat.endCode = stat.startStack = 0;
+            break;
+        }
+    }
     return stat;
 }
 

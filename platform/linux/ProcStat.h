@@ -23,6 +23,12 @@ struct ProcStat {
     std::uint64_t startTime = 0; // clock ticks after boot
     std::uint64_t virtualSize = 0;
     std::int64_t residentPages = 0;
+    // Where the code and the stack of the running image lie: a new image
+    // (exec) gets new ones. 0 where the kernel does not show them to this
+    // reader or the text ends before them.
+    std::uint64_t startCode = 0;
+    std::uint64_t endCode = 0;
+    std::uint64_t startStack = 0;
 
     bool IsKernelThread() const { return (flags & kKernelThreadFlag) != 0; }
     bool IsZombie() const { return state == 'Z' || state == 'X'; }

@@ -21,15 +21,15 @@ std::int64_t KilobytesValue(std::string_view value) {
 }
 
 // All four IDs or none: a garbled line leaves what was there.
-void ReadUids(std::string_view value, ProcStatus& status) {
+void ReadIds(std::string_view value, std::uint32_t (&ids)[4], bool& has) {
     std::string_view field;
-    std::uint32_t uid[4] = {};
-    for (auto& id : uid) {
+    std::uint32_t read[4] = {};
+    for (auto& id : read) {
         if (!NextField(value, field) || !ParseNumber(field, id))
             return;
     }
-    std::copy(std::begin(uid), std::end(uid), status.uid);
-    status.hasUid = true;
+    std::copy(std::begin(read), std::end(read), ids);
+    has = true;
 }
 
 // A garbled Tgid line leaves the ID 0, not the digits it starts with.
@@ -59,7 +59,9 @@ ProcStatus ParseProcStatus(std::string_view text) {
         if (key == "Tgid") {
             ReadTgid(value, status);
         } else if (key == "Uid") {
-            ReadUids(value, status);
+            ReadIds(value, status.uid, status.hasUid);
+        } else if (key == "Gid") {
+            ReadIds(value, status.gid, status.hasGid);
         } else if (key[0] != 'V' || key[1] != 'm') {
             continue;
         } else if (key == "VmPeak") {

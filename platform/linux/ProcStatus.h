@@ -13,6 +13,8 @@ struct ProcStatus {
     std::int64_t tgid = 0;
     bool hasUid = false;
     std::uint32_t uid[4] = {}; // real, effective, saved, file system
+    bool hasGid = false;
+    std::uint32_t gid[4] = {};
     std::int64_t vmPeak = 0;
     std::int64_t vmSize = 0;
     std::int64_t vmLck = 0;

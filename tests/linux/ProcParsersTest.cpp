@@ -3,7 +3,6 @@
 #include "platform/linux/DesktopEntries.h"
 #include "platform/linux/ErrorCodes.h"
 #include "platform/linux/MemoryCounterMapping.h"
-#include "platform/linux/ModuleCache.h"
 #include "platform/linux/ProcMaps.h"
 #include "platform/linux/ProcStat.h"
 #include "platform/linux/ProcStatus.h"
@@ -42,6 +41,24 @@ TEST(ProcStatParser, GarbledOrTruncatedTextGivesNothing) {
     }
 }
 
+TEST(ProcStatParser, CodeAndStackPlacesWhereShownAndZeroWhereNot) {
+    const std::string head = "42 (x) S 1 2 3 0 -1 0 11 0 7 0 5 6 0 0 20 0 1 0 123456 9000 250";
+    struct Case {
+        std::string tail;
+        std::uint64_t startCode, endCode, startStack;
+    };
+    for (const Case& c : {Case{" 18446744073709551615 4096 8192 140000 0 0", 4096, 8192, 140000},
+                          Case{"", 0, 0, 0}, Case{" 18446744073709551615 4096", 0, 0, 0},
+                          Case{" 18446744073709551615 4096 x 140000", 0, 0, 0}}) {
+        const auto stat = ParseProcStat(head + c.tail);
+        ASSERT_TRUE(stat) << c.tail;
+        EXPECT_EQ(stat->residentPages, 250) << c.tail;
+        EXPECT_EQ(stat->startCode, c.startCode) << c.tail;
+        EXPECT_EQ(stat->endCode, c.endCode) << c.tail;
+        EXPECT_EQ(stat->startStack, c.startStack) << c.tail;
+    }
+}
+
 TEST(ProcStatParser, KernelThreadFlag) {
     const auto stat =
         ParseProcStat("2 (kthreadd) S 0 0 0 0 -1 2129984 0 0 0 0 0 4 0 0 20 0 1 0 64 0 0");
@@ -50,13 +67,15 @@ TEST(ProcStatParser, KernelThreadFlag) {
 }
 
 TEST(ProcStatusParser, ReadsFieldsInBytesAndToleratesGarbage) {
-    const auto status = ParseProcStatus("Name:\tx\nTgid:\t77\nUid:\t1\t2\t3\t4\n"
+    const auto status = ParseProcStatus("Name:\tx\nTgid:\t77\nUid:\t1\t2\t3\t4\nGid:\t5\t6\t7\t8\n"
                                         "VmPeak:\t  300 kB\nVmRSS:\t  100 kB\nVmHWM:\tjunk\n"
                                         "garbage line\nVmData:\t 20 kB\nVmStk:\t 4 kB\nVmSwap:");
     EXPECT_TRUE(status.hasTgid);
     EXPECT_EQ(status.tgid, 77);
     EXPECT_TRUE(status.hasUid);
     EXPECT_EQ(status.uid[1], 2u);
+    EXPECT_TRUE(status.hasGid);
+    EXPECT_EQ(status.gid[3], 8u);
     EXPECT_EQ(status.vmPeak, 300 * 1024);
     EXPECT_EQ(status.vmRss, 100 * 1024);
     EXPECT_EQ(status.vmHwm, 0);
@@ -116,6 +135,28 @@ TEST(ProcMapsParser, ModulesFromExecutableFileMappingsOnly) {
 
     CollectModules("", "/usr/bin/prog", list);
     EXPECT_TRUE(list.modules.empty());
+}
+
+TEST(ProcMapsParser, TheExecutableGoesFirstThoughFilesLieBelowIt) {
+    const char* maps = "100000-101000 r-xp 00000000 08:01 9 /opt/low.so\n"
+                       "200000-201000 r--p 00000000 08:01 8 /opt/data\n"
+                       "300000-301000 r-xp 00000000 08:01 7 /opt/mid.so\n"
+                       "55d0a0000000-55d0a0001000 r--p 00000000 08:01 100 /usr/bin/prog\n"
+                       "55d0a0001000-55d0a0005000 r-xp 00001000 08:01 100 /usr/bin/prog\n"
+                       "7f0000200000-7f0000228000 r-xp 00000000 08:01 300 /usr/lib/libc.so.6\n";
+    ModuleList list;
+    CollectModules(maps, "/usr/bin/prog", list);
+    ASSERT_EQ(list.modules.size(), 4u);
+    const char* order[] = {"/usr/bin/prog", "/opt/low.so", "/opt/mid.so", "/usr/lib/libc.so.6"};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(list.PathOf(list.modules[i]), order[i]) << i;
+    EXPECT_EQ(list.modules[0].base, 0x55d0a0000000u);
+    EXPECT_EQ(list.Find(0x100000), &list.modules[1]);
+    EXPECT_EQ(list.Find(0x55d0a0000000u), &list.modules[0]);
+
+    // No executable known (another user's process): in address order.
+    CollectModules(maps, "", list);
+    EXPECT_EQ(list.PathOf(list.modules[0]), "/opt/low.so");
 }
 
 TEST(ProcMapsParser, EscapedNewlinesAreUndoneAndTheExecutableMatchesItsLink) {
@@ -195,27 +236,5 @@ TEST(ErrorCodes, ErrnoMapsToSystemCodesWithTexts) {
 } // namespace vellmark::linux_backend
 
 namespace vellmark::linux_backend {
-namespace {
-
-TEST(ModuleCacheTest, ServesOnlyWhileProcessExecutableAndCodeSizesAreUnchanged) {
-    ModuleList modules;
-    CollectModules("1000-2000 r-xp 0 0:0 1 /bin/x\n", "/bin/x", modules);
-    ProcStatus status;
-    status.vmSize = 100;
-    status.vmLib = 10;
-    ModuleCache cache;
-    cache.Store(7, SignatureOf(5, status), "/bin/x", std::make_shared<const ModuleList>(modules));
-    ASSERT_NE(cache.Find(7, SignatureOf(5, status), "/bin/x"), nullptr);
-    EXPECT_EQ(cache.Find(7, SignatureOf(5, status), "/bin/x")->modules.size(), 1u);
-    EXPECT_EQ(cache.Find(7, SignatureOf(6, status), "/bin/x"), nullptr); // PID reused
-    EXPECT_EQ(cache.Find(7, SignatureOf(5, status), "/bin/y"), nullptr); // another program
-    ProcStatus loaded = status;
-    loaded.vmLib = 20; // a library came
-    EXPECT_EQ(cache.Find(7, SignatureOf(5, loaded), "/bin/x"), nullptr);
-    const std::int32_t listed[] = {1, 3};
-    cache.KeepOnly(listed);
-    EXPECT_EQ(cache.Find(7, SignatureOf(5, status), "/bin/x"), nullptr);
-}
-
-} // namespace
+namespace {} // namespace
 } // namespace vellmark::linux_backend

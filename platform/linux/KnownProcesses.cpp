@@ -1,0 +1,237 @@
+#include "platform/linux/KnownProcesses.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace vellmark::linux_backend {
+
+namespace {
+
+// A maps buffer that grew past this is given back after use.
+constexpr std::size_t kLargeScratch = 1 << 20;
+
+bool Gone(int error) {
+    return error == ESRCH || error == ENOENT;
+}
+
+} // namespace
+
+CredentialsSignature CredentialsOf(const ProcStatus& status) {
+    CredentialsSignature signature;
+    signature.hasUid = status.hasUid;
+    signature.hasGid = status.hasGid;
+    std::copy(std::begin(status.uid), std::end(status.uid), signature.uid);
+    std::copy(std::begin(status.gid), std::end(status.gid), signature.gid);
+    return signature;
+}
+
+ImageSignature ImageOf(const ProcStat& stat, const ProcStatus& status) {
+    return {stat.startCode, stat.endCode, stat.startStack,
+            status.vmSize,  status.vmExe, status.vmLib};
+}
+
+void KnownProcess::Refit(const ProcStat& stat, std::string_view newComm, const ProcStatus& status) {
+    kernelThread = stat.IsKernelThread();
+    const CredentialsSignature nowCredentials = CredentialsOf(status);
+    if (!(nowCredentials == credentials)) {
+        credentials = nowCredentials;
+        vmReadProbe = signalProbe = -1;
+    }
+    const ImageSignature nowImage = ImageOf(stat, status);
+    if (!(nowImage == image) || newComm != comm) {
+        image = nowImage;
+        comm.assign(newComm);
+        exeKnown = false;
+        exeError = 0;
+        exe.reset();
+        modules.reset();
+    }
+}
+
+KnownProcesses::KnownProcesses(IdentitySource identity)
+    : identity_(identity), ticksPerSecond_(::sysconf(_SC_CLK_TCK)) {
+    if (ticksPerSecond_ <= 0)
+        ticksPerSecond_ = 100;
+    ForgetLook();
+}
+
+std::uint64_t KnownProcesses::BootTicks() const {
+    // The clock that stat's start time counts in, in this reader's time
+    // namespace as stat shows it.
+    timespec now{};
+    if (::clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+        return 0; // never confirms
+    return static_cast<std::uint64_t>(now.tv_sec) * static_cast<std::uint64_t>(ticksPerSecond_) +
+           static_cast<std::uint64_t>(now.tv_nsec) / (1000000000ull / ticksPerSecond_);
+}
+
+void KnownProcesses::ForgetLook() {
+    lookPid_ = 0;
+    maps_.Reset();
+    stat_ = {};
+    status_ = {};
+    if (!placeholder_)
+        placeholder_ = UniqueFd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    directory_ =
+        placeholder_ ? UniqueFd(::fcntl(placeholder_.Get(), F_DUPFD_CLOEXEC, 0)) : UniqueFd();
+}
+
+int KnownProcesses::Look(std::int32_t pid, Age age, KnownProcess*& entry) {
+    entry = nullptr;
+    if (age == Age::kRecent && lookPid_ == pid &&
+        std::chrono::steady_clock::now() - lookTime_ <= kLookLife) {
+        const auto found = entries_.find(pid);
+        if (found != entries_.end()) {
+            entry = &found->second;
+            return 0;
+        }
+    }
+    // Taken before the reads: the process held its PID at some moment
+    // after this.
+    const std::uint64_t ticksBefore = BootTicks();
+    const bool kept = lookPid_ == pid;
+    const int error = ReadLook(pid, ticksBefore, entry);
+    // A kept descriptor of a process that has gone since shows nothing of
+    // a newer process under the same PID: look again with a fresh one.
+    return kept && Gone(error) ? ReadLook(pid, ticksBefore, entry) : error;
+}
+
+int KnownProcesses::ReadLook(std::int32_t pid, std::uint64_t ticksBefore, KnownProcess*& entry) {
+    maps_.Reset();
+    if (lookPid_ != pid) {
+        lookPid_ = 0;
+        directory_ = OpenProcDir(pid);
+        if (!directory_) {
+            const int error = errno;
+            ForgetLook();
+            return error;
+        }
+        lookPid_ = pid;
+    }
+    const auto failed = [this](int error) {
+        ForgetLook();
+        return error;
+    };
+
+    const auto statText = reader_.Read(directory_.Get(), "stat");
+    if (!statText)
+        return failed(errno);
+    const auto stat = ParseProcStat(*statText);
+    if (!stat)
+        return failed(ESRCH);
+    stat_ = *stat;
+    // The name points into the reader's buffer, which status reuses.
+    std::string comm(stat->comm);
+    stat_.comm = {};
+
+    // Whether the entry of the PID is of this process: by start time where
+    // that alone names it, else by the kernel's number of the process.
+    const auto found = entries_.find(pid);
+    bool same = found != entries_.end() && found->second.startTime == stat_.startTime;
+    const bool confirmed = ticksBefore > stat_.startTime + 1;
+    UniqueFd pidfd;
+    std::uint64_t identity = 0;
+    if ((same && !found->second.confirmed) || (!same && !confirmed)) {
+        pidfd = OpenPidfd(pid);
+        identity = pidfd ? IdentityOf(pidfd.Get()) : 0;
+        if (same)
+            same = identity != 0 && identity == found->second.identity;
+    }
+
+    // Read whole: a process in thousands of groups has a status file of
+    // tens of kilobytes before its memory lines. Read after the pidfd was
+    // opened, it also shows that the pidfd names the directory's process.
+    const auto statusText = reader_.Read(directory_.Get(), "status");
+    if (!statusText)
+        return failed(errno);
+    status_ = ParseProcStatus(*statusText);
+
+    KnownProcess* process = same ? &found->second : nullptr;
+    if (process == nullptr) {
+        KnownProcess fresh;
+        fresh.pid = pid;
+        fresh.startTime = stat_.startTime;
+        fresh.identity = identity;
+        process = &(entries_[pid] = std::move(fresh));
+    }
+    process->confirmed = process->confirmed || confirmed;
+    process->Refit(stat_, comm, status_);
+    lookTime_ = std::chrono::steady_clock::now();
+    entry = process;
+    return 0;
+}
+
+int KnownProcesses::VmReadProbe(KnownProcess& process) {
+    if (process.vmReadProbe < 0 && lookPid_ == process.pid) {
+        maps_ = OpenForReading(directory_.Get(), "maps");
+        process.vmReadProbe = maps_ ? 0 : errno;
+    }
+    return process.vmReadProbe < 0 ? ESRCH : process.vmReadProbe;
+}
+
+int KnownProcesses::SignalProbe(KnownProcess& process) {
+    if (process.signalProbe < 0)
+        process.signalProbe = ::kill(process.pid, 0) == 0 ? 0 : errno;
+    return process.signalProbe;
+}
+
+const std::shared_ptr<const std::string>& KnownProcesses::ExePath(KnownProcess& process) {
+    if (!process.exeKnown && lookPid_ == process.pid) {
+        process.exeKnown = true;
+        std::string path;
+        process.exeError = ReadProcLink(directory_.Get(), "exe", path) ? 0 : errno;
+        if (process.exeError == 0)
+            process.exe = std::make_shared<const std::string>(std::move(path));
+    }
+    return process.exe;
+}
+
+int KnownProcesses::ReadModules(KnownProcess& process) {
+    if (process.modules)
+        return 0;
+    if (lookPid_ != process.pid)
+        return ESRCH;
+    const std::string* exe = ExePath(process).get();
+    UniqueFd maps = std::move(maps_);
+    if (!maps)
+        maps = OpenForReading(directory_.Get(), "maps");
+    if (!maps || !ReadWhole(maps.Get(), mapsScratch_))
+        return errno;
+    auto list = std::make_shared<ModuleList>();
+    CollectModules(mapsScratch_, exe != nullptr ? std::string_view(*exe) : std::string_view(),
+                   *list);
+    process.modules = std::move(list);
+    // The maps of a process with a great many mappings leave no buffer of
+    // their size behind.
+    if (mapsScratch_.capacity() > kLargeScratch)
+        std::string().swap(mapsScratch_);
+    return 0;
+}
+
+void KnownProcesses::KeepOnly(std::span<const std::int32_t> sortedIds,
+                              const std::function<bool(std::int32_t)>& held) {
+    const bool sorted = std::is_sorted(sortedIds.begin(), sortedIds.end());
+    std::erase_if(entries_, [&](const auto& item) {
+        const bool listed =
+            sorted ? std::binary_search(sortedIds.begin(), sortedIds.end(), item.first)
+                   : std::find(sortedIds.begin(), sortedIds.end(), item.first) != sortedIds.end();
+        return !listed && !held(item.first);
+    });
+}
+
+const KnownProcess* KnownProcesses::Find(std::int32_t pid) const {
+    const auto found = entries_.find(pid);
+    return found == entries_.end() ? nullptr : &found->second;
+}
+
+void KnownProcesses::Compact() {
+    entries_.rehash(0);
+    std::string().swap(mapsScratch_);
+    reader_.Release();
+}
+
+} // namespace vellmark::linux_backend

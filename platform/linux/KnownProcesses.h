@@ -1,0 +1,163 @@
+// What the backend knows of the processes it has looked at, so that a
+// refresh pays again only for what can have changed. A process is known
+// by its PID and start time and, while its start time alone cannot name
+// it, by the kernel's own number of it (Pidfd.h). Of each it keeps the
+// rights the kernel granted, its executable's path and its module list,
+// each for as long as what it depends on is unchanged:
+// - rights: the process's user and group IDs (status Uid and Gid lines);
+// - executable and modules: its image, that is its name, where its code
+//   and stack lie (stat), and the sizes of its address space, executable
+//   and library code (status VmSize, VmExe, VmLib). An exec gives a new
+//   stack and code place; a mapping made or removed changes VmSize.
+// Every look reads stat and status anew through the process's /proc
+// directory; one look serves the calls of the next few milliseconds.
+#pragma once
+
+#include "platform/linux/Pidfd.h"
+#include "platform/linux/ProcFiles.h"
+#include "platform/linux/ProcMaps.h"
+#include "platform/linux/ProcStat.h"
+#include "platform/linux/ProcStatus.h"
+#include "platform/linux/UniqueFd.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace vellmark::linux_backend {
+
+// The kernel's lifelong number of the process that a pidfd names; 0
+// where the kernel has none. Tests pass one that always gives 0.
+using IdentitySource = std::uint64_t (*)(int pidfd);
+
+// What the facts of a process depend on, as one look shows it.
+struct CredentialsSignature {
+    bool hasUid = false;
+    bool hasGid = false;
+    std::uint32_t uid[4] = {};
+    std::uint32_t gid[4] = {};
+    friend bool operator==(const CredentialsSignature&, const CredentialsSignature&) = default;
+};
+
+struct ImageSignature {
+    std::uint64_t startCode = 0;
+    std::uint64_t endCode = 0;
+    std::uint64_t startStack = 0;
+    std::int64_t vmSize = 0;
+    std::int64_t vmExe = 0;
+    std::int64_t vmLib = 0;
+    friend bool operator==(const ImageSignature&, const ImageSignature&) = default;
+};
+
+CredentialsSignature CredentialsOf(const ProcStatus& status);
+ImageSignature ImageOf(const ProcStat& stat, const ProcStatus& status);
+
+// One process as the backend knows it.
+struct KnownProcess {
+    std::int32_t pid = 0;
+    std::uint64_t startTime = 0;
+    std::uint64_t identity = 0; // the kernel's number of it; 0 when not taken
+    // Seen holding its PID after the clock tick it started in had passed:
+    // a later process on the PID starts in a later tick, so the PID and
+    // start time alone name this one.
+    bool confirmed = false;
+    bool kernelThread = false;
+    std::string comm;
+
+    // errno of each check, 0 when allowed, -1 before the first.
+    int vmReadProbe = -1;
+    int signalProbe = -1;
+
+    bool exeKnown = false;
+    int exeError = 0;
+    // As the exe link gives it; null when it cannot be read. Shared with
+    // the handles on the process.
+    std::shared_ptr<const std::string> exe;
+    // Null until read; a list is never changed once made.
+    std::shared_ptr<const ModuleList> modules;
+
+    // Takes a new look at this very process: forgets the facts that what
+    // the look shows may have changed.
+    void Refit(const ProcStat& stat, std::string_view newComm, const ProcStatus& status);
+
+    CredentialsSignature credentials;
+    ImageSignature image;
+};
+
+class KnownProcesses {
+public:
+    // How long one look serves later calls on the same process.
+    static constexpr std::chrono::milliseconds kLookLife{5};
+
+    explicit KnownProcesses(IdentitySource identity = ProcessIdentity);
+
+    enum class Age {
+        kRecent, // a look of the last kLookLife serves
+        kNow,    // always look anew
+    };
+    // Looks at pid: opens its /proc directory (or keeps the one of the
+    // look before, if of the same PID), reads stat and status and finds or
+    // makes the process's entry, which entry then points to. 0, or the
+    // errno of the failed look (ESRCH or ENOENT: no such process).
+    int Look(std::int32_t pid, Age age, KnownProcess*& entry);
+    // The stat (without its name) and status of the latest look.
+    const ProcStat& Stat() const { return stat_; }
+    const ProcStatus& Status() const { return status_; }
+    // The /proc directory of the latest look; -1 when none.
+    int Directory() const { return lookPid_ != 0 ? directory_.Get() : -1; }
+    std::int32_t LookedAt() const { return lookPid_; }
+    // Forgets the latest look and its directory.
+    void ForgetLook();
+
+    // The checks of a right, made once per set of credentials; on the
+    // process of the latest look.
+    int VmReadProbe(KnownProcess& process);
+    int SignalProbe(KnownProcess& process);
+    // The executable's path; null with its errno in exeError.
+    const std::shared_ptr<const std::string>& ExePath(KnownProcess& process);
+    // Reads the module list into process.modules where it is not known;
+    // 0 or the errno of reading the maps.
+    int ReadModules(KnownProcess& process);
+
+    std::uint64_t IdentityOf(int pidfd) const { return identity_ ? identity_(pidfd) : 0; }
+
+    // Forgets the processes that are neither listed (ids sorted) nor held.
+    void KeepOnly(std::span<const std::int32_t> sortedIds,
+                  const std::function<bool(std::int32_t)>& held);
+    const KnownProcess* Find(std::int32_t pid) const;
+    std::size_t Size() const { return entries_.size(); }
+    // Gives back the room of entries and buffers after many have gone.
+    void Compact();
+
+private:
+    int ReadLook(std::int32_t pid, std::uint64_t ticksBefore, KnownProcess*& entry);
+    std::uint64_t BootTicks() const;
+
+    IdentitySource identity_;
+    long ticksPerSecond_;
+    std::unordered_map<std::int32_t, KnownProcess> entries_;
+
+    // The latest look. The directory descriptor pins its process: once it
+    // is gone, reads through it fail, even if its PID names a newer one.
+    // With no process in it, it holds a placeholder, so that the number
+    // of open descriptors does not depend on which process was looked at.
+    std::int32_t lookPid_ = 0;
+    UniqueFd directory_;
+    UniqueFd placeholder_;
+    std::chrono::steady_clock::time_point lookTime_;
+    ProcStat stat_;
+    ProcStatus status_;
+    // The maps opened by the latest look's memory-read check, for the
+    // module list read right after it.
+    UniqueFd maps_;
+
+    ProcFileReader reader_;
+    std::string mapsScratch_;
+};
+
+} // namespace vellmark::linux_backend

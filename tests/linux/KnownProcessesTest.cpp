@@ -1,0 +1,384 @@
+// What the Linux backend keeps of a process between looks, and how each
+// kind of change makes it look again: against real child processes that
+// exec, map a file or change their user ID, and with a kernel that numbers
+// no processes forced on the backend.
+#include "platform/linux/KnownProcesses.h"
+
+#include "platform/LastError.h"
+#include "platform/linux/LinuxSystem.h"
+#include "tests/linux/ChildProcesses.h"
+#include "tests/linux/PidNamespace.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+
+namespace vellmark {
+namespace {
+
+using linux_backend::KnownProcess;
+using linux_backend::KnownProcesses;
+using linux_backend::LinuxSystem;
+
+const std::string kPauseChild = VELLMARK_PAUSE_CHILD;
+constexpr std::uint32_t kQuery = kProcessQueryInformation;
+
+std::uint64_t NoIdentity(int) {
+    return 0;
+}
+
+// --- what a new look forgets ---
+
+struct RefitCase {
+    const char* change;
+    void (*apply)(linux_backend::ProcStat&, std::string&, linux_backend::ProcStatus&);
+    bool rightsKept;
+    bool imageKept;
+};
+
+const RefitCase kRefitCases[] = {
+    {"nothing", [](auto&, auto&, auto&) {}, true, true},
+    {"counters",
+     [](auto& stat, auto&, auto& status) {
+         stat.minorFaults += 10;
+         status.vmRss += 4096;
+         status.vmHwm += 4096;
+     },
+     true, true},
+    {"real user", [](auto&, auto&, auto& status) { status.uid[0] = 1; }, false, true},
+    {"saved user", [](auto&, auto&, auto& status) { status.uid[2] = 1; }, false, true},
+    {"group", [](auto&, auto&, auto& status) { status.gid[1] = 1; }, false, true},
+    {"exec: new stack", [](auto& stat, auto&, auto&) { stat.startStack += 4096; }, true, false},
+    {"exec: new code", [](auto& stat, auto&, auto&) { stat.startCode += 4096; }, true, false},
+    {"exec: new name", [](auto&, auto& comm, auto&) { comm = "other"; }, true, false},
+    {"a file mapped", [](auto&, auto&, auto& status) { status.vmSize += 4096; }, true, false},
+    {"a library loaded", [](auto&, auto&, auto& status) { status.vmLib += 4096; }, true, false},
+    {"executable code", [](auto&, auto&, auto& status) { status.vmExe += 4096; }, true, false},
+};
+
+TEST(KnownProcessTest, ANewLookForgetsWhatItsChangeMayHaveChanged) {
+    for (const RefitCase& c : kRefitCases) {
+        linux_backend::ProcStat stat;
+        stat.startCode = 0x1000;
+        stat.endCode = 0x2000;
+        stat.startStack = 0x7000;
+        std::string comm = "prog";
+        linux_backend::ProcStatus status;
+        status.hasUid = status.hasGid = true;
+        status.vmSize = 1 << 20;
+        KnownProcess process;
+        process.Refit(stat, comm, status);
+        process.vmReadProbe = process.signalProbe = 0;
+        process.exeKnown = true;
+        process.exe = std::make_shared<const std::string>("/bin/prog");
+        process.modules = std::make_shared<const linux_backend::ModuleList>();
+
+        c.apply(stat, comm, status);
+        process.Refit(stat, comm, status);
+        EXPECT_EQ(process.signalProbe == 0 && process.vmReadProbe == 0, c.rightsKept) << c.change;
+        EXPECT_EQ(process.exeKnown && process.modules != nullptr, c.imageKept) << c.change;
+        EXPECT_EQ(process.comm, comm) << c.change;
+    }
+}
+
+// --- the store on real processes ---
+
+TEST(KnownProcessesTest, FactsOfAnUnchangedProcessAreKeptUntilItIsNoLongerListed) {
+    testing::ChildGroup children;
+    const pid_t pid = children.Start(kPauseChild);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // past its exec
+    KnownProcesses known;
+    KnownProcess* first = nullptr;
+    ASSERT_EQ(known.Look(pid, KnownProcesses::Age::kNow, first), 0);
+    EXPECT_TRUE(first->confirmed); // started ticks before: its start time names it
+    EXPECT_EQ(first->identity, 0u);
+    EXPECT_EQ(known.ReadModules(*first), 0);
+    ASSERT_NE(first->modules, nullptr);
+    const auto modules = first->modules;
+    ASSERT_NE(known.ExePath(*first), nullptr);
+    EXPECT_EQ(known.ExePath(*first), first->exe); // read once
+    EXPECT_EQ(*known.ExePath(*first), std::filesystem::canonical(kPauseChild).string());
+    EXPECT_EQ(known.SignalProbe(*first), 0);
+
+    KnownProcess* again = nullptr;
+    ASSERT_EQ(known.Look(pid, KnownProcesses::Age::kNow, again), 0);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(again->modules, modules); // not read again
+    EXPECT_EQ(again->signalProbe, 0);
+
+    const std::int32_t others[] = {1};
+    known.KeepOnly(others, [pid](std::int32_t held) { return held == pid; });
+    EXPECT_NE(known.Find(pid), nullptr); // held
+    known.KeepOnly(others, [](std::int32_t) { return false; });
+    EXPECT_EQ(known.Find(pid), nullptr);
+
+    testing::KillAndReap(pid);
+    KnownProcess* gone = nullptr;
+    EXPECT_EQ(known.Look(pid, KnownProcesses::Age::kNow, gone), ENOENT);
+}
+
+TEST(KnownProcessesTest, AProcessSeenInItsFirstTickIsNamedByTheKernelsNumberOfIt) {
+    if (linux_backend::ProcessIdentityOf(::getpid()) == 0)
+        GTEST_SKIP() << "this kernel does not number processes";
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        testing::ChildGroup children;
+        KnownProcesses known;
+        const pid_t pid = children.Start(kPauseChild);
+        KnownProcess* process = nullptr;
+        ASSERT_EQ(known.Look(pid, KnownProcesses::Age::kNow, process), 0);
+        if (process->confirmed)
+            continue; // the clock moved on before the look: try again
+        const linux_backend::UniqueFd pidfd = linux_backend::OpenPidfd(pid);
+        EXPECT_EQ(process->identity, linux_backend::ProcessIdentity(pidfd.Get()));
+        return;
+    }
+    GTEST_SKIP() << "never looked at a child within its first tick";
+}
+
+// --- how each kind of change is seen, through the backend ---
+
+// A forked child of the test that sets itself up, waits for a byte on a
+// pipe, does its change, writes a byte back and pauses.
+class ChangingChild {
+public:
+    template <class Change, class Setup = bool (*)()>
+    explicit ChangingChild(
+        Change change, Setup setup = [] { return true; }) {
+        int go[2], done[2];
+        if (::pipe2(go, O_CLOEXEC) != 0 || ::pipe2(done, O_CLOEXEC) != 0)
+            throw std::runtime_error("no pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            char byte = 0;
+            if (!setup() || ::read(go[0], &byte, 1) != 1)
+                ::_exit(1);
+            const char result = change() ? 'y' : 'n';
+            if (::write(done[1], &result, 1) != 1)
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(go[0]);
+        ::close(done[1]);
+        go_ = go[1];
+        done_ = done[0];
+        std::this_thread::sleep_for(std::chrono::milliseconds(30)); // older than a tick
+    }
+    ~ChangingChild() {
+        ::close(go_);
+        ::close(done_);
+        testing::KillAndReap(pid_);
+    }
+    ChangingChild(const ChangingChild&) = delete;
+    ChangingChild& operator=(const ChangingChild&) = delete;
+    pid_t Pid() const { return pid_; }
+    // Lets the child change; true once it says it did. A child that execs
+    // closes the pipe instead.
+    bool Change() {
+        const char byte = 'g';
+        char result = 0;
+        return ::write(go_, &byte, 1) == 1 && ::read(done_, &result, 1) == 1 && result == 'y';
+    }
+    void ChangeByExec() {
+        const char byte = 'g';
+        char result = 0;
+        if (::write(go_, &byte, 1) == 1)
+            ::read(done_, &result, 1); // ends when the exec closes the pipe
+    }
+
+private:
+    pid_t pid_ = -1;
+    int go_ = -1;
+    int done_ = -1;
+};
+
+struct Seen {
+    std::string exe;
+    std::vector<ModuleHandle> modules;
+};
+
+Seen Look(System& system, pid_t pid) {
+    // Past the time that one look serves.
+    std::this_thread::sleep_for(KnownProcesses::kLookLife * 2);
+    Seen seen;
+    const ProcessHandle handle = system.OpenProcess(kProcessAllAccess, false, pid);
+    if (!handle)
+        return seen;
+    seen.exe = system.GetModuleFileNameEx(handle, 0);
+    seen.modules.resize(1024);
+    std::uint32_t needed = 0;
+    if (system.EnumProcessModules(handle, seen.modules, needed))
+        seen.modules.resize(needed / sizeof(ModuleHandle));
+    else
+        seen.modules.clear();
+    system.CloseHandle(handle);
+    return seen;
+}
+
+TEST(KnownProcessesTest, AnExecIsSeenAtTheNextLook) {
+    LinuxSystem system;
+    ChangingChild child([] {
+        const char* argv[] = {VELLMARK_PAUSE_CHILD, nullptr};
+        ::execv(argv[0], const_cast<char* const*>(argv));
+        return false;
+    });
+    const Seen before = Look(system, child.Pid());
+    EXPECT_EQ(before.exe, std::filesystem::canonical("/proc/self/exe").string());
+    child.ChangeByExec();
+    // The new image is set up a little after the pipe closes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const Seen after = Look(system, child.Pid());
+    EXPECT_EQ(after.exe, std::filesystem::canonical(kPauseChild).string());
+    ASSERT_FALSE(after.modules.empty());
+    EXPECT_NE(after.modules, before.modules);
+}
+
+TEST(KnownProcessesTest, AFileMappedIsANewModuleAtTheNextLook) {
+    LinuxSystem system;
+    ChangingChild child([] {
+        const int fd = ::open(VELLMARK_PAUSE_CHILD, O_RDONLY | O_CLOEXEC);
+        const bool mapped =
+            fd >= 0 && ::mmap(nullptr, 1, PROT_READ | PROT_EXEC, MAP_PRIVATE, fd, 0) != MAP_FAILED;
+        return mapped;
+    });
+    const Seen before = Look(system, child.Pid());
+    ASSERT_FALSE(before.modules.empty());
+    ASSERT_TRUE(child.Change());
+    const Seen after = Look(system, child.Pid());
+    EXPECT_EQ(after.modules.size(), before.modules.size() + 1);
+    EXPECT_EQ(after.exe, before.exe);
+}
+
+TEST(KnownProcessesTest, AUserIdChangeTakesTheRightToEndAtTheNextLook) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the processes other users";
+    constexpr uid_t kNobody = 65534;
+    // The target runs as nobody with root kept as its saved ID, so that it
+    // can become another user later.
+    ChangingChild target(
+        [] {
+            return ::setresuid(static_cast<uid_t>(-1), 0, static_cast<uid_t>(-1)) == 0 &&
+                   ::setresuid(1, 1, 1) == 0;
+        },
+        [] {
+            return ::setresgid(kNobody, kNobody, kNobody) == 0 &&
+                   ::setresuid(kNobody, kNobody, 0) == 0;
+        });
+    const pid_t pid = target.Pid();
+    const std::string scenario = testing::RunForked([&]() -> std::string {
+        if (::setresgid(kNobody, kNobody, kNobody) != 0 ||
+            ::setresuid(kNobody, kNobody, kNobody) != 0)
+            return "skip: cannot become nobody";
+        LinuxSystem system;
+        const ProcessHandle before = system.OpenProcess(kQuery | kProcessTerminate, false, pid);
+        if (!before)
+            return "nobody could not open nobody's process to end it";
+        if (!target.Change())
+            return "the target did not change its user";
+        std::this_thread::sleep_for(KnownProcesses::kLookLife * 2);
+        const ProcessHandle after = system.OpenProcess(kQuery | kProcessTerminate, false, pid);
+        if (after)
+            return "a right to end kept after the process became another user's";
+        if (GetLastError() != kErrorAccessDenied)
+            return "refused with " + std::to_string(GetLastError());
+        // The handle from before cannot end it either: the kernel decides.
+        if (system.TerminateProcess(before, 0))
+            return "ended another user's process";
+        system.CloseHandle(before);
+        return "";
+    });
+    if (scenario.starts_with("skip: "))
+        GTEST_SKIP() << scenario;
+    EXPECT_EQ(scenario, "");
+    EXPECT_TRUE(testing::IsRunning(pid));
+}
+
+// --- a kernel without the numbers: the start time alone ---
+
+TEST(KnownProcessesTest, WithoutTheKernelsNumbersAnEndedProcessIsToldByItsStartTime) {
+    LinuxSystem system(NoIdentity);
+    const pid_t pid = testing::SpawnProgram(kPauseChild);
+    const ProcessHandle held = system.OpenProcess(kProcessAllAccess, false, pid);
+    ASSERT_TRUE(held);
+    std::uint64_t created = 0;
+    ASSERT_TRUE(system.GetProcessCreationTime(held, created));
+    EXPECT_EQ(created & 0xFFFFFF, 0u); // no number below the start time
+    EXPECT_EQ(system.WaitForSingleObject(held, 0), kWaitTimeout);
+    testing::KillAndReap(pid);
+    EXPECT_EQ(system.WaitForSingleObject(held, 0), kWaitObject0);
+    EXPECT_FALSE(system.TerminateProcess(held, 0));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    system.CloseHandle(held);
+}
+
+std::string HeldPidGivenOutAgainWithoutTheKernelsNumbers() {
+    LinuxSystem system(NoIdentity);
+    const pid_t first = testing::SpawnProgram(kPauseChild);
+    const ProcessHandle held = system.OpenProcess(kProcessAllAccess, false, first);
+    if (!held)
+        return "cannot open the first child";
+    testing::KillAndReap(first);
+    // A later tick, so that the start times differ.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    testing::GiveNextPid(first);
+    const pid_t second = testing::SpawnProgram(kPauseChild);
+    std::string result;
+    if (second != first) {
+        result = "skip: the PID was not given out again";
+    } else {
+        // While held, the PID means the ended first child.
+        const ProcessHandle again = system.OpenProcess(kProcessAllAccess, false, first);
+        if (system.WaitForSingleObject(held, 0) != kWaitObject0)
+            result = "the held child does not count as ended";
+        else if (system.TerminateProcess(held, 0) || (again && system.TerminateProcess(again, 0)))
+            result = "ended the process that reused the PID";
+        else if (!testing::IsRunning(second))
+            result = "the second child is gone";
+        system.CloseHandle(again);
+    }
+    system.CloseHandle(held);
+    // Once nothing holds it, the PID means the second child.
+    if (result.empty()) {
+        const ProcessHandle fresh = system.OpenProcess(kProcessAllAccess, false, second);
+        if (!fresh || system.WaitForSingleObject(fresh, 0) != kWaitTimeout)
+            result = "the second child cannot be opened as running";
+        system.CloseHandle(fresh);
+    }
+    testing::KillAndReap(second);
+    return result;
+}
+
+TEST(KnownProcessesTest, WithoutTheKernelsNumbersAHeldPidGivenOutAgainNeverReachesTheNewProcess) {
+    testing::ExpectCleanInPidNamespace(HeldPidGivenOutAgainWithoutTheKernelsNumbers);
+}
+
+// --- the executable first, though a library lies below it ---
+
+TEST(KnownProcessesTest, TheExecutableComesFirstThoughAFileIsMappedBelowIt) {
+    // Below any executable the linker places, above the lowest address a
+    // program may map.
+    constexpr std::uintptr_t kLow = 0x100000;
+    LinuxSystem system;
+    ChangingChild child([] {
+        const int fd = ::open(VELLMARK_PAUSE_CHILD, O_RDONLY | O_CLOEXEC);
+        return fd >= 0 && ::mmap(reinterpret_cast<void*>(kLow), 4096, PROT_READ | PROT_EXEC,
+                                 MAP_PRIVATE | MAP_FIXED_NOREPLACE, fd, 0) != MAP_FAILED;
+    });
+    if (!child.Change())
+        GTEST_SKIP() << "cannot map a file that low here";
+    const Seen seen = Look(system, child.Pid());
+    ASSERT_GE(seen.modules.size(), 2u);
+    EXPECT_GT(seen.modules[0], kLow);
+    EXPECT_EQ(seen.exe, std::filesystem::canonical("/proc/self/exe").string());
+    EXPECT_NE(std::find(seen.modules.begin(), seen.modules.end(), kLow), seen.modules.end());
+    const ProcessHandle handle = system.OpenProcess(kProcessAllAccess, false, child.Pid());
+    EXPECT_EQ(system.GetModuleFileNameEx(handle, seen.modules[0]), seen.exe);
+    EXPECT_EQ(system.GetModuleFileNameEx(handle, kLow),
+              std::filesystem::canonical(kPauseChild).string());
+    system.CloseHandle(handle);
+}
+
+} // namespace
+} // namespace vellmark
