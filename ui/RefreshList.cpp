@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vellmark {
@@ -54,18 +55,64 @@ private:
     std::vector<std::int32_t> ids_;
 };
 
-void RemoveGoneRows(const CProcesses& processes, ReportList& list, RowIdentities& identities,
-                    const std::function<void(bool)>& enableEndButton) {
+// The rows left after the gone ones were removed, by the process ID that
+// each shows, from the one walk of the list that the removal makes: each
+// record finds its row here, in the order of the IDs, with no lookup by
+// key in a table of all the rows.
+class RowsByID {
+public:
+    void Add(std::int32_t id, ListRow& row) { rows_.push_back({id, &row}); }
+    void Sort() {
+        if (!std::is_sorted(rows_.begin(), rows_.end(), ByID))
+            std::sort(rows_.begin(), rows_.end(), ByID);
+    }
+    // The row showing id, given once; records come in the order of their
+    // IDs as a rule, so the one after the last found is tried before a
+    // search.
+    ListRow* Take(std::int32_t id) {
+        if (next_ >= rows_.size() || rows_[next_].id != id)
+            next_ = static_cast<std::size_t>(
+                std::lower_bound(rows_.begin(), rows_.end(), Entry{id, nullptr}, ByID) -
+                rows_.begin());
+        if (next_ < rows_.size() && rows_[next_].id == id)
+            return std::exchange(rows_[next_++].row, nullptr);
+        return nullptr;
+    }
+    // A row taken out of the list is given no more.
+    void Drop(const ListRow& row) {
+        for (Entry& entry : rows_)
+            if (entry.row == &row)
+                entry.row = nullptr;
+    }
+
+private:
+    struct Entry {
+        std::int32_t id;
+        ListRow* row;
+    };
+    static bool ByID(const Entry& a, const Entry& b) { return a.id < b.id; }
+
+    std::vector<Entry> rows_;
+    std::size_t next_ = 0;
+};
+
+RowsByID RemoveGoneRows(const CProcesses& processes, ReportList& list, RowIdentities& identities,
+                        const std::function<void(bool)>& enableEndButton) {
     const ListedIDs listed(processes);
+    RowsByID kept;
     for (int position = list.Count(); position >= 1; --position) {
         ListRow* row = list.Row(position);
         if (row == nullptr)
             continue;
         const auto id = ParseProcessID(row->Cell(kPidColumn));
-        if (id && listed.Contains(*id))
+        if (id && listed.Contains(*id)) {
+            kept.Add(*id, *row);
             continue;
+        }
         RemoveRowAt(position, list, identities, enableEndButton);
     }
+    kept.Sort();
+    return kept;
 }
 
 // A row not yet in the list: its texts are written as a listed row's are,
@@ -111,10 +158,14 @@ void RemoveRow(const ListRow& row, ReportList& list, RowIdentities& identities,
 // The row under the record's key if it was made for this process (its
 // name following the program the process runs now); null, with a row of
 // another process under the key removed, when a new one is needed.
-ListRow* ExistingRowOf(const CProcess& record, std::string_view key, ProcessList& list,
-                       RowIdentities& identities,
+ListRow* ExistingRowOf(const CProcess& record, std::string_view key, RowsByID& rows,
+                       ProcessList& list, RowIdentities& identities,
                        const std::function<void(bool)>& enableEndButton) {
-    ListRow* existing = list.Rows().RowByKey(key);
+    // The row showing the record's ID is the one under its key unless a
+    // row was added under another key: then the key decides, as always.
+    ListRow* existing = rows.Take(record.ProcessID());
+    if (existing == nullptr || existing->Key() != key)
+        existing = list.Rows().RowByKey(key);
     if (existing == nullptr)
         return nullptr;
     if (!record.Vanished() && identities.Matches(key, record)) {
@@ -123,6 +174,7 @@ ListRow* ExistingRowOf(const CProcess& record, std::string_view key, ProcessList
             list.SetImageName(*existing, name);
         return existing;
     }
+    rows.Drop(*existing);
     RemoveRow(*existing, list.Rows(), identities, enableEndButton);
     return nullptr;
 }
@@ -179,7 +231,7 @@ void RefreshList(CProcesses& processes, ProcessList& list, RowIdentities& identi
 
 void ReconcileList(const CProcesses& processes, ProcessList& list, RowIdentities& identities,
                    const std::function<void(bool)>& enableEndButton) {
-    RemoveGoneRows(processes, list.Rows(), identities, enableEndButton);
+    RowsByID rows = RemoveGoneRows(processes, list.Rows(), identities, enableEndButton);
 
     // Rows already there are brought up to date; new ones are made with
     // their texts and go in together at the end of the pass, each in the
@@ -192,7 +244,7 @@ void ReconcileList(const CProcesses& processes, ProcessList& list, RowIdentities
         if (!record)
             continue;
         std::string key = RowKey(record->ProcessID());
-        if (ListRow* row = ExistingRowOf(*record, key, list, identities, enableEndButton)) {
+        if (ListRow* row = ExistingRowOf(*record, key, rows, list, identities, enableEndButton)) {
             UpdateRow(*record, *row);
             continue;
         }

@@ -1,13 +1,23 @@
 #include "ui/RowKey.h"
 
-#include <cstdio>
-
 namespace vellmark {
 
 std::string RowKey(std::int32_t processID) {
-    char digits[16] = {};
-    std::snprintf(digits, sizeof digits, "%X", static_cast<std::uint32_t>(processID));
-    return std::string("h") + digits;
+    // Written by hand: it is made for every row on every pass.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    char text[9];
+    char* end = text + sizeof text;
+    char* at = end;
+    auto value = static_cast<std::uint32_t>(processID);
+    do {
+        *--at = kDigits[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    std::string key;
+    key.reserve(static_cast<std::size_t>(end - at) + 1);
+    key += 'h';
+    key.append(at, end);
+    return key;
 }
 
 } // namespace vellmark
