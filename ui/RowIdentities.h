@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace vellmark {
 
@@ -23,10 +24,13 @@ public:
     // matches only a record that does not know it either; such a record
     // holds no handle, so nothing can be ended through it.
     bool Matches(std::string_view key, const CProcess& record) const;
-    std::size_t Count() const { return creationTimes_.size(); }
+    std::size_t Count() const { return byID_.size() + others_.size(); }
 
 private:
-    TextKeyedMap<std::uint64_t> creationTimes_;
+    // Keys that name a process ID are kept by the ID: the IDs of a pass
+    // come in order and find their entries close together.
+    std::unordered_map<std::int32_t, std::uint64_t> byID_;
+    TextKeyedMap<std::uint64_t> others_;
 };
 
 } // namespace vellmark

@@ -19,8 +19,15 @@ TEST(RowKey, IsHAndUpperCaseHexOfTheId) {
         {255, "hFF"},      {0x7FFFFFFF, "h7FFFFFFF"},
         {-1, "hFFFFFFFF"}, {-2147483647 - 1, "h80000000"},
     };
-    for (const auto& [id, key] : cases)
+    for (const auto& [id, key] : cases) {
         EXPECT_EQ(RowKey(id), key) << id;
+        EXPECT_EQ(ProcessIDOfRowKey(key), id) << key;
+    }
+}
+
+TEST(RowKey, OnlyItsOwnKeysNameAProcessID) {
+    for (const char* other : {"", "h", "h04D2", "h4d2", "H4D2", "h100000000", "h4D2 ", "x4D2"})
+        EXPECT_EQ(ProcessIDOfRowKey(other), std::nullopt) << other;
 }
 
 struct KilobytesCase {
