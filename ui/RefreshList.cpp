@@ -74,8 +74,18 @@ public:
             next_ = static_cast<std::size_t>(
                 std::lower_bound(rows_.begin(), rows_.end(), Entry{id, nullptr}, ByID) -
                 rows_.begin());
-        if (next_ < rows_.size() && rows_[next_].id == id)
+        if (next_ < rows_.size() && rows_[next_].id == id) {
+            // The rows of the records to come are fetched into the cache
+            // while this one is worked on: with many rows, each is
+            // otherwise a wait on memory.
+            if (const std::size_t ahead = next_ + kAhead; ahead < rows_.size())
+                if (const ListRow* later = rows_[ahead].row) {
+                    __builtin_prefetch(later);
+                    __builtin_prefetch(reinterpret_cast<const char*>(later) + 64);
+                    __builtin_prefetch(reinterpret_cast<const char*>(later) + 128);
+                }
             return std::exchange(rows_[next_++].row, nullptr);
+        }
         return nullptr;
     }
     // A row taken out of the list is given no more.
@@ -91,6 +101,7 @@ private:
         ListRow* row;
     };
     static bool ByID(const Entry& a, const Entry& b) { return a.id < b.id; }
+    static constexpr std::size_t kAhead = 4;
 
     std::vector<Entry> rows_;
     std::size_t next_ = 0;
