@@ -68,6 +68,8 @@ void CProcesses::Refresh() {
     // their handles before any new one is opened.
     collection_.reset();
     collection_.emplace();
+    collection_->records.reserve(listed);
+    collection_->positionByKey.reserve(listed);
     // Count covers only records that exist, even if building one throws.
     count_ = 0;
 

@@ -53,7 +53,8 @@ void KnownProcess::Refit(const ProcStat& stat, std::string_view newComm, const P
 }
 
 KnownProcesses::KnownProcesses(IdentitySource identity)
-    : identity_(identity), ticksPerSecond_(::sysconf(_SC_CLK_TCK)) {
+    : identity_(identity), ticksPerSecond_(::sysconf(_SC_CLK_TCK)),
+      proc_(::open("/proc", O_PATH | O_DIRECTORY | O_CLOEXEC)) {
     if (ticksPerSecond_ <= 0)
         ticksPerSecond_ = 100;
     ForgetLook();
@@ -104,7 +105,7 @@ int KnownProcesses::ReadLook(std::int32_t pid, std::uint64_t ticksBefore, KnownP
     maps_.Reset();
     if (lookPid_ != pid) {
         lookPid_ = 0;
-        directory_ = OpenProcDir(pid);
+        directory_ = OpenProcDir(proc_ ? proc_.Get() : -1, pid);
         if (!directory_) {
             const int error = errno;
             ForgetLook();

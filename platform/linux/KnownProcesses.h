@@ -147,6 +147,9 @@ private:
     // With no process in it, it holds a placeholder, so that the number
     // of open descriptors does not depend on which process was looked at.
     std::int32_t lookPid_ = 0;
+    // /proc itself, kept so that each look's open walks one name, not
+    // three; the open walks from the root where it could not be opened.
+    UniqueFd proc_;
     UniqueFd directory_;
     UniqueFd placeholder_;
     std::chrono::steady_clock::time_point lookTime_;

@@ -19,9 +19,16 @@ constexpr std::size_t kLinkLimit = 1 << 20;
 } // namespace
 
 UniqueFd OpenProcDir(std::int32_t pid) {
+    return OpenProcDir(-1, pid);
+}
+
+UniqueFd OpenProcDir(int proc, std::int32_t pid) {
     char path[32];
-    std::snprintf(path, sizeof path, "/proc/%d", static_cast<int>(pid));
-    return UniqueFd(::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (proc >= 0)
+        std::snprintf(path, sizeof path, "%d", static_cast<int>(pid));
+    else
+        std::snprintf(path, sizeof path, "/proc/%d", static_cast<int>(pid));
+    return UniqueFd(::openat(proc >= 0 ? proc : AT_FDCWD, path, O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
 std::optional<std::string_view> ProcFileReader::Read(int dirFd, const char* name) {

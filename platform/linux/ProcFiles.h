@@ -14,6 +14,9 @@ namespace vellmark::linux_backend {
 
 // Opens /proc/PID as a path descriptor; errno is set on failure.
 UniqueFd OpenProcDir(std::int32_t pid);
+// The same relative to an open /proc (a path descriptor will do), which
+// spares the walk from the root; from the root where proc is -1.
+UniqueFd OpenProcDir(int proc, std::int32_t pid);
 
 // Reads whole files whose text the kernel makes in one piece at the open
 // or first read (stat, status, auxv): one read() while the file fits the

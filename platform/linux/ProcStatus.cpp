@@ -86,6 +86,10 @@ ProcStatus ParseProcStatus(std::string_view text) {
             status.vmPte = KilobytesValue(value);
         } else if (key == "VmSwap") {
             status.vmSwap = KilobytesValue(value);
+            // The last line read in the kernel's order: the signal masks,
+            // CPU lists and the rest behind it are not looked at.
+            if (status.hasTgid && status.hasUid && status.hasGid)
+                break;
         }
     }
     return status;

@@ -105,6 +105,28 @@ TEST(ProcStatusParser, GarbledIdLinesLeaveTheirDefaults) {
     EXPECT_EQ(later.uid[0], 1u);
 }
 
+TEST(ProcStatusParser, StopsAtVmSwapOnlyOnceTheIdsAreRead) {
+    // In the kernel's order nothing read follows VmSwap; out of it, the
+    // lines behind it are still read.
+    struct Case {
+        const char* text;
+        std::uint32_t uid;
+        std::int64_t vmRss;
+    };
+    const Case cases[] = {
+        {"Tgid:\t3\nUid:\t1\t1\t1\t1\nGid:\t2\t2\t2\t2\nVmSwap:\t 8 kB\nVmRSS:\t 9 kB\n", 1, 0},
+        {"VmSwap:\t 8 kB\nTgid:\t3\nUid:\t1\t1\t1\t1\nGid:\t2\t2\t2\t2\nVmRSS:\t 9 kB\n", 1,
+         9 * 1024},
+    };
+    for (const Case& c : cases) {
+        const auto status = ParseProcStatus(c.text);
+        EXPECT_EQ(status.vmSwap, 8 * 1024) << c.text;
+        EXPECT_EQ(status.uid[0], c.uid) << c.text;
+        EXPECT_TRUE(status.hasTgid && status.hasGid) << c.text;
+        EXPECT_EQ(status.vmRss, c.vmRss) << c.text;
+    }
+}
+
 TEST(ProcMapsParser, ModulesFromExecutableFileMappingsOnly) {
     const char* maps =
         "55d0a0000000-55d0a0001000 r--p 00000000 08:01 100 /usr/bin/prog\n"
