@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vellmark {
@@ -100,22 +102,52 @@ std::vector<ListRow*> ProcessList::AddRows(std::vector<NewRow> rows) {
 }
 
 void ProcessList::SetImageName(ListRow& row, std::string_view name) {
-    row.SetCell(kImageNameColumn, name);
-    if (!sorted_)
+    const Rename rename{&row, std::string(name)};
+    SetImageNames(std::span(&rename, 1));
+}
+
+void ProcessList::SetImageNames(std::span<const Rename> renames) {
+    for (const Rename& rename : renames)
+        rename.row->SetCell(kImageNameColumn, rename.name);
+    if (!sorted_ || renames.empty())
         return;
-    const int from = PositionOf(row);
-    if (from == 0)
-        return;
-    const int to = InsertionPosition(name, &row);
-    if (to == from)
-        return;
+    // One walk over the list: the rows that keep their names are still in
+    // order; the renamed ones are merged in by their new names.
+    std::unordered_map<const ListRow*, int> positions;
+    positions.reserve(renames.size());
+    for (const Rename& rename : renames)
+        positions.emplace(rename.row, 0);
+    const int count = list_.Count();
+    std::vector<int> kept;
+    kept.reserve(static_cast<std::size_t>(count));
+    for (int position = 1; position <= count; ++position) {
+        const auto found = positions.find(list_.Row(position));
+        if (found != positions.end())
+            found->second = position;
+        else
+            kept.push_back(position);
+    }
+    std::vector<std::pair<std::string_view, int>> moved;
+    moved.reserve(renames.size());
+    for (const Rename& rename : renames)
+        if (const int position = positions[rename.row]; position != 0)
+            moved.emplace_back(rename.name, position);
+    std::stable_sort(moved.begin(), moved.end(),
+                     [&](const auto& a, const auto& b) { return GoesBefore(a.first, b.first); });
+
     std::vector<int> order;
-    order.reserve(static_cast<std::size_t>(list_.Count()));
-    for (int position = 1; position <= list_.Count(); ++position)
-        if (position != from)
-            order.push_back(position);
-    order.insert(order.begin() + (to - 1), from);
-    list_.Reorder(order);
+    order.reserve(static_cast<std::size_t>(count));
+    std::size_t next = 0;
+    for (const int position : kept) {
+        const std::string_view name = list_.Row(position)->Cell(kImageNameColumn);
+        while (next < moved.size() && GoesBefore(moved[next].first, name))
+            order.push_back(moved[next++].second);
+        order.push_back(position);
+    }
+    while (next < moved.size())
+        order.push_back(moved[next++].second);
+    if (!std::is_sorted(order.begin(), order.end()))
+        list_.Reorder(order);
 }
 
 int ProcessList::PositionOf(const ListRow& row) {

@@ -6,6 +6,8 @@
 #include "ui/ReportList.h"
 #include "ui/RowOrder.h"
 
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +36,15 @@ public:
     std::vector<ListRow*> AddRows(std::vector<NewRow> rows);
     // Writes a row's image name, moving the row to its place while sorted.
     void SetImageName(ListRow& row, std::string_view name);
+    // The same for many rows at once, in one reorder of the list: the rows
+    // not renamed keep their order, and each renamed row goes after the
+    // rows that sort before or with it, renamed rows of one name in their
+    // given order. Rows are given once each.
+    struct Rename {
+        ListRow* row = nullptr;
+        std::string name;
+    };
+    void SetImageNames(std::span<const Rename> renames);
     // The 1-based position of a row of this list; 0 when it is not one.
     int PositionOf(const ListRow& row);
 

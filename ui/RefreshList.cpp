@@ -170,7 +170,8 @@ void RemoveRow(const ListRow& row, ReportList& list, RowIdentities& identities,
 // name following the program the process runs now); null, with a row of
 // another process under the key removed, when a new one is needed.
 ListRow* ExistingRowOf(const CProcess& record, std::string_view key, RowsByID& rows,
-                       ProcessList& list, RowIdentities& identities,
+                       ProcessList& list, std::vector<ProcessList::Rename>& renames,
+                       RowIdentities& identities,
                        const std::function<void(bool)>& enableEndButton) {
     // The row showing the record's ID is the one under its key unless a
     // row was added under another key: then the key decides, as always.
@@ -180,11 +181,14 @@ ListRow* ExistingRowOf(const CProcess& record, std::string_view key, RowsByID& r
     if (existing == nullptr)
         return nullptr;
     if (!record.Vanished() && identities.Matches(key, record)) {
-        const std::string name = ShownImageName(record);
+        std::string name = ShownImageName(record);
         if (existing->Cell(kImageNameColumn) != name)
-            list.SetImageName(*existing, name);
+            renames.push_back({existing, std::move(name)});
         return existing;
     }
+    // Rare (an ID listed twice): a rename of the row goes with it.
+    std::erase_if(renames,
+                  [&](const ProcessList::Rename& rename) { return rename.row == existing; });
     rows.Drop(*existing);
     RemoveRow(*existing, list.Rows(), identities, enableEndButton);
     return nullptr;
@@ -249,13 +253,17 @@ void ReconcileList(const CProcesses& processes, ProcessList& list, RowIdentities
     // place it would have had if added on its own.
     std::vector<NewRow> newRows;
     std::vector<CProcesses::Record> newRecords;
+    // Rows whose process runs another program move to their places in one
+    // reorder after the pass, not in one each.
+    std::vector<ProcessList::Rename> renames;
     const std::int32_t count = processes.Count();
     for (std::int32_t i = 1; i <= count; ++i) {
         CProcesses::Record record = processes.Item(i, 0);
         if (!record)
             continue;
         std::string key = RowKey(record->ProcessID());
-        if (ListRow* row = ExistingRowOf(*record, key, rows, list, identities, enableEndButton)) {
+        if (ListRow* row =
+                ExistingRowOf(*record, key, rows, list, renames, identities, enableEndButton)) {
             UpdateRow(*record, *row);
             continue;
         }
@@ -267,6 +275,7 @@ void ReconcileList(const CProcesses& processes, ProcessList& list, RowIdentities
         newRows.push_back(pending.Take());
         newRecords.push_back(std::move(record));
     }
+    list.SetImageNames(renames);
     if (newRows.empty())
         return;
     // A row that can be neither made nor found leaves the record out of

@@ -194,31 +194,43 @@ TEST_F(MainWindowTest, SelectedRowWhoseProcessEndsGoesWithTheSelection) {
 // exactly the cells whose text changed (a kernel worker's name changes with
 // its work), and the PID and usage of new rows.
 TEST_F(MainWindowTest, TickWritesOnlyCellsWhoseTextChanged) {
+    // Rows are told apart by a mark on their items, not by their IDs: other
+    // processes of the machine may end and give their IDs to new ones
+    // between two ticks.
+    constexpr int kMarkRole = Qt::UserRole + 1;
     window.Timer1_Timer();
     for (int round = 0; round < 2; ++round) {
-        std::map<std::string, std::vector<std::string>> before;
-        for (int i = 1; i <= list().Count(); ++i)
-            before[list().Row(i)->Cell(2)] = {list().Row(i)->Cell(3), list().Row(i)->Cell(4),
-                                              list().Row(i)->Cell(1)};
+        std::vector<std::vector<std::string>> before;
+        for (int i = 1; i <= list().Count(); ++i) {
+            list().topLevelItem(i - 1)->setData(0, kMarkRole, i - 1);
+            const ListRow& row = *list().Row(i);
+            before.push_back({row.Cell(3), row.Cell(4), row.Cell(1)});
+        }
         const pid_t child = children.Start(VELLMARK_PAUSE_CHILD);
         QSignalSpy writes(list().model(), &QAbstractItemModel::dataChanged);
         QSignalSpy inserts(list().model(), &QAbstractItemModel::rowsInserted);
         window.Timer1_Timer();
         int expected = 0;
         int added = 0;
+        bool renamed = false;
         for (int i = 1; i <= list().Count(); ++i) {
             const ListRow& row = *list().Row(i);
-            const auto old = before.find(row.Cell(2));
+            const QVariant mark = list().topLevelItem(i - 1)->data(0, kMarkRole);
             // A new row comes with its texts: no cell of it is written.
-            if (old == before.end()) {
+            if (!mark.isValid()) {
                 ++added;
                 continue;
             }
-            expected += (old->second[0] != row.Cell(3)) + (old->second[1] != row.Cell(4)) +
-                        (old->second[2] != row.Cell(1));
+            const auto& old = before.at(static_cast<std::size_t>(mark.toInt()));
+            expected += (old[0] != row.Cell(3)) + (old[1] != row.Cell(4)) + (old[2] != row.Cell(1));
+            renamed = renamed || old[2] != row.Cell(1);
         }
         EXPECT_NE(ItemOf(list(), child), nullptr);
         EXPECT_EQ(writes.count(), expected) << "round " << round;
+        // A row renamed by its process's exec moves by a reorder, which
+        // takes and inserts every row: then the insertions say nothing.
+        if (renamed)
+            continue;
         int inserted = 0;
         for (const QList<QVariant>& insert : inserts)
             inserted += insert.at(2).toInt() - insert.at(1).toInt() + 1;

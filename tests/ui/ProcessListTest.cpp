@@ -205,6 +205,30 @@ TEST(ProcessList, ARenamedRowMovesToItsPlaceOnlyWhileSorted) {
     EXPECT_EQ(added, rows.Row(5)) << "added last";
 }
 
+// Many rows renamed in one pass (a build running programs by the hundred)
+// move in one reorder, not one each: the others keep their order, each
+// renamed row goes after the rows of its name, renamed ones in turn.
+TEST(ProcessList, RowsRenamedTogetherMoveInOneReorder) {
+    FakeReportList rows;
+    ProcessList list(rows);
+    list.SetSorted(true);
+    AddAll(list, {"b", "d", "f", "h", "j"});
+    auto* const b = rows.FakeByKey("k1");
+    auto* const h = rows.FakeByKey("k4");
+    auto* const j = rows.FakeByKey("k5");
+    h->selected = true;
+    const int reorders = rows.reorders;
+    const ProcessList::Rename renames[] = {{b, "i"}, {h, "a"}, {j, "d"}};
+    list.SetImageNames(renames);
+    EXPECT_EQ(rows.Names(), (Names{"a", "d", "d", "f", "i"}));
+    EXPECT_EQ(rows.Row(1), h);
+    EXPECT_EQ(rows.Row(2), rows.FakeByKey("k2")) << "after the row already of that name";
+    EXPECT_EQ(rows.Row(3), j);
+    EXPECT_EQ(rows.Row(5), b);
+    EXPECT_EQ(rows.reorders, reorders + 1);
+    EXPECT_EQ(rows.SelectedRow(), h);
+}
+
 TEST(CompareImageNames, FoldsCaseFirstAndBreaksTiesByCase) {
     EXPECT_LT(CompareImageNames("Apple", "apple"), 0);
     EXPECT_LT(CompareImageNames("apple", "Banana"), 0);
