@@ -44,5 +44,8 @@ else()
     # it. Fonts come with fontconfig, which Qt's libraries depend on.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+    # Themed mouse pointers: Qt's X11 platform loads libXcursor when it is
+    # there, and starts without it.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libxcursor1)
 endif()
 include(CPack)
