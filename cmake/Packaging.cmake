@@ -1,5 +1,6 @@
 # The packages made from the install rules: a Debian package on Linux, a zip
-# on Windows. `cpack` in the build folder makes the one of its system.
+# on Windows. The target `package` (or `cpack` in the build folder) makes the
+# one of its system.
 set(CPACK_PACKAGE_NAME vellmark-procmgr)
 set(CPACK_PACKAGE_VENDOR "Vellmark developers")
 set(CPACK_PACKAGE_CONTACT "Vellmark developers <vellmark@example.invalid>")
