@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vellmark-procmgr: shows the main window and runs until it is closed.
 #include "ending/EndingUi.h"
 #include "platform/Display.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Linux backend's own share of a refresh, without the collection
 // around it: for every listed process, the seam calls that a process
 // record makes (open with the widest access and the narrower ones after a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the benchmarks share: wall-clock milliseconds, medians, the count
 // of processes the machine has, a program's CPU ticks and resident memory,
 // and starting a whole command with its output discarded.

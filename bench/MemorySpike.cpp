@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Resident memory of the process collection before, at and after a spike
 // of 5,000 extra processes: paused children of our own, killed and reaped
 // before the refreshes that follow. The first refresh after the spike

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Children that do nothing but wait, started by fork: all killed and
 // reaped by End or when the group goes, and each dies with this program.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What another process holds at one moment, as its /proc directory shows
 // it: its descriptors by what they lead to, its threads by name, and its
 // resident memory. For the soak, which watches the window for growth.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures a refresh of the process collection with and without one
 // process that maps 20,000 distinct files executable (20,000 modules),
 // side by side in one run: the median and the fastest of several warm

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A warm CProcesses::Refresh next to the least the kernel allows for the
 // same list, in the same process: open each /proc/PID, read its stat and
 // statm. Over about as many processes as the argument says (paused

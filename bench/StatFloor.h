@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The least the kernel allows for a process list: open each /proc/PID and
 // read its stat and statm. The floor of the refresh benchmark and the
 // minimal Qt list both read the processes this way.

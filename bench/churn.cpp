@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Churns processes: starts RATE short-lived children a second (fork and
 // exec of /bin/sleep, each living 0.1 to 3.0 s, so that some live across a
 // refresh of a lister and some begin and end between two) and reaps each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole commands that list every process, each started and waited for as
 // a shell would: the example list-processes, `ps -e -o pid,rss,comm` and
 // `top -b -n 1`, over about as many processes as the argument says (paused

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The least a Qt window can do to show the process list: one tree of the
 // main window's four columns, filled from each /proc/PID's stat and statm,
 // then shown. The start-up benchmark sets it next to the program.

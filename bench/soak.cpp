@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A soak of the window: vellmark-procmgr on an Xvfb of its own, refreshing
 // while bench-churn starts and ends RATE processes a second around it.
 // Every SAMPLE_SECONDS (a minute by default) it records the window's

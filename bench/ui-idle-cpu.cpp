@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's CPU use at rest next to top's over the same seconds:
 // vellmark-procmgr on an Xvfb of its own and `top -b -d 2` (output
 // discarded), both started together over about as many processes as the

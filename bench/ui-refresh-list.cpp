@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long the list's part of a tick takes next to the collection's
 // refresh, and what it costs a row, on about as many processes as the
 // argument says (paused children of our own make up the rest): the first

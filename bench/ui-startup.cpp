@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up to the first painted window: vellmark-procmgr next to the
 // minimal Qt list of bench/, each started several times on an Xvfb of our
 // own (black root, so an unpainted window is one colour) over about as

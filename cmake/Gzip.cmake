@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # vellmark_gzip(FILE VAR): the build compresses FILE into FILE.gz, the
 # most and with no name or time stamp inside, so that the same text gives
 # the same bytes; VAR gets the path of FILE.gz.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The packages made from the install rules: a Debian package on Linux, a zip
 # on Windows. The target `package` (or `cpack` in the build folder) makes the
 # one of its system.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 64-bit Windows with Debian's MinGW-w64 compilers (posix
 # thread model, so that std::mutex and std::thread work), statically linked:
 # the executables need no MinGW DLL beside them. Tests run under wine.

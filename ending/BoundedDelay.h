@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The delays that endings are given.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ending members of the process record and collection. They live in
 // the ending library so that the inventory does not depend on it.
 #include "ending/MTermProc.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the ending routines need of the user interface: the "End Program"
 // dialog, one object per question, and a pump for pending events. The
 // windows implement it; tests script it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ending processes and 16-bit tasks gracefully: close requests first, a
 // bounded wait, then the "End Program" dialog that offers forced
 // termination. Also the probes for virtual DOS machines and the priority

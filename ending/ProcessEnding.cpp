@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ending a Win32 process: close requests to its unowned top-level windows,
 // a bounded wait, then the "End Program" dialog, polled every 10 ms, that
 // offers forced termination.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Setting and reading a process's priority class.
 #include "ending/MTermProc.h"
 #include "platform/OpenedProcess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ending/QuestionDialog.h"
 
 #include "ending/MTermProc.h"

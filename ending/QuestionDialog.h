@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The "End Program" dialog of one question, held by the ending that asks it
 // and published as the module's current dialog while it lives. Endings nest
 // (the dialog loops pump events, and an event may start another ending):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ending one 16-bit Windows task inside a virtual DOS machine, found by the
 // thread of one of its windows; the machine and its other tasks stay.
 #include "ending/BoundedDelay.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recognising virtual DOS machines: hosts of 16-bit Windows tasks through
 // the VDM enumeration, machines that run DOS programs only by their first
 // module, which must be the system's own machine program: any program can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One running process as the system sees it: an open handle, the handles of
 // its loaded modules, its memory counters and the names of its first module.
 // A record is aimed at a process by SetProcessID; Refresh reads again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inventory of running processes: the IDs as the system last enumerated
 // them and one fresh CProcess per ID, in a collection keyed by the ID's
 // decimal text. Positions count from 1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte counts as display text: whole kilobytes, or a scaled value with
 // about three significant digits. Numbers use the user's separators.
 #include "inventory/CProcess.h"

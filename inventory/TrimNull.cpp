@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "inventory/CProcess.h"
 #include "platform/Text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/ApiError.h"
 
 #include "platform/System.h"

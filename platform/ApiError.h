@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one way failed system calls are reported: a line on the system's
 // diagnostic trace, which the user never sees.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/NativeSystem.h"
 #include "platform/System.h"
 

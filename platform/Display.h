@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether the program can reach a display server to show its windows: the
 // Linux backend's check, for the program's start-up on X11. Windows always
 // has its desktop, so the Windows build has no such check.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system error codes that callers and backends share, with the values
 // that Windows gives them.
 #pragma once

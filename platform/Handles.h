@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opaque system handles as small value types; 0 means none.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The calling thread's last system error, as a failed seam call leaves it.
 #pragma once
 

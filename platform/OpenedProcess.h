@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A process handle that its opener closes on every path, through the
 // system that issued it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system seam: the operating-system services that the inventory and the
 // ending routines call, in the shape of the Windows calls they were designed
 // around. Buffers are spans, sizes and "needed" counts are bytes, a failed

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the test scripts: `timed NAME COMMAND...` runs a command (or a
 # shell function) as one stage of the run and says how long it took. The
 # line also goes to the file that VELLMARK_TIMINGS names, if any, for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The designed pictures: a desktop computer whose black screen carries a
 // bright-green pulse trace, on a grey system unit with a drive slot and two
 // green lamps, drawn in the 16 standard colours.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The "End Program" dialog as designed: the size of its client area and
 // the places of its controls in twips. Its texts are with its answer
 // logic in ui/EndProgramQuestion.h.

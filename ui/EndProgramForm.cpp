@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/EndProgramForm.h"
 
 #include "ui/EndProgramDesign.h"

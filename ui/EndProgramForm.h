@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The "End Program" dialog's handlers without a toolkit: load, the two
 // buttons, the countdown tick, closing and unloading. A toolkit's dialog
 // owns one, gives it its window and timer through the interfaces below,

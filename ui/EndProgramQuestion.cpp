@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/EndProgramQuestion.h"
 
 #include "platform/Text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The "End Program" dialog without its widgets: its inputs, the texts it
 // shows for each prompt mode, the answer, and the mode-2 countdown.
 #pragma once

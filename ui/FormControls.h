@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the forms' handlers need of a command button and of a timer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/IconFile.h"
 
 #include "ui/DesignedIcons.h"

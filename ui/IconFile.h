@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The designed computer icon as the bytes of an icon file (.ico): the form
 // that a program's icon resource is made from.
 #pragma once

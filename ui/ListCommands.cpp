@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/ListCommands.h"
 
 #include "platform/ApiError.h"

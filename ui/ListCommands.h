@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's commands on the process list, without a toolkit: what
 // a selection made with the mouse or the keyboard does to "&End Process",
 // and which process "&End Process" ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window as designed: its texts, its size and the places of its
 // controls in twips, and its timer's interval. Toolkits build the window
 // from these; the layout replaces most places at the first resize.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's layout in twips: the tab strip fills the window less a
 // margin, the frame covers the tab strip's client area, and inside the
 // frame the list sits above the "&End Process" button, which keeps to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/ParseKilobytes.h"
 
 #include "platform/System.h"

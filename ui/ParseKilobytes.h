@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading back the numbers that the process list shows.
 #pragma once
 

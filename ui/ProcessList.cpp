@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/ProcessList.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process list's rows in their order: a report list that the window
 // keeps sorted by image name for as long as it is asked to, in either
 // direction. Rows that sort equal keep the order in which they came.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/ProcessManagerForm.h"
 
 #include "ui/ListCommands.h"

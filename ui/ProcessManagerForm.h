@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's handlers without a toolkit: load, activation, resize,
 // the timer, the header clicks, the mouse release and keyboard selection
 // over the list, and "&End Process". A toolkit's window owns one, gives it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/RefreshList.h"
 
 #include "platform/Text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Brings the process list up to date with a fresh refresh of the process
 // collection: rows of processes that have gone are removed, every process
 // has one row, and only cells whose text changed are written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/ReportList.h"
 
 namespace vellmark {

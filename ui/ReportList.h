@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window code needs of a report-style list view: columns with
 // header texts, alignments and widths in twips; keyed rows with text cells
 // and a tag, by position (counted from 1) and by key; one selection. The

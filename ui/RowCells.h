@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texts of a list row's columns as last written, so that reading them
 // asks the toolkit nothing. A column out of range reads as empty and is
 // not written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/RowIdentities.h"
 
 #include "ui/RowKey.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which process each row of the process list was made for. A row's key
 // names a process ID only, and IDs are given out again: with the creation
 // time that the record read when it opened its process, the list can tell

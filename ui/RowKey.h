@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key under which a process's row is kept in the process list.
 #pragma once
 

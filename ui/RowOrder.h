@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The order of the process list's rows: by image name, compared without
 // regard to case first and with it only between names that are otherwise
 // equal ("Apple" < "apple" < "Banana").

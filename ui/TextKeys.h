@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A hash map keyed by text that is looked up with a string_view, making no
 // string for the lookup.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A place on a form in twips (1/1440 inch): the unit the forms are designed
 // in. Toolkits turn twips into pixels by the screen's logical DPI.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Twips (1/1440 inch) to pixels and back at a given logical DPI. The
 // toolkits supply the DPI of their screen and turn PixelRect into their
 // own rectangle.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the program's icon as a PNG file of a given size from the designed
 // pixels; the build runs it for each size the desktops look for. Each size
 // is drawn from the largest design whose side divides it, every pixel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vellmark-procmgr.exe: shows the main window and runs until it is closed.
 #include "ending/EndingUi.h"
 #include "platform/win32/WindowsApi.h"

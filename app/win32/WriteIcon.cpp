@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the program's icon file from the designed pixels; the build runs
 // it on the build machine and compiles the file into the executable.
 #include "ui/IconFile.h"

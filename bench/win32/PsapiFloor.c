@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/win32/PsapiFloor.h"
 
 #include "platform/win32/WindowsApi.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The least a refresh can do on Windows, in plain C: the process services
    calls of one refresh and nothing else. */
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CProcesses::Refresh next to the bare process services calls of one
 // refresh (PsapiFloor.c), over the same processes in one run: the
 // system's own and 200 waiting children of this benchmark.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lists the running processes in aligned columns: process ID, image name,
 // working set and the number of loaded modules.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/linux/AccessRights.h"
 
 #include "platform/System.h"

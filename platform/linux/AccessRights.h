@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which process rights an access mask asks for, and the checks that show
 // whether the kernel grants them to this program.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/linux/ChildLauncher.h"
 
 #include "platform/linux/CommandLine.h"

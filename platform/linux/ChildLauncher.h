@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting programs as our own children, and reaping them once they have
 // exited and nobody holds them, so that none is left as a zombie.
 #pragma once

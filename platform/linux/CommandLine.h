@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Splitting a command line into arguments by the shell's quoting rules,
 // without a shell: nothing is expanded, and $, globs, ~, ; | & and the
 // like reach the program as plain text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Display names of programs from the desktop entries (.desktop files) of
 // the XDG data directories: the Name of the entry whose Exec program or
 // TryExec is the executable. Nothing in an entry is ever run.

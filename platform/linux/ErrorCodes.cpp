@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/linux/ErrorCodes.h"
 
 #include "platform/LastError.h"

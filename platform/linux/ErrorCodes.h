@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system error codes that the backend leaves as last error: the shared
 // Windows codes (platform/ErrorCodes.h) where one has the same meaning,
 // otherwise the errno with the customer bit (0x20000000) set.

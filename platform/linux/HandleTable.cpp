@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/linux/HandleTable.h"
 
 namespace vellmark::linux_backend {

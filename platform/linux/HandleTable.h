@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process handles this program holds. A handle names one process (its
 // PID and start time), never a bare PID, and costs no file descriptor.
 // All handles on one PID share one record of that process, so that an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the backend knows of the processes it has looked at, so that a
 // refresh pays again only for what can have changed. A process is known
 // by its PID and start time and, while its start time alone cannot name

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Linux backend of the system seam: the process services on procfs
 // and pidfds, launching without a shell, desktop-entry display names, the
 // user's number format and syslog as the diagnostic trace.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/linux/LocaleNumberFormat.h"
 
 #include <langinfo.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The separators of the user's LC_NUMERIC locale.
 #pragma once
 

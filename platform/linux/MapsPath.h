@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The path of a file as /proc/PID/maps shows it, made the file's own
 // name again. The kernel writes a newline in a path as the four
 // characters "\012" and every other byte as it is, backslashes too, so a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process memory counters from what the kernel keeps per process.
 #pragma once
 

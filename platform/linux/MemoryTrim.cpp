@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/linux/MemoryTrim.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Giving freed memory back to the system after the number of processes
 // fell steeply. The C library keeps the room of freed records for later
 // use, so without this a spike of thousands of processes would leave the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading blank-separated decimal fields from kernel text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/linux/Pidfd.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Process file descriptors: a descriptor that names one process for as
 // long as it is open, whatever happens to its PID.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/linux/PriorityClasses.h"
 
 #include "platform/System.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Priority classes as nice values. Each class has one nice value; a nice
 // value that no class has (set by other tools) reads as the class whose
 // value is nearest, and a value halfway between two classes as the one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the files of a process's /proc directory relative to its
 // directory descriptor. Every read may fail: the process may be gone.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/linux/ProcMaps.h"
 
 #include "platform/linux/NumberFields.h"

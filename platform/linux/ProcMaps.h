@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loaded images of a process from the text of /proc/PID/maps: one
 // module per file that has an executable mapping, based at the file's
 // lowest mapped address and reaching to its highest mapped end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/linux/ProcStat.h"
 
 #include "platform/linux/NumberFields.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fields of /proc/PID/stat that the backend uses. The name sits in
 // parentheses and may itself hold spaces and parentheses, so the fields
 // are counted from the last ')'.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/linux/ProcStatus.h"
 
 #include "platform/linux/NumberFields.h"

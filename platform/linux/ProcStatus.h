@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fields of /proc/PID/status that the backend uses. Sizes are in
 // bytes; a line that is missing (kernel threads and zombies have no Vm
 // lines) leaves its field 0.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/linux/ProcessList.h"
 
 #include "platform/linux/NumberFields.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process IDs that /proc lists (thread-group leaders only).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seam's handles as the Windows handles they hold.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // On Windows the last error is the system's own: what a failed Win32 call
 // left, and what the seam's callers read.
 #include "platform/LastError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting a program from a command line (CreateProcessW).
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32System.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The user's number separators, from the user's locale.
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32System.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The modules of a process and its memory counters (PSAPI).
 #include "platform/win32/Handle.h"
 #include "platform/win32/WideText.h"

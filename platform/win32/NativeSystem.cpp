@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/NativeSystem.h"
 
 #include "platform/win32/Win32System.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening, enumerating, waiting for, ending and prioritising processes.
 #include "platform/win32/Handle.h"
 #include "platform/win32/WideText.h"

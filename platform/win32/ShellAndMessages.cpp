@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shell's display names, the system's message texts and the debug
 // trace.
 #include "platform/win32/WideText.h"

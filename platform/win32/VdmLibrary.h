@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VDMDBG.DLL, the system's services for the 16-bit tasks of virtual DOS
 // machines, loaded at run time. Without the library, or without one of its
 // functions, no process hosts 16-bit tasks and no task can be ended.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win32/WideText.h"
 
 #include "platform/win32/WindowsApi.h"

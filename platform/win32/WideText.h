@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text at the seam is UTF-8; the wide Windows calls take and give UTF-16.
 #pragma once
 

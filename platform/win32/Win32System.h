@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 backend of the system seam: the Windows calls themselves, in
 // their wide forms, with UTF-8 text at the seam. A process handle is a
 // HANDLE, a window handle an HWND; the last error is the system's own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The top-level windows (user32).
 #include "platform/win32/Handle.h"
 #include "platform/win32/WideText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one way into the Windows headers. Every file that calls Windows
 // includes this header and no Windows header of its own.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening processes, and what a handle's rights allow: 87 where there is
 // no process to open, 5 where the access is refused or the handle lacks
 // the right that a call needs.

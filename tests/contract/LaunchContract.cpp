@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Launching: the ID of a program that started, or a std::system_error
 // that names the program that did not. The launch returns once the new
 // process exists, on Windows before its loader has run and on Linux as

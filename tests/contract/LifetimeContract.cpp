@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Waits, termination, and a handle that outlives its process.
 //
 // A handle names one process for as long as it is open. Once that process

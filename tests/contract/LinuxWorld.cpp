@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seam contract on the Linux backend: real children of the test, and
 // real X11 clients on an Xvfb of the test program's own.
 #include "platform/linux/LinuxSystem.h"

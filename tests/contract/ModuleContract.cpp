@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module list of a process: the executable first, module 0 naming it
 // too, and the size a list that does not fit asks for.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process list.
 //
 // A call whose buffer holds the whole list with room to spare succeeds, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixture of the seam contract: one world per test, made by the factory
 // that the test is instantiated with, and the few helpers the tests share.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the seam contract needs of a system besides the seam itself: the
 // system under test, processes of the test's own that it starts and ends
 // by its own means, and facts it knows about them. Each backend gives one

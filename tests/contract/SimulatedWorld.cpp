@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seam contract on the simulated system: processes, windows and
 // failures are scripted, and time passes only when the system waits.
 #include "tests/contract/SeamContract.h"

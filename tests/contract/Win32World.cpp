@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seam contract on the Win32 backend: the tests' own helper programs
 // under the real system (or wine), started and ended by the world.
 #include "platform/NativeSystem.h"

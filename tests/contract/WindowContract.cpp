@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Top-level windows: every one of them enumerated, hidden ones too, each
 // naming its process, its owner and whether it shows; a close request
 // reaches the process, which decides what to do with it; a window that has

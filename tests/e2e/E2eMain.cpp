@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The end-to-end tests run on an X server of their own: Xvfb comes up
 // before the QApplication, which then uses Qt's X11 platform on it.
 #include "tests/x11/XvfbServer.h"

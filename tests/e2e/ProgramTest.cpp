@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program and its main window on a real X server: vellmark-procmgr
 // started as a child lists the machine's processes in its window, and an X
 // client that closes when asked is ended from the window, end to end.

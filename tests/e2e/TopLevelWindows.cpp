@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/e2e/TopLevelWindows.h"
 
 #include <X11/Xlib.h>

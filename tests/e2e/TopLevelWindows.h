@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What an X server shows, asked over a connection of the test's own.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A child for the ending tests that waits until it is killed, or until the
 // test that started it is gone.
 //   --ignore-term   SIGTERM is ignored

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ending a process of another user: the program waits and asks like for any
 // other, but "End Now" cannot end it, and its priority is only read.
 #include "ending/MTermProc.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A record whose process has ended and whose PID went to a new process
 // never ends, asks or renices the new one; nor does the process list's row
 // that was made for it. Run in a PID namespace of the test's own, where the

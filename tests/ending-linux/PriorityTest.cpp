@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Priority classes as nice values on real processes, and the real sleep.
 #include "ending/MTermProc.h"
 #include "platform/LastError.h"

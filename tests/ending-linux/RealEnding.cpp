@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/ending-linux/RealEnding.h"
 
 #include <chrono>

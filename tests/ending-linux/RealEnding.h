@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Endings on the real Linux backend: children that a test starts, waits for
 // and ends itself, by PID, and a scripted "End Program" dialog.
 #pragma once

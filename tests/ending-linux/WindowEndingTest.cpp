@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ending X11 clients on an Xvfb of the test's own: close requests to the
 // unowned top-level windows, hidden ones too, and the dialog for a client
 // that does not go.

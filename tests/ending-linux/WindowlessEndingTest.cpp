@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ending processes that have no window: they are asked by SIGTERM, and the
 // dialog comes only for one that does not go.
 #include "ending/MTermProc.h"

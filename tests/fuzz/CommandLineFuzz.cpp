@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line splitter: it refuses with std::invalid_argument only;
 // what it splits is at least one argument without a NUL, and the
 // arguments quoted again split back into themselves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A desktop entry's text: an entry has a name; its program is one word
 // without blanks unless quoted; the same text with CR LF line ends reads
 // the same.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: an invariant that fails ends the run with
 // a message, and libFuzzer keeps the input that did it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One /proc/PID/maps line: a parsed range is ordered, the path lies within
 // the line and starts past the padding; the path helpers stay inside it.
 #include "platform/linux/ProcMaps.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole /proc/PID/maps text, its first line taken as the executable's
 // path: every module is a file with an ordered range and a path inside the
 // shared string; the executable comes first, the rest by address, and each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A path as /proc/PID/maps shows it: whichever reading of its "\012"
 // escapes wins, writing its newlines back as the kernel does gives the
 // shown text again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // /proc/PID/stat text: the name lies within the text between the first
 // '(' and the last ')', and a parsed text reads the same whatever fields
 // follow the ones used.

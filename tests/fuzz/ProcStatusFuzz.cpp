@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // /proc/PID/status text: sizes are whole kilobytes in bytes and never
 // negative, and a line the parser does not use changes nothing.
 #include "platform/linux/ProcStatus.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window property values as the server hands them over: the first bytes
 // of the input make the reply's type, format, length and what is left
 // after it, the rest its data, sized as Xlib sizes it for the format. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes its arguments (after the program name), each ended by a NUL, to
 // the file that VELLMARK_ARGV_FILE names, then exits.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Maps every file of the folder that its one argument names, readable and
 // executable, so that each counts as a module of its own; closes each file
 // once it is mapped. Then stops itself (SIGSTOP: its parent learns that it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A child that does nothing until it is killed, or until the test that
 // started it is gone: it must never outlive its test and hold the test
 // runner's output open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Child processes that a test starts itself and ends itself, by PID.
 #pragma once
 

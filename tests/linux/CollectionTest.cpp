@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process collection and its records on the real Linux backend.
 #include "inventory/CProcesses.h"
 #include "platform/NativeSystem.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The creation time names one process: a PID given out again within one
 // clock tick gives another value. Run in a PID namespace of the test's
 // own, where the test can hand a PID out again on purpose.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A system that hands every call to another one; a test overrides the one
 // call it needs to step into, such as ending a child right after the
 // process enumeration listed it.

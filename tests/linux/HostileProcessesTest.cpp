@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Processes that try to confuse or stall the inventory: odd file names, a
 // great many mappings, a long status file, and the records made of them.
 #include "inventory/CProcesses.h"

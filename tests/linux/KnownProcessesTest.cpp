@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the Linux backend keeps of a process between looks, and how each
 // kind of change makes it look again: against real child processes that
 // exec, map a file or change their user ID, and with a kernel that numbers

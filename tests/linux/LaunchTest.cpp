@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Launching programs without a shell, and reaping what was launched.
 #include "platform/LastError.h"
 #include "platform/NativeSystem.h"

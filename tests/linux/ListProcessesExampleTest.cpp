@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list-processes example against real processes whose names carry
 // control characters: every process stays on one line of its own, and no
 // control character reaches the terminal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Thousands of processes under a low descriptor limit: handles cost no
 // descriptor while they are held.
 #include "inventory/CProcesses.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test scenarios that run in a forked child, or as process 1 of a PID
 // namespace of their own, where a test may hand a PID out again on purpose
 // without disturbing any other process on the machine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What an unprivileged user may do to another user's process.
 #include "platform/LastError.h"
 #include "platform/linux/LinuxSystem.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The /proc text parsers and the command-line splitter, on strings.
 #include "platform/linux/CommandLine.h"
 #include "platform/linux/DesktopEntries.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Linux process services against real child processes.
 #include "platform/LastError.h"
 #include "platform/NativeSystem.h"

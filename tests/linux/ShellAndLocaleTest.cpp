@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Desktop-entry display names and the user's number format.
 #include "platform/NativeSystem.h"
 #include "platform/linux/LocaleNumberFormat.h"

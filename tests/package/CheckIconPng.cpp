@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // check-icon-png FILE SIZE DESIGN: exits 0 when the PNG file is SIZE pixels
 // square and shows the designed DESIGN-pixel computer icon, each designed
 // pixel repeated SIZE / DESIGN times across and down: the same colour at

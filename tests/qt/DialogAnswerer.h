@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Answers, from a timer, the windows that "End Process" shows while the
 // test waits in it: the "End Program" dialog with "&End Now" and, when the
 // test asks for it, a message box with OK. Each is handed to the test

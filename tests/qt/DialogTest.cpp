@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The "End Program" dialog offscreen: its look in each prompt mode, every
 // way a question ends, the countdown, and pictures from icon handles.
 #include "ui/qt/FNotResponding.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window offscreen, on the real process collection, with child
 // processes of the test's own.
 #include "platform/NativeSystem.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the Qt window tests in one QApplication, offscreen unless a
 // platform is chosen.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saves pictures of the windows, for a person to look at: the main window
 // with the machine's processes, and the dialog in each prompt mode.
 #include "ui/qt/FNotResponding.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window offscreen on the simulated system, for what a real system
 // does not do on demand: an ID given to a new process between two ticks,
 // and a forced termination that the system refuses.

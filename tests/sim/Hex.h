@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hexadecimal text of handles and masks for the simulated system's call log.
 #pragma once
 

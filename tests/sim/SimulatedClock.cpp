@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated clock and what happens on it: scheduled events, sleeps,
 // and processes that exit.
 #include "tests/sim/SimulatedSystem.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/sim/SimulatedSystem.h"
 
 #include "platform/LastError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scriptable NT-family system in memory, for what a real system cannot
 // produce on demand: processes that deny chosen accesses, module lists of
 // any length, lists that grow between two calls, failures of any call.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Simulated priority classes and hosts of 16-bit Windows tasks.
 #include "platform/LastError.h"
 #include "tests/sim/Hex.h"

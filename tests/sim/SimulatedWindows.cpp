@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Simulated top-level windows and the close requests they receive.
 #include "platform/LastError.h"
 #include "tests/sim/Hex.h"

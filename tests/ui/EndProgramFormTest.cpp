@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The "End Program" dialog's handlers with its window and timer in memory:
 // what the load shows in each mode, the countdown, the buttons, closing.
 #include "ui/EndProgramForm.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rest of the forms in memory: a main window with its controls' places
 // in twips, a button, a timer, and the "End Program" dialog's window. Each
 // records what the handlers did to it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A list view in memory: rows in the order the window code puts them,
 // keys, a selection, columns with widths in twips, and a count of every
 // cell write.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's icon file, made from the designed pixels.
 #include "ui/IconFile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's twips layout, the "End Program" question and its
 // countdown, and the designed icons, without any toolkit.
 #include "FakeForms.h"

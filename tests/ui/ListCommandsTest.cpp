@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "&End Process" without a toolkit, on the simulated system with a
 // scripted "End Program" dialog: which process it ends, and what the user
 // is told when forced termination fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process list's logic on the simulated system and a list in memory:
 // keys, reading back kilobytes, the refresh's passes and its delta rule.
 #include "FakeReportList.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The order of the process list's rows, judged by the names that come out
 // rather than by the comparison that put them there.
 #include "ui/ProcessList.h"

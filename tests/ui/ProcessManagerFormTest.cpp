@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's handlers on the simulated system, with its list, button,
 // timer and window in memory: load, activation, the timer, header clicks,
 // the mouse release and "&End Process".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Twips to pixels and back, as both toolkits place their controls.
 #include "ui/TwipsScale.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "inventory/CProcesses.h"
 
 #include "tests/unit/SimFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ending a Win32 process: close requests, the first wait, the dialog loop
 // and forced termination, on the simulated system's clock.
 #include "tests/unit/EndingFixture.h"

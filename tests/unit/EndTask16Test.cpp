@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ending one 16-bit Windows task through a window of it: close requests to
 // its thread's windows, the search for the task and its dialog box, and the
 // two-phase question.

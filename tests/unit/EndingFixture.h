@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Endings on the simulated system with a scripted user interface.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "inventory/CProcess.h"
 #include "tests/unit/SimFixture.h"
 

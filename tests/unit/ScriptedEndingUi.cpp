@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/unit/ScriptedEndingUi.h"
 
 #include <stdexcept>

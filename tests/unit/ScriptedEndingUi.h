@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scripted user interface for the ending routines: each "End Program"
 // dialog answers by its script after a number of pumps, records what it was
 // given, and can run the mode-2 countdown one timer tick per pump. A pump

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A test with the simulated system installed for its whole life.
 #pragma once
 

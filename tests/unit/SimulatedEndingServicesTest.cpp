@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated system's clock, windows and 16-bit tasks keep the seam's
 // contract; the ending tests rely on it.
 #include "platform/LastError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated system keeps the seam's contract; the other tests rely on it.
 #include "platform/LastError.h"
 #include "tests/unit/SimFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ending through the process record and the collection, and the priority
 // class helper.
 #include "inventory/CProcess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Telling virtual DOS machines apart: hosts of 16-bit Windows tasks, DOS
 // machines by their first module, the system's own machine program, and
 // everything else.

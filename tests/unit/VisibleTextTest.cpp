@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names made fit to show: control characters, line breaks and bytes that
 // are not UTF-8 become a visible replacement.
 #include "platform/Text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 backend against the real system: this test's own process, and
 // IDs that name no process.
 #include "inventory/CProcess.h"

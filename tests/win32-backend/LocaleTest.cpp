@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Run with a German user locale (the build sets LC_ALL for wine): the
 // separators are the locale's, as Windows reports them.
 #include "inventory/CProcess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The "End Program" dialog on the real system under wine: its texts in
 // each prompt mode, the countdown, the keys and the close box.
 #include "TestSupport.h"

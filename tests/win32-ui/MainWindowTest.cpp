@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window on the real system under wine, with the helper window
 // program as the process it lists and ends.
 #include "TestSupport.h"

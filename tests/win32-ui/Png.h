@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A minimal PNG writer for the tests' screenshots: 8-bit RGB, no
 // compression (stored deflate blocks).
 #pragma once

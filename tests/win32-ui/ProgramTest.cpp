@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program itself: one executable with its icon and manifest inside,
 // that shows the main window and ends when it is closed.
 #include "TestSupport.h"

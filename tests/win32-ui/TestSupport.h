@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tests of the Win32 windows share: pumping messages, a helper
 // window program as a child process, real mouse input, and screenshots.
 #pragma once

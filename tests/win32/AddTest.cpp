@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Add launches a program with the show-window code for its first window
 // and returns its record; a program that does not exist raises the launch
 // error and changes nothing.

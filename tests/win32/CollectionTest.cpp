@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The collection on Windows lists a helper like any process: its module
 // names, the executable first, full paths and memory counters.
 #include "inventory/CProcesses.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Processes whose access list refuses what is asked: a record without a
 // handle, a priority that is only read where it may not be set. (wine
 // grants the right to wait on a process whatever its access list says.)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ending the helpers: close requests to their unowned top-level windows,
 // hidden ones too and owned ones never, and the "End Program" question for
 // the one that does not go, asked after the delay and answered by script.

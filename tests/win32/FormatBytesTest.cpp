@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte counts take the separators of the user's locale as Windows itself
 // reports them (the backend's locale tests change the locale).
 #include "inventory/CProcess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tests' own Win32 helper programs (helpers/), started by a test and
 // ended by it: each helper watches the test that started it and ends with
 // it, and the object terminates its helper when it goes.

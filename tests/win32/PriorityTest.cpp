@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ProcessPriority sets and reads a helper's priority class, found by its
 // ID or, with ID 0, by one of its windows.
 #include "ending/MTermProc.h"

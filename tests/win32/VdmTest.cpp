@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // No helper is a virtual DOS machine, whatever the system's VDM debugging
 // library answers (wine has one of its own).
 #include "ending/MTermProc.h"

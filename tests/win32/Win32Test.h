@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of real Win32 behaviour: the native system installed, helper
 // programs of the tests' own, and a skip where windows are needed but no
 // display is there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/x11/TestWindows.h"
 
 #include <X11/Xatom.h>

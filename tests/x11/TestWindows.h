@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows that a test makes and changes on a connection of its own, for
 // what no client does on request: vanishing between two calls, being
 // framed by a window manager.

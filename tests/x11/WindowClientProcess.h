@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A running WindowClient (clients/WindowClient.cpp) on a given display,
 // started by the test and ended by its PID.
 #pragma once

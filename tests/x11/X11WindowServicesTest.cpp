@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The X11 window services against real clients, each test on an Xvfb of
 // its own.
 #include "platform/linux/x11/X11WindowServices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/x11/XvfbServer.h"
 
 #include <algorithm>

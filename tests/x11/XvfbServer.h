@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An X server of a test's own: Xvfb on a display number it picks itself,
 // ended by its PID when the fixture goes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/qt/DesignedPictures.h"
 
 #include "ui/DesignedIcons.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/qt/FNotResponding.h"
 
 #include "ui/EndProgramDesign.h"

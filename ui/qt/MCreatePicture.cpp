@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/qt/MCreatePicture.h"
 
 #include <unordered_map>

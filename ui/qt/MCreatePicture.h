@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures from icon and bitmap handles. A handle is only ever looked up
 // in the table of images this program registered, so an unknown or stale
 // handle gives no picture instead of touching memory it does not name.

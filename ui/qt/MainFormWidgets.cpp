@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/qt/MainFormWidgets.h"
 
 #include "ui/qt/TabStrip.h"

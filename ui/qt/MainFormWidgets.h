@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's widgets as its handlers see them: their geometry in
 // twips, the application's title, the frame's colour, a message box.
 #pragma once

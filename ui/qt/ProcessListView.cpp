@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/qt/ProcessListView.h"
 
 #include "ui/qt/Twips.h"

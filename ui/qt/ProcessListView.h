@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ListView1 of the main window: a report-style list of keyed process rows
 // on a QTreeWidget. It keeps the rows where the window code puts them and
 // sorts nothing itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Qt push button and a Qt timer as the forms' handlers see them.
 #pragma once
 

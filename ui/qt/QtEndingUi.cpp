@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/qt/QtEndingUi.h"
 
 #include "ui/qt/FNotResponding.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ending routines' user interface on Qt: "End Program" dialogs and a
 // pump for pending events.
 #pragma once

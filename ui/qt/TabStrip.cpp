@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/qt/TabStrip.h"
 
 #include <QStyle>

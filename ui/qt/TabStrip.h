@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TabStrip1: a tab widget whose page area is known at once, before the
 // widget has laid itself out.
 #pragma once

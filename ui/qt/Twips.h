@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The twips scale of the screen a widget is on, and twips places as
 // QRects and back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/win32/DesignedIconHandles.h"
 
 #include "ui/DesignedIcons.h"

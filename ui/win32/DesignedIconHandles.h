@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The designed computer icon as icon handles of the system.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The "End Program" dialog on the common controls: asks whether to end a
 // program that did not close when asked. It draws the controls and
 // forwards their events to the toolkit-free handlers, which keep the

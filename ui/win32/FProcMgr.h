@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window on the common controls: the live process list on a
 // "Processes" tab and the "&End Process" button. It draws the controls and
 // forwards their events to the toolkit-free handlers, which decide

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame1 of the main window: a borderless child window that holds the list
 // and the button, painted in a colour of its own, and hands its children's
 // notifications on to the window it lies on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/win32/GdiObjects.h"
 
 namespace vellmark::win32_ui {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Owners of the GDI and user objects that the windows make.
 #pragma once
 

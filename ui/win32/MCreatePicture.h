@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Picture objects of the OLE picture services, from icon and bitmap
 // handles.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/win32/MainFormControls.h"
 
 #include "platform/win32/WideText.h"

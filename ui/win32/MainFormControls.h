@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's controls as its toolkit-free handlers see them:
 // geometry in twips, the frame's colour, the application title, messages.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/win32/MessagePump.h"
 
 namespace vellmark::win32_ui {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Taking messages off this thread's queue and handing them on, with the
 // keyboard interface of dialogs (Tab, Enter, Esc, access keys) for every
 // top-level window.

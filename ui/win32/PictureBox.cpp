@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/win32/PictureBox.h"
 
 namespace vellmark::win32_ui {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Image1 of the "End Program" dialog: a child window that shows a picture
 // object, scaled to its size.
 #pragma once

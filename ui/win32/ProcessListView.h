@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ListView1 of the main window: a report-style list view of the common
 // controls holding keyed process rows, in the order the window code gives.
 #pragma once

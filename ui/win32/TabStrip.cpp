@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/win32/TabStrip.h"
 
 #include "platform/win32/WideText.h"

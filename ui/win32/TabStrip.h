@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TabStrip1 of the main window: a tab control of the common controls.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The twips scale of the screen, and twips places as RECTs and back.
 #pragma once
 

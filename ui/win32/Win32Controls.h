@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A push button and a SetTimer timer as the forms' handlers see them.
 #pragma once
 

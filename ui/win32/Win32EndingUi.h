@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The "End Program" dialog and the event pump, as the ending routines
 // need them, on Win32.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows whose messages go to an object: the class's window procedure
 // hands each message to the object given when the window was made.
 #pragma once

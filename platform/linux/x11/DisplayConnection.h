@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The connection to the X server, opened on first use and opened again
 // after the server went away.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checks and conversions of a window property's value once the server
 // has answered, apart from the Xlib calls that fetch it: what any client
 // may have set to anything is taken only when its type, format and length

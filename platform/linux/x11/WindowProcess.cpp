@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/linux/x11/WindowProcess.h"
 
 #include "platform/linux/x11/WindowProperties.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which process owns a window.
 #pragma once
 

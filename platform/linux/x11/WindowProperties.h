@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading window properties that any client may have set to anything: a
 // value of the wrong type, format or length counts as absent.
 #pragma once

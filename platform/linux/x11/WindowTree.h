@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The top-level windows of a display and the client windows inside them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/linux/x11/X11WindowServices.h"
 
 #include "platform/System.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window services of the system seam on an X server: top-level client
 // windows, their owning process, owner, visibility and class, and the
 // polite close request. Without a display there are no windows; a window

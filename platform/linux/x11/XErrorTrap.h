@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Catches the X errors of one display for a scope instead of letting
 // Xlib's default handlers end the program.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory that Xlib hands out and XFree gives back.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window program that the tests start and end: with "closes" it ends
 // when its window is asked to close, with "ignores" it stays; "grows"
 // closes as "closes" does, and takes 16 MB more memory each time its window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program with one top-level window, shown with the show-window code it
 // was started with, that closes when asked: WM_CLOSE destroys the window
 // and the program exits with kMainClosed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window helpers share: a window of a class of their own, the
 // message loop, and the watch on the test that started them, so that no
 // helper outlives its test.

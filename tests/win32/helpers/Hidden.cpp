@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program with one top-level window that is never shown; it closes when
 // asked, exiting with kMainClosed.
 #include "HelperWindow.h"

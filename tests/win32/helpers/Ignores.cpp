@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program with one top-level window that ignores WM_CLOSE: it runs on
 // until it is terminated (or its parent goes).
 #include "HelperWindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program whose only visible window is owned by a hidden unowned one.
 // WM_CLOSE to the owned window is noted and ignored; WM_CLOSE to the owner
 // ends the program a moment later (so that requests already on their way

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A console program that waits: until its parent ("--parent=PID") ends,
 // or for ever without one. It never outlives the test that started it.
 #include "HelperWindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small X client for the window tests. It makes a top-level window (and,
 // on request, a window owned by it), sets the usual properties, prints
 // "ready <window> [<owned window>]" once the server has them, and then waits
