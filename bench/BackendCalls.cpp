@@ -58,10 +58,8 @@ std::size_t Pass(linux_backend::LinuxSystem& system, bool withName) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int total = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 9;
-    const PausedChildren children(ExtraFor(total));
-    usleep(200000); // let them reach pause()
+    const auto [total, runs] = ArgumentsOf(argc, argv);
+    const PausedChildrenUpTo children(total);
 
     std::size_t kept = 0;
     linux_backend::LinuxSystem warmSystem;

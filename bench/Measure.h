@@ -54,6 +54,22 @@ inline int ExtraFor(int total) {
     return std::max(0, total - ProcessCount());
 }
 
+// A benchmark's first two arguments: about how many processes to measure
+// among (1,000 unless given) and how many runs (9 unless given).
+struct BenchArguments {
+    int total = 1000;
+    int runs = 9;
+};
+
+inline BenchArguments ArgumentsOf(int argc, char** argv) {
+    BenchArguments arguments;
+    if (argc > 1)
+        arguments.total = std::atoi(argv[1]);
+    if (argc > 2)
+        arguments.runs = std::atoi(argv[2]);
+    return arguments;
+}
+
 // utime + stime of a process, in clock ticks; -1 when it has gone.
 inline long long CpuTicks(pid_t pid) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/stat");

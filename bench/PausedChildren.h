@@ -3,6 +3,8 @@
 // reaped by End or when the group goes, and each dies with this program.
 #pragma once
 
+#include "Measure.h"
+
 #include <csignal>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -42,6 +44,13 @@ public:
 
 private:
     std::vector<pid_t> pids_;
+};
+
+// As many paused children as bring the processes to about total, given
+// the time to reach pause().
+class PausedChildrenUpTo : public PausedChildren {
+public:
+    explicit PausedChildrenUpTo(int total) : PausedChildren(ExtraFor(total)) { ::usleep(200000); }
 };
 
 } // namespace vellmark::bench

@@ -41,10 +41,8 @@ std::vector<FloorRecord> Floor() {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int total = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 9;
-    const PausedChildren children(ExtraFor(total));
-    usleep(200000); // let them reach pause()
+    const auto [total, runs] = ArgumentsOf(argc, argv);
+    const PausedChildrenUpTo children(total);
     const long residentBefore = ResidentKiB();
 
     vellmark::CProcesses processes;

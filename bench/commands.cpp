@@ -34,10 +34,8 @@ double MedianOf(const std::vector<const char*>& argv, int runs) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int total = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 9;
-    const PausedChildren children(ExtraFor(total));
-    usleep(200000); // let them reach pause()
+    const auto [total, runs] = ArgumentsOf(argc, argv);
+    const PausedChildrenUpTo children(total);
     const int processes = ProcessCount();
     const double example = MedianOf({VELLMARK_LIST_PROCESSES}, runs);
     const double ps = MedianOf({"ps", "-e", "-o", "pid,rss,comm"}, runs);
