@@ -39,20 +39,12 @@ void ProcessList::SortNow() {
         list_.Reorder(order);
 }
 
-int ProcessList::InsertionPosition(std::string_view text, const ListRow* skip) {
-    // Binary search over the rows but skip; positions past skip shift by
-    // one, as skip is to be taken out of its place.
-    const int skipAt = skip != nullptr ? PositionOf(*skip) : 0;
-    const int count = list_.Count() - (skipAt != 0 ? 1 : 0);
-    const auto rowAt = [&](int index) {
-        const int position = skipAt != 0 && index + 1 >= skipAt ? index + 2 : index + 1;
-        return list_.Row(position);
-    };
+int ProcessList::InsertionPosition(std::string_view text) {
     int low = 0;
-    int high = count;
+    int high = list_.Count();
     while (low < high) {
         const int middle = low + (high - low) / 2;
-        const ListRow* there = rowAt(middle);
+        const ListRow* there = list_.Row(middle + 1);
         if (there != nullptr && GoesBefore(text, there->Cell(kImageNameColumn)))
             high = middle;
         else
@@ -64,7 +56,7 @@ int ProcessList::InsertionPosition(std::string_view text, const ListRow* skip) {
 ListRow* ProcessList::Add(std::string_view key, std::string_view text) {
     if (list_.RowByKey(key) != nullptr)
         return nullptr;
-    const int position = sorted_ ? InsertionPosition(text, nullptr) : list_.Count() + 1;
+    const int position = sorted_ ? InsertionPosition(text) : list_.Count() + 1;
     return list_.Insert(position, key, text);
 }
 
@@ -80,8 +72,7 @@ std::vector<ListRow*> ProcessList::AddRows(std::vector<NewRow> rows) {
         });
     std::vector<int> places(rows.size());
     for (std::size_t k = 0; k < order.size(); ++k)
-        places[k] =
-            sorted_ ? InsertionPosition(rows[order[k]].cells[0], nullptr) : list_.Count() + 1;
+        places[k] = sorted_ ? InsertionPosition(rows[order[k]].cells[0]) : list_.Count() + 1;
 
     // Rows that share a place go in together; the last place first, so
     // that the places before it still hold.
@@ -149,13 +140,6 @@ void ProcessList::SetImageNames(std::span<const Rename> renames) {
         order.push_back(moved[next++].second);
     if (!std::is_sorted(order.begin(), order.end()))
         list_.Reorder(order);
-}
-
-int ProcessList::PositionOf(const ListRow& row) {
-    for (int position = 1; position <= list_.Count(); ++position)
-        if (list_.Row(position) == &row)
-            return position;
-    return 0;
 }
 
 } // namespace vellmark

@@ -46,13 +46,11 @@ public:
         std::string name;
     };
     void SetImageNames(std::span<const Rename> renames);
-    // The 1-based position of a row of this list; 0 when it is not one.
-    int PositionOf(const ListRow& row);
 
 private:
     // Where a row of this text goes: after the rows that sort before or
     // with it.
-    int InsertionPosition(std::string_view text, const ListRow* skip);
+    int InsertionPosition(std::string_view text);
     bool GoesBefore(std::string_view a, std::string_view b) const;
     void SortNow();
 
