@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -23,12 +24,15 @@ bool NeedsX11() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (NeedsX11() && !vellmark::CanOpenDisplay()) {
+    // Held until Qt has connected: see DisplayConnection.
+    std::optional<vellmark::DisplayConnection> display;
+    if (NeedsX11() && !display.emplace().Connected()) {
         std::fputs("vellmark-procmgr: cannot open the display; set DISPLAY to an X server.\n",
                    stderr);
         return 1;
     }
     QApplication application(argc, argv);
+    display.reset();
     vellmark::QtEndingUi endingUi;
     const vellmark::ScopedEndingUi installed(endingUi);
     vellmark::FProcMgr window;

@@ -2,14 +2,14 @@
 #include "platform/Display.h"
 
 #include <X11/Xlib.h>
-#include <memory>
 
 namespace vellmark {
 
-bool CanOpenDisplay() {
-    const std::unique_ptr<::Display, int (*)(::Display*)> display(XOpenDisplay(nullptr),
-                                                                  XCloseDisplay);
-    return display != nullptr;
+DisplayConnection::DisplayConnection() : display_(XOpenDisplay(nullptr)) {}
+
+DisplayConnection::~DisplayConnection() {
+    if (display_ != nullptr)
+        XCloseDisplay(display_);
 }
 
 } // namespace vellmark

@@ -72,6 +72,40 @@ TEST(Program, ShowsItsWindowOnTheDisplay) {
     EXPECT_EQ(std::system(shot.c_str()), 0);
 }
 
+// On an X server where it is the only client (a bare server, an xinit
+// session), the program's start-up does not reset the server under its own
+// window: each of several programs, each on a server of its own that resets
+// when its last client leaves, is still running after its start-up and
+// shows its window. Resets take a while and Qt aborts when it cannot
+// connect, so a start-up that closed its first connection too early lost
+// the race on a busy machine about one time in three.
+TEST(Program, StartsOnAServerWhereItIsTheOnlyClient) {
+    constexpr int kPrograms = 8;
+    std::vector<std::unique_ptr<testing::XvfbServer>> servers;
+    testing::ChildGroup programs;
+    for (int i = 0; i < kPrograms; ++i) {
+        servers.push_back(std::make_unique<testing::XvfbServer>(std::vector<std::string>{},
+                                                                testing::WhenEmpty::Reset));
+        setenv("DISPLAY", servers.back()->DisplayName().c_str(), 1);
+        programs.Start(VELLMARK_PROGRAM);
+    }
+    setenv("DISPLAY", e2eServer->DisplayName().c_str(), 1);
+    // No connection of the test's own until the programs are through
+    // their start-up: its leaving would reset a server too.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    for (int i = 0; i < kPrograms; ++i) {
+        SCOPED_TRACE("program " + std::to_string(i));
+        ASSERT_TRUE(testing::IsRunning(programs.Pids()[i])) << "it ended during its start-up";
+        bool shown = false;
+        for (int attempt = 0; attempt < 100 && !shown; ++attempt) {
+            shown = testing::HasWindowTitled(servers[i]->DisplayName(), "Vellmark Process Manager");
+            if (!shown)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(shown);
+    }
+}
+
 // The main window in this process on the X server: selecting the client's
 // row and clicking "&End Process" sends the close request; the client
 // exits, and its row goes at the next tick.

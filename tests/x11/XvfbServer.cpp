@@ -87,14 +87,16 @@ void EndAndReap(pid_t pid) {
 
 } // namespace
 
-XvfbServer::XvfbServer(const std::vector<std::string>& extraArguments) {
+XvfbServer::XvfbServer(const std::vector<std::string>& extraArguments, WhenEmpty whenEmpty) {
     Pipe ready;
     // The child's end gets a number of its own that no close-on-exec flag
     // covers.
     const int childFd = std::max(ready.ReadEnd(), ready.WriteEnd()) + 1;
     std::vector<std::string> arguments{"Xvfb",      "-displayfd", std::to_string(childFd),
-                                       "-nolisten", "tcp",        "-noreset",
-                                       "-screen",   "0",          "1024x768x24"};
+                                       "-nolisten", "tcp",        "-screen",
+                                       "0",         "1024x768x24"};
+    if (whenEmpty == WhenEmpty::Stay)
+        arguments.emplace_back("-noreset");
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
     std::vector<char*> argv;
     for (auto& argument : arguments)

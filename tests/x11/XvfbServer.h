@@ -9,11 +9,18 @@
 
 namespace vellmark::testing {
 
+// What the server does when its last client leaves. The tests' servers
+// stay as they are by default, so that a test's own short connections
+// (looking for a window, say) never reset the server under a client that
+// is still connecting.
+enum class WhenEmpty { Stay, Reset };
+
 class XvfbServer {
 public:
     // extraArguments go to Xvfb as they are, e.g. {"-extension", "X-Resource"}.
     // Throws std::runtime_error when the server does not come up.
-    explicit XvfbServer(const std::vector<std::string>& extraArguments = {});
+    explicit XvfbServer(const std::vector<std::string>& extraArguments = {},
+                        WhenEmpty whenEmpty = WhenEmpty::Stay);
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
