@@ -16,11 +16,15 @@ namespace vellmark::bench {
 class PausedChildren {
 public:
     explicit PausedChildren(int count) {
+        const pid_t parent = ::getpid();
         for (int i = 0; i < count; ++i) {
             const pid_t pid = ::fork();
             if (pid == 0) {
                 ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-                if (::getppid() == 1)
+                // The parent may have gone before the signal was asked for.
+                // (Not "the parent is 1": the benchmark may be the first
+                // process of a PID namespace of its own.)
+                if (::getppid() != parent)
                     ::_exit(0);
                 for (;;)
                     ::pause();
