@@ -140,6 +140,7 @@ void CollectModules(std::string_view mapsText, std::string_view exePath, ModuleL
     list.modules.resize(kept);
     list.modules.shrink_to_fit();
     list.paths = std::move(keptPaths);
+    list.paths.shrink_to_fit();
     std::sort(list.modules.begin(), list.modules.end(),
               [](const Module& a, const Module& b) { return a.base < b.base; });
     const auto exe = std::find_if(list.modules.begin(), list.modules.end(), [&](const Module& m) {
