@@ -31,7 +31,7 @@ struct HeldProcess {
     // path once read, and the module list of the latest enumeration
     // (shared with what the backend knows of the process).
     bool exeKnown = false;
-    std::shared_ptr<const std::string> exe; // null: none to show
+    SharedPath exe; // null: none to show
     bool modulesKnown = false;
     std::shared_ptr<const ModuleList> modules;
     const ModuleList& Modules() const;

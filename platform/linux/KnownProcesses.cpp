@@ -181,13 +181,13 @@ int KnownProcesses::SignalProbe(KnownProcess& process) {
     return process.signalProbe;
 }
 
-const std::shared_ptr<const std::string>& KnownProcesses::ExePath(KnownProcess& process) {
+const SharedPath& KnownProcesses::ExePath(KnownProcess& process) {
     if (!process.exeKnown && lookPid_ == process.pid) {
         process.exeKnown = true;
         std::string path;
         process.exeError = ReadProcLink(directory_.Get(), "exe", path) ? 0 : errno;
         if (process.exeError == 0)
-            process.exe = std::make_shared<const std::string>(std::move(path));
+            process.exe = paths_.Intern(path);
     }
     return process.exe;
 }
@@ -205,7 +205,7 @@ int KnownProcesses::ReadModules(KnownProcess& process) {
         return errno;
     auto list = std::make_shared<ModuleList>();
     CollectModules(mapsScratch_, exe != nullptr ? std::string_view(*exe) : std::string_view(),
-                   *list);
+                   *list, paths_);
     process.modules = std::move(list);
     // The maps of a process with a great many mappings leave no buffer of
     // their size behind.
@@ -223,6 +223,7 @@ void KnownProcesses::KeepOnly(std::span<const std::int32_t> sortedIds,
                    : std::find(sortedIds.begin(), sortedIds.end(), item.first) != sortedIds.end();
         return !listed && !held(item.first);
     });
+    paths_.Prune();
 }
 
 const KnownProcess* KnownProcesses::Find(std::int32_t pid) const {

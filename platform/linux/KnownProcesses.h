@@ -78,7 +78,7 @@ struct KnownProcess {
     int exeError = 0;
     // As the exe link gives it; null when it cannot be read. Shared with
     // the handles on the process.
-    std::shared_ptr<const std::string> exe;
+    SharedPath exe;
     // Null until read; a list is never changed once made.
     std::shared_ptr<const ModuleList> modules;
 
@@ -120,7 +120,7 @@ public:
     int VmReadProbe(KnownProcess& process);
     int SignalProbe(KnownProcess& process);
     // The executable's path; null with its errno in exeError.
-    const std::shared_ptr<const std::string>& ExePath(KnownProcess& process);
+    const SharedPath& ExePath(KnownProcess& process);
     // Reads the module list into process.modules where it is not known;
     // 0 or the errno of reading the maps.
     int ReadModules(KnownProcess& process);
@@ -162,6 +162,9 @@ private:
 
     ProcFileReader reader_;
     std::string mapsScratch_;
+    // The paths of the executables and modules of the known processes and
+    // of the handles on them.
+    PathPool paths_;
 };
 
 } // namespace vellmark::linux_backend

@@ -82,11 +82,25 @@ const Module* ModuleList::Find(std::uintptr_t base) const {
 }
 
 void CollectModules(std::string_view mapsText, std::string_view exePath, ModuleList& list) {
-    list.Clear();
-    // Files seen so far by their path as shown, and whether one of their
-    // mappings is executable.
+    PathPool pool;
+    CollectModules(mapsText, exePath, list, pool);
+}
+
+void CollectModules(std::string_view mapsText, std::string_view exePath, ModuleList& list,
+                    PathPool& pool) {
+    // Files seen so far by their path as shown: where their mappings lie,
+    // whether one of them is executable, and their decoded path's place in
+    // one scratch string.
+    struct SeenFile {
+        std::uintptr_t base = 0;
+        std::uintptr_t end = 0;
+        bool executable = false;
+        std::size_t pathOffset = 0;
+        std::size_t pathSize = 0;
+    };
     std::unordered_map<std::string_view, std::size_t> indexByPath;
-    std::vector<bool> executable;
+    std::vector<SeenFile> files;
+    std::string paths;
     std::string decoded;
     MapsFields fields;
     MapsLine line;
@@ -103,48 +117,39 @@ void CollectModules(std::string_view mapsText, std::string_view exePath, ModuleL
 
         // A file's mappings are usually adjacent: the latest file first.
         std::size_t index = latest;
-        if (list.modules.empty() || line.path != latestPath) {
-            const auto [at, added] = indexByPath.try_emplace(line.path, list.modules.size());
+        if (files.empty() || line.path != latestPath) {
+            const auto [at, added] = indexByPath.try_emplace(line.path, files.size());
             index = at->second;
             if (added) {
                 DecodeMapsPath(line.path, FileIdOf(fields), decoded);
-                list.modules.push_back({line.start, line.end,
-                                        static_cast<std::uint32_t>(list.paths.size()),
-                                        static_cast<std::uint32_t>(decoded.size())});
-                list.paths.append(decoded);
-                executable.push_back(line.executable);
+                files.push_back(
+                    {line.start, line.end, line.executable, paths.size(), decoded.size()});
+                paths.append(decoded);
             }
             latestPath = line.path;
             latest = index;
         }
-        Module& module = list.modules[index];
-        module.base = std::min(module.base, line.start);
-        module.end = std::max(module.end, line.end);
+        SeenFile& file = files[index];
+        file.base = std::min(file.base, line.start);
+        file.end = std::max(file.end, line.end);
         if (line.executable)
-            executable[index] = true;
+            file.executable = true;
     }
 
-    // Data-only files go, their paths too; the rest in address order, the
-    // executable first.
-    std::size_t kept = 0;
-    std::string keptPaths;
-    for (std::size_t i = 0; i < list.modules.size(); ++i) {
-        if (!executable[i])
-            continue;
-        Module module = list.modules[i];
-        const std::string_view path = list.PathOf(module);
-        module.pathOffset = static_cast<std::uint32_t>(keptPaths.size());
-        keptPaths.append(path);
-        list.modules[kept++] = module;
+    // Data-only files go; the rest in address order, the executable first.
+    list.Clear();
+    list.modules.reserve(static_cast<std::size_t>(
+        std::count_if(files.begin(), files.end(), [](const SeenFile& f) { return f.executable; })));
+    for (const SeenFile& file : files) {
+        if (file.executable)
+            list.modules.push_back(
+                {file.base, file.end,
+                 pool.Intern(std::string_view(paths).substr(file.pathOffset, file.pathSize))});
     }
-    list.modules.resize(kept);
-    list.modules.shrink_to_fit();
-    list.paths = std::move(keptPaths);
-    list.paths.shrink_to_fit();
     std::sort(list.modules.begin(), list.modules.end(),
               [](const Module& a, const Module& b) { return a.base < b.base; });
     const auto exe = std::find_if(list.modules.begin(), list.modules.end(), [&](const Module& m) {
-        return !exePath.empty() && list.PathOf(m) == exePath;
+        return !exePath.empty() && ModuleList::PathOf(m) == exePath;
     });
     if (exe != list.modules.end())
         std::rotate(list.modules.begin(), exe, exe + 1);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/linux/MapsPath.h"
+#include "platform/linux/PathPool.h"
 
 #include <cstdint>
 #include <string>
@@ -27,30 +28,29 @@ bool ParseMapsLine(std::string_view line, MapsLine& parsed);
 struct Module {
     std::uintptr_t base = 0;
     std::uintptr_t end = 0;
-    std::uint32_t pathOffset = 0; // into ModuleList::paths
-    std::uint32_t pathSize = 0;
+    SharedPath path; // never null in a list that CollectModules made
 };
 
-// The modules of one process; their paths share one string.
+// The modules of one process.
 struct ModuleList {
     std::vector<Module> modules; // the executable first, then by address
-    std::string paths;
 
-    std::string_view PathOf(const Module& module) const {
-        return std::string_view(paths).substr(module.pathOffset, module.pathSize);
+    static std::string_view PathOf(const Module& module) {
+        return module.path ? std::string_view(*module.path) : std::string_view();
     }
     // The module based at base, in logarithmic time.
     const Module* Find(std::uintptr_t base) const;
-    void Clear() {
-        modules.clear();
-        paths.clear();
-    }
+    void Clear() { modules.clear(); }
 };
 
 // Builds the list from the maps text, in time linear in its length (and
 // a sort of the modules). Paths are the files' own names, the kernel's
-// escapes undone (MapsPath.h). exePath is the executable's path as the
-// exe link gives it; its module goes first. Garbled lines are skipped.
+// escapes undone (MapsPath.h), taken from pool. exePath is the
+// executable's path as the exe link gives it; its module goes first.
+// Garbled lines are skipped.
+void CollectModules(std::string_view mapsText, std::string_view exePath, ModuleList& list,
+                    PathPool& pool);
+// The same with a pool of the list's own.
 void CollectModules(std::string_view mapsText, std::string_view exePath, ModuleList& list);
 
 // A path without the kernel's " (deleted)" mark of an unlinked file.

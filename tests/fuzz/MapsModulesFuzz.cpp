@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A whole /proc/PID/maps text, its first line taken as the executable's
-// path: every module is a file with an ordered range and a path inside the
-// shared string; the executable comes first, the rest by address, and each
-// is found by its base.
+// path: every module is a file with an ordered range and a path, the same
+// path kept once; the executable comes first, the rest by address, and
+// each is found by its base.
 #include "platform/linux/ProcMaps.h"
 #include "tests/fuzz/FuzzCheck.h"
 
@@ -18,13 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string maps =
         newline == std::string::npos ? std::string() : input.substr(newline + 1);
 
+    PathPool pool;
     ModuleList list;
-    CollectModules(maps, exePath, list);
+    CollectModules(maps, exePath, list, pool);
     bool exeFirst = false;
     for (std::size_t i = 0; i < list.modules.size(); ++i) {
         const Module& module = list.modules[i];
         FUZZ_CHECK(module.base <= module.end);
-        FUZZ_CHECK(std::size_t{module.pathOffset} + module.pathSize <= list.paths.size());
+        FUZZ_CHECK(module.path != nullptr);
         const std::string_view path = list.PathOf(module);
         FUZZ_CHECK(!path.empty() && path.front() == '/');
         if (i == 0)
@@ -38,9 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Module* found = list.Find(module.base);
         FUZZ_CHECK(found && found->base == module.base);
     }
-    // Parsing again into a used list gives the same list.
+    // Parsing again into a used list gives the same list, with the same
+    // paths from the pool.
     ModuleList again = list;
-    CollectModules(maps, exePath, again);
-    FUZZ_CHECK(again.modules.size() == list.modules.size() && again.paths == list.paths);
+    CollectModules(maps, exePath, again, pool);
+    FUZZ_CHECK(again.modules.size() == list.modules.size());
+    for (std::size_t i = 0; i < list.modules.size(); ++i)
+        FUZZ_CHECK(again.modules[i].path == list.modules[i].path &&
+                   again.modules[i].base == list.modules[i].base);
     return 0;
 }

@@ -119,6 +119,25 @@ TEST(KnownProcessesTest, FactsOfAnUnchangedProcessAreKeptUntilItIsNoLongerListed
     EXPECT_EQ(known.Look(pid, KnownProcesses::Age::kNow, gone), ENOENT);
 }
 
+TEST(KnownProcessesTest, TwoProcessesOfOneProgramShareTheirPaths) {
+    testing::ChildGroup children;
+    const pid_t pids[] = {children.Start(kPauseChild), children.Start(kPauseChild)};
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // past their exec
+    KnownProcesses known;
+    std::shared_ptr<const linux_backend::ModuleList> lists[2];
+    for (int i = 0; i < 2; ++i) {
+        KnownProcess* process = nullptr;
+        ASSERT_EQ(known.Look(pids[i], KnownProcesses::Age::kNow, process), 0);
+        ASSERT_EQ(known.ReadModules(*process), 0);
+        lists[i] = process->modules;
+        ASSERT_FALSE(lists[i]->modules.empty());
+        EXPECT_EQ(lists[i]->modules.front().path, process->exe);
+    }
+    ASSERT_EQ(lists[0]->modules.size(), lists[1]->modules.size());
+    for (std::size_t m = 0; m < lists[0]->modules.size(); ++m)
+        EXPECT_EQ(lists[0]->modules[m].path, lists[1]->modules[m].path) << m;
+}
+
 TEST(KnownProcessesTest, AProcessSeenInItsFirstTickIsNamedByTheKernelsNumberOfIt) {
     if (linux_backend::ProcessIdentityOf(::getpid()) == 0)
         GTEST_SKIP() << "this kernel does not number processes";
