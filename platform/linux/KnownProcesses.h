@@ -127,7 +127,8 @@ public:
 
     std::uint64_t IdentityOf(int pidfd) const { return identity_ ? identity_(pidfd) : 0; }
 
-    // Forgets the processes that are neither listed (ids sorted) nor held.
+    // Forgets the processes that are neither listed (ids sorted) nor held,
+    // and the paths that only they named.
     void KeepOnly(std::span<const std::int32_t> sortedIds,
                   const std::function<bool(std::int32_t)>& held);
     const KnownProcess* Find(std::int32_t pid) const;

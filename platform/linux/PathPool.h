@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // File paths kept once however many processes name them: most processes
 // map the same libraries, and many run the same executable. The pool holds
-// each path it gave out until Prune finds that nobody else holds it.
+// each path it gave out until Prune finds that nobody else holds it; the
+// backend prunes at each enumeration, a walk of the distinct paths.
 #pragma once
 
 #include <cstddef>
@@ -19,9 +20,7 @@ class PathPool {
 public:
     // The pool's copy of path, made where it has none.
     SharedPath Intern(std::string_view path);
-    // Lets go of the paths that only the pool still holds, once the pool
-    // has grown to twice what it held after the last prune: the cost of a
-    // prune is spread over the paths added since.
+    // Lets go of the paths that only the pool still holds.
     void Prune();
     std::size_t Size() const { return paths_.size(); }
 
@@ -38,7 +37,6 @@ private:
     };
 
     std::unordered_set<SharedPath, ByText, ByText> paths_;
-    std::size_t sizeAfterPrune_ = 0;
 };
 
 } // namespace vellmark::linux_backend

@@ -15,9 +15,13 @@ TEST(PathPoolTest, OneTextIsKeptOnceAndAPruneLetsGoOnlyOfWhatNobodyHolds) {
     EXPECT_EQ(pool.Intern(std::string("/usr/lib/x86_64-linux-gnu/libc.so.6")), libc);
     EXPECT_NE(pool.Intern("/usr/lib/x86_64-linux-gnu/libm.so.6"), libc);
 
-    // Enough paths of ended processes for a prune to be worth it.
-    for (int i = 0; i < 1000; ++i)
+    // Paths of ended processes, and one a list still holds.
+    for (int i = 0; i < 10; ++i)
         pool.Intern("/tmp/gone-" + std::to_string(i));
+    SharedPath held = pool.Intern("/tmp/held");
+    pool.Prune();
+    EXPECT_EQ(pool.Size(), 2u);
+    held.reset();
     pool.Prune();
     EXPECT_EQ(pool.Size(), 1u);
     EXPECT_EQ(pool.Intern("/usr/lib/x86_64-linux-gnu/libc.so.6"), libc);
