@@ -14,7 +14,7 @@
 #include "platform/linux/ProcStat.h"
 #include "platform/linux/ProcStatus.h"
 #include "platform/linux/UniqueFd.h"
-#include "platform/linux/x11/X11WindowServices.h"
+#include "platform/x11/X11WindowServices.h"
 
 #include <initializer_list>
 #include <mutex>
@@ -148,7 +148,7 @@ private:
     // Window calls nest (the enumeration's callback makes more of them), so
     // their lock is recursive; it is taken before mutex_, never after.
     std::recursive_mutex windowsMutex_;
-    linux_x11::X11WindowServices windows_;
+    x11::X11WindowServices windows_;
 };
 
 } // namespace vellmark::linux_backend

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The X11 window services against real clients, each test on an Xvfb of
 // its own.
-#include "platform/linux/x11/X11WindowServices.h"
+#include "platform/x11/X11WindowServices.h"
 
 #include "platform/System.h"
 #include "tests/x11/TestWindows.h"
@@ -21,7 +21,7 @@
 namespace vellmark::testing {
 namespace {
 
-using linux_x11::X11WindowServices;
+using x11::X11WindowServices;
 
 WindowHandle Handle(unsigned long window) {
     return WindowHandle{window};

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "platform/linux/x11/WindowProcess.h"
+#include "platform/x11/WindowProcess.h"
 
-#include "platform/linux/x11/WindowProperties.h"
-#include "platform/linux/x11/XErrorTrap.h"
+#include "platform/x11/WindowProperties.h"
+#include "platform/x11/XErrorTrap.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XRes.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace vellmark::linux_x11 {
+namespace vellmark::x11 {
 
 namespace {
 
@@ -63,4 +63,4 @@ std::int32_t ClaimedLocalPid(Display* display, Window window, const WindowAtoms&
     return pid ? AsPid(*pid) : 0;
 }
 
-} // namespace vellmark::linux_x11
+} // namespace vellmark::x11

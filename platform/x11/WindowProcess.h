@@ -2,12 +2,12 @@
 // Which process owns a window.
 #pragma once
 
-#include "platform/linux/x11/DisplayConnection.h"
+#include "platform/x11/DisplayConnection.h"
 
 #include <X11/Xlib.h>
 #include <cstdint>
 
-namespace vellmark::linux_x11 {
+namespace vellmark::x11 {
 
 // The PID of the client that made the window, as the server knows it from
 // the client's socket; 0 when the server does not know it.
@@ -17,4 +17,4 @@ std::int32_t ServerKnownPid(Display* display, Window window);
 // WM_CLIENT_MACHINE names this host; 0 otherwise.
 std::int32_t ClaimedLocalPid(Display* display, Window window, const WindowAtoms& atoms);
 
-} // namespace vellmark::linux_x11
+} // namespace vellmark::x11

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "platform/linux/x11/WindowTree.h"
+#include "platform/x11/WindowTree.h"
 
-#include "platform/linux/x11/WindowProperties.h"
-#include "platform/linux/x11/XErrorTrap.h"
-#include "platform/linux/x11/XFreed.h"
+#include "platform/x11/WindowProperties.h"
+#include "platform/x11/XErrorTrap.h"
+#include "platform/x11/XFreed.h"
 
 #include <algorithm>
 #include <cstddef>
 
-namespace vellmark::linux_x11 {
+namespace vellmark::x11 {
 
 namespace {
 
@@ -62,4 +62,4 @@ Window ClientWindowOf(Display* display, Window topLevel, Atom wmState) {
     return topLevel;
 }
 
-} // namespace vellmark::linux_x11
+} // namespace vellmark::x11

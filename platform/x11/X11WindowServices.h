@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-namespace vellmark::linux_x11 {
+namespace vellmark::x11 {
 
 class DisplayConnection;
 
@@ -55,4 +55,4 @@ private:
     int callDepth_ = 0;
 };
 
-} // namespace vellmark::linux_x11
+} // namespace vellmark::x11

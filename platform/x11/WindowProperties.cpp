@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "platform/linux/x11/WindowProperties.h"
+#include "platform/x11/WindowProperties.h"
 
-#include "platform/linux/x11/PropertyValues.h"
-#include "platform/linux/x11/XErrorTrap.h"
-#include "platform/linux/x11/XFreed.h"
+#include "platform/x11/PropertyValues.h"
+#include "platform/x11/XErrorTrap.h"
+#include "platform/x11/XFreed.h"
 
-namespace vellmark::linux_x11 {
+namespace vellmark::x11 {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::optional<std::string> ReadText8(Display* display, Window window, Atom prope
     return DecodeText8(ReplyOf(*raw), types, maxBytes);
 }
 
-} // namespace vellmark::linux_x11
+} // namespace vellmark::x11

@@ -5,7 +5,7 @@
 #include <X11/Xlib.h>
 #include <vector>
 
-namespace vellmark::linux_x11 {
+namespace vellmark::x11 {
 
 // The children of a window, bottom of the stack first; none on error.
 std::vector<Window> ChildWindows(Display* display, Window window);
@@ -19,4 +19,4 @@ std::vector<Window> TopLevelWindows(Display* display);
 // at a bounded number of windows, whatever a client builds.
 Window ClientWindowOf(Display* display, Window topLevel, Atom wmState);
 
-} // namespace vellmark::linux_x11
+} // namespace vellmark::x11

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace vellmark::linux_x11 {
+namespace vellmark::x11 {
 
 // The atoms the window services use, interned once per connection.
 struct WindowAtoms {
@@ -63,4 +63,4 @@ private:
     bool hasClientPids_ = false;
 };
 
-} // namespace vellmark::linux_x11
+} // namespace vellmark::x11

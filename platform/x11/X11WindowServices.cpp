@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: MIT
-#include "platform/linux/x11/X11WindowServices.h"
+#include "platform/x11/X11WindowServices.h"
 
 #include "platform/System.h"
-#include "platform/linux/x11/DisplayConnection.h"
-#include "platform/linux/x11/PropertyValues.h"
-#include "platform/linux/x11/WindowProcess.h"
-#include "platform/linux/x11/WindowProperties.h"
-#include "platform/linux/x11/WindowTree.h"
-#include "platform/linux/x11/XErrorTrap.h"
+#include "platform/x11/DisplayConnection.h"
+#include "platform/x11/PropertyValues.h"
+#include "platform/x11/WindowProcess.h"
+#include "platform/x11/WindowProperties.h"
+#include "platform/x11/WindowTree.h"
+#include "platform/x11/XErrorTrap.h"
 
 #include <X11/Xatom.h>
 #include <algorithm>
 #include <optional>
 
-namespace vellmark::linux_x11 {
+namespace vellmark::x11 {
 
 namespace {
 
@@ -157,4 +157,4 @@ std::string X11WindowServices::GetClassName(WindowHandle window) {
     return text ? ClassNameOf(*text) : std::string();
 }
 
-} // namespace vellmark::linux_x11
+} // namespace vellmark::x11

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "platform/linux/x11/DisplayConnection.h"
+#include "platform/x11/DisplayConnection.h"
 
-#include "platform/linux/x11/XErrorTrap.h"
+#include "platform/x11/XErrorTrap.h"
 
 #include <X11/extensions/XRes.h>
 #include <array>
 #include <cstdlib>
 
-namespace vellmark::linux_x11 {
+namespace vellmark::x11 {
 
 namespace {
 
@@ -89,4 +89,4 @@ void DisplayConnection::OnConnectionLost(Display* /*display*/, void* connection)
     static_cast<DisplayConnection*>(connection)->lost_ = true;
 }
 
-} // namespace vellmark::linux_x11
+} // namespace vellmark::x11
