@@ -10,28 +10,64 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace {
 
-// Qt's X11 platform aborts the program when it cannot connect, so the
-// connection is tried first, unless another platform has been chosen.
-bool NeedsX11() {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    return platform == nullptr || *platform == '\0' ||
-           std::string_view(platform).starts_with("xcb");
+// The display systems that a list of Qt platforms ("wayland;xcb", a name
+// with ":options") names; any other platform needs no display of ours.
+struct NamedDisplays {
+    bool x11 = false;
+    bool wayland = false;
+    bool other = false;
+};
+
+NamedDisplays DisplaysOf(std::string_view platforms) {
+    NamedDisplays named;
+    while (!platforms.empty()) {
+        const std::size_t end = platforms.find(';');
+        std::string_view name = platforms.substr(0, end);
+        name = name.substr(0, name.find(':'));
+        if (name == "xcb")
+            named.x11 = true;
+        else if (name.starts_with("wayland"))
+            named.wayland = true;
+        else if (!name.empty())
+            named.other = true;
+        platforms = end == std::string_view::npos ? "" : platforms.substr(end + 1);
+    }
+    return named;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // Held until Qt has connected: see DisplayConnection.
+    const char* chosen = std::getenv("QT_QPA_PLATFORM");
+    const bool qtChooses = chosen == nullptr || *chosen == '\0';
+    const NamedDisplays named = qtChooses ? NamedDisplays{true, true} : DisplaysOf(chosen);
+    // Qt aborts the program when its platform cannot connect, so the
+    // displays are tried first. The X connection is held until Qt has its
+    // own: see DisplayConnection.
     std::optional<vellmark::DisplayConnection> display;
-    if (NeedsX11() && !display.emplace().Connected()) {
-        std::fputs("vellmark-procmgr: cannot open the display; set DISPLAY to an X server.\n",
+    if (named.x11 && !display.emplace().Connected())
+        display.reset();
+    const bool wayland = !display && named.wayland && vellmark::WaylandCompositorListens();
+    if (!named.other && !display && !wayland) {
+        std::fputs("vellmark-procmgr: cannot open the display; set DISPLAY to an X server or "
+                   "WAYLAND_DISPLAY to a Wayland compositor.\n",
                    stderr);
         return 1;
     }
-    QApplication application(argc, argv);
+    // Without an X server, Qt's own choice (X11 unless the session says
+    // Wayland) would fail: it is told to draw on Wayland.
+    std::vector<char*> arguments(argv, argv + argc);
+    char platformOption[] = "-platform";
+    char waylandPlatform[] = "wayland";
+    if (wayland && qtChooses)
+        arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), {platformOption, waylandPlatform});
+    int argumentCount = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    QApplication application(argumentCount, arguments.data());
     display.reset();
     vellmark::QtEndingUi endingUi;
     const vellmark::ScopedEndingUi installed(endingUi);

@@ -21,6 +21,9 @@ public:
     virtual void SethIcon(IconHandle icon) = 0;
     virtual void SetPrompt(std::int32_t prompt) = 0;
     virtual void SetWait(std::int32_t seconds) = 0;
+    // The program could not be asked to close without ending it: the
+    // dialog says so, and that ending it now loses its unsaved data.
+    virtual void SetNotAskedToClose(bool notAsked) = 0;
 
     // The answer: true means do not end the program now. Writing it hides
     // the dialog.

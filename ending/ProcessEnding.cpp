@@ -52,6 +52,28 @@ bool Kill(System& system, std::int32_t processID, std::uint32_t& error) {
     return false;
 }
 
+// How a process was asked to close.
+enum class Asked { kByWindow, kBySystem, kNot };
+
+// Close requests to the process's unowned top-level windows. A process that
+// has none gets the system's own request, unless that would end it without
+// asking (a display client whose toolkit dies on a signal): it is left
+// alone and the user decides. IDs 0 and below never name one process.
+Asked AskToClose(System& system, std::int32_t processID) {
+    int posted = 0;
+    system.EnumWindows([&](WindowHandle window) {
+        if (PostCloseToUnownedWindow(system, window, processID))
+            ++posted;
+        return true;
+    });
+    if (posted != 0)
+        return Asked::kByWindow;
+    if (processID <= 0 || system.IsDisplayClient(processID))
+        return Asked::kNot;
+    system.CloseWindowlessProcess(processID);
+    return Asked::kBySystem;
+}
+
 } // namespace
 
 std::int32_t EnumCloseProc(WindowHandle window, std::int32_t processID) {
@@ -60,17 +82,7 @@ std::int32_t EnumCloseProc(WindowHandle window, std::int32_t processID) {
 }
 
 void CloseProcessWindows(std::int32_t processID) {
-    System& system = CurrentSystem();
-    int posted = 0;
-    system.EnumWindows([&](WindowHandle window) {
-        if (PostCloseToUnownedWindow(system, window, processID))
-            ++posted;
-        return true;
-    });
-    // A process that has no window to ask is asked by the system's own
-    // means. IDs 0 and below never name one process.
-    if (posted == 0 && processID > 0)
-        system.CloseWindowlessProcess(processID);
+    AskToClose(CurrentSystem(), processID);
 }
 
 bool WaitForProcessExit(std::int32_t processID, std::int32_t timeoutMs) {
@@ -103,7 +115,7 @@ bool EndProcess(std::int32_t processID, std::int32_t dialogDelay, std::string_vi
 EndingOutcome EndProcessWithOutcome(std::int32_t processID, std::int32_t dialogDelay,
                                     std::string_view taskName, IconHandle icon) {
     EndingOutcome outcome;
-    CloseProcessWindows(processID);
+    const Asked asked = AskToClose(CurrentSystem(), processID);
     if (WaitForProcessExit(processID, dialogDelay)) {
         outcome.ended = true;
         return outcome;
@@ -112,6 +124,8 @@ EndingOutcome EndProcessWithOutcome(std::int32_t processID, std::int32_t dialogD
     QuestionDialog dialog;
     dialog->SetTaskName(taskName);
     dialog->SethIcon(icon);
+    if (asked == Asked::kNot)
+        dialog->SetNotAskedToClose(true);
     dialog->Show();
 
     // A process that ends while the dialog is up takes the dialog away,

@@ -19,6 +19,7 @@ public:
     void SethIcon(IconHandle) override {}
     void SetPrompt(std::int32_t) override {}
     void SetWait(std::int32_t) override {}
+    void SetNotAskedToClose(bool) override {}
     bool Cancelled() const override { return cancelled_; }
     void SetCancelled(bool cancelled) override { cancelled_ = cancelled; }
     void Show() override {}

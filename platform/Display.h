@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Whether the program can reach a display server to show its windows: the
-// Linux backend's check, for the program's start-up on X11. Windows always
+// Linux backend's check, for the program's start-up on X11 or Wayland. Windows always
 // has its desktop, so the Windows build has no such check.
 #pragma once
 
@@ -26,5 +26,9 @@ public:
 private:
     _XDisplay* display_;
 };
+
+// Whether the Wayland compositor that WAYLAND_DISPLAY names takes
+// connections.
+bool WaylandCompositorListens();
 
 } // namespace vellmark

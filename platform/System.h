@@ -170,6 +170,11 @@ public:
     // Asks a process that was sent no window close request to close by the
     // system's own means (SIGTERM on Linux); does nothing on Windows.
     virtual void CloseWindowlessProcess(std::int32_t processID) = 0;
+    // Whether that request would end the process without asking it: a
+    // client of the desktop's display server, whose toolkit dies on the
+    // signal and loses unsaved work (a Wayland client on Linux). false
+    // when it cannot be told, and always on Windows.
+    virtual bool IsDisplayClient(std::int32_t processID) = 0;
 
     // --- time ---
     // Blocks the thread; no events are handled meanwhile.

@@ -25,6 +25,9 @@ void EndProgramForm::Form_Load() {
     window_.SetLabel2Top(label2Top_);
 
     window_.SetLabel1(question_.FirstLine());
+    // The designed second line stays unless the question has its own.
+    if (question_.SecondLine() != kReturnText)
+        window_.SetLabel2(question_.SecondLine());
     question_.Load();
     if (question_.HasCountdown()) {
         window_.ShowCountdownBar(question_.BarMaximum());

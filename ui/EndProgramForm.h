@@ -27,6 +27,7 @@ public:
     // Moves Label2 to a top edge in twips; its left edge stays.
     virtual void SetLabel2Top(double twips) = 0;
     virtual void SetLabel1(std::string_view text) = 0;
+    virtual void SetLabel2(std::string_view text) = 0;
     // Hides Label2 and shows the progress bar in its place, running from 0
     // to maximum, at 0.
     virtual void ShowCountdownBar(std::int32_t maximum) = 0;

@@ -21,6 +21,8 @@ std::string EndProgramQuestion::Caption() const {
 
 std::string_view EndProgramQuestion::FirstLine() const {
     switch (prompt_) {
+    case kNotRespondingPrompt:
+        return notAsked_ ? kNotAskedText : kNotRespondingText;
     case kWaitingForYouPrompt:
         return kWaitingForYouText;
     case kEndingPrompt:
@@ -28,6 +30,10 @@ std::string_view EndProgramQuestion::FirstLine() const {
     default:
         return kNotRespondingText;
     }
+}
+
+std::string_view EndProgramQuestion::SecondLine() const {
+    return notAsked_ && prompt_ == kNotRespondingPrompt ? kSaveFirstText : kReturnText;
 }
 
 std::int32_t EndProgramQuestion::BarMaximum() const {

@@ -21,6 +21,11 @@ inline constexpr std::string_view kReturnText =
 inline constexpr std::string_view kLoseDataText =
     "If you choose to end the program immediately, you will lose any unsaved data. To end the "
     "program now, click End Now.";
+// The first two lines for a program that could not be asked to close.
+inline constexpr std::string_view kNotAskedText =
+    "This program could not be asked to close on this desktop.";
+inline constexpr std::string_view kSaveFirstText =
+    "To keep its unsaved work, save it and close the program yourself, or click Cancel.";
 inline constexpr std::string_view kEndNowCaption = "&End Now";
 inline constexpr std::string_view kCancelCaption = "Cancel";
 
@@ -40,10 +45,14 @@ public:
     std::int32_t Prompt() const { return prompt_; }
     void SetWait(std::int32_t seconds) { wait_ = seconds; }
     std::int32_t Wait() const { return wait_; }
+    // The program was not asked to close: the first two lines say so.
+    void SetNotAskedToClose(bool notAsked) { notAsked_ = notAsked; }
+    bool NotAskedToClose() const { return notAsked_; }
 
     // --- what the loaded dialog shows ---
     std::string Caption() const;
     std::string_view FirstLine() const;
+    std::string_view SecondLine() const;
     // In the countdown mode the progress bar takes the second line's place.
     bool HasCountdown() const { return prompt_ == kEndingPrompt; }
     // The bar's maximum: two ticks a second; a wait below one second
@@ -75,6 +84,7 @@ private:
     bool cancelled_ = false;
     std::int32_t prompt_ = kNotRespondingPrompt;
     std::int32_t wait_ = 10;
+    bool notAsked_ = false;
     std::int32_t barValue_ = 0;
     bool countdownRunning_ = false;
 };

@@ -13,6 +13,8 @@
 #include "platform/linux/ProcFiles.h"
 #include "platform/linux/ProcMaps.h"
 #include "platform/linux/ProcessList.h"
+#include "platform/linux/SocketConnections.h"
+#include "platform/wayland/WaylandSocket.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -82,9 +84,21 @@ std::uintptr_t EntryPointFromAuxv(int dirFd, ProcFileReader& reader) {
     return 0;
 }
 
+// Whether the process holds a connection to the Wayland compositor that
+// this program's environment names; false when that cannot be told.
+bool HoldsCompositorConnection(std::int32_t pid) {
+    const auto socket = wayland::CompositorSocketPath();
+    if (!socket || pid <= 0)
+        return false;
+    const UniqueFd dir(
+        ::open(("/proc/" + std::to_string(pid)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return dir && ConnectionsTo(dir.Get(), std::span(&*socket, 1)) > 0;
+}
+
 } // namespace
 
-LinuxSystem::LinuxSystem(IdentitySource identity) : effectiveUid_(::geteuid()), known_(identity) {}
+LinuxSystem::LinuxSystem(IdentitySource identity)
+    : effectiveUid_(::geteuid()), known_(identity), desktopWindows_(HoldsCompositorConnection) {}
 
 KnownProcess* LinuxSystem::FactsOf(HeldProcess& process, KnownProcesses::Age age) {
     if (process.ended)
@@ -650,6 +664,10 @@ void LinuxSystem::CloseWindowlessProcess(std::int32_t processID) {
         SendSignal(pidfd.Get(), SIGTERM);
 }
 
+bool LinuxSystem::IsDisplayClient(std::int32_t processID) {
+    return !NamesAnotherProcess(processID) && HoldsCompositorConnection(processID);
+}
+
 bool LinuxSystem::NamesAnotherProcess(std::int32_t pid) {
     std::lock_guard lock(mutex_);
     HeldProcess* held = pid > 0 ? handles_.FindProcess(pid) : nullptr;
@@ -663,13 +681,17 @@ bool LinuxSystem::NamesAnotherProcess(std::int32_t pid) {
 
 void LinuxSystem::EnumWindows(const std::function<bool(WindowHandle)>& callback) {
     std::lock_guard lock(windowsMutex_);
-    windows_.EnumWindows(callback);
+    bool goOn = true;
+    windows_.EnumWindows([&](WindowHandle window) { return goOn = callback(window); });
+    if (goOn)
+        desktopWindows_.EnumWindows(callback);
 }
 
 std::uint32_t LinuxSystem::GetWindowThreadProcessId(WindowHandle window, std::int32_t* processID) {
     std::lock_guard lock(windowsMutex_);
     std::int32_t owner = 0;
-    const std::uint32_t thread = windows_.GetWindowThreadProcessId(window, &owner);
+    const std::uint32_t thread = ServicesOf(
+        window, [&](auto& services) { return services.GetWindowThreadProcessId(window, &owner); });
     if (thread != 0 && NamesAnotherProcess(owner)) {
         owner = 0;
         if (processID)
@@ -683,29 +705,32 @@ std::uint32_t LinuxSystem::GetWindowThreadProcessId(WindowHandle window, std::in
 
 std::intptr_t LinuxSystem::GetWindowLong(WindowHandle window, int index) {
     std::lock_guard lock(windowsMutex_);
-    return windows_.GetWindowLong(window, index);
+    return ServicesOf(window,
+                      [&](auto& services) { return services.GetWindowLong(window, index); });
 }
 
 bool LinuxSystem::PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                               std::intptr_t lParam) {
     std::lock_guard lock(windowsMutex_);
-    if (message == kWmClose) {
-        std::int32_t owner = 0;
-        windows_.GetWindowThreadProcessId(window, &owner);
-        if (NamesAnotherProcess(owner))
-            return false;
-    }
-    return windows_.PostMessage(window, message, wParam, lParam);
+    return ServicesOf(window, [&](auto& services) {
+        if (message == kWmClose) {
+            std::int32_t owner = 0;
+            services.GetWindowThreadProcessId(window, &owner);
+            if (NamesAnotherProcess(owner))
+                return false;
+        }
+        return services.PostMessage(window, message, wParam, lParam);
+    });
 }
 
 bool LinuxSystem::IsWindowVisible(WindowHandle window) {
     std::lock_guard lock(windowsMutex_);
-    return windows_.IsWindowVisible(window);
+    return ServicesOf(window, [&](auto& services) { return services.IsWindowVisible(window); });
 }
 
 std::string LinuxSystem::GetClassName(WindowHandle window) {
     std::lock_guard lock(windowsMutex_);
-    return windows_.GetClassName(window);
+    return ServicesOf(window, [&](auto& services) { return services.GetClassName(window); });
 }
 
 void LinuxSystem::VDMEnumProcessWOW(

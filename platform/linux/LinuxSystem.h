@@ -14,6 +14,7 @@
 #include "platform/linux/ProcStat.h"
 #include "platform/linux/ProcStatus.h"
 #include "platform/linux/UniqueFd.h"
+#include "platform/wayland/SwayWindowServices.h"
 #include "platform/x11/X11WindowServices.h"
 
 #include <initializer_list>
@@ -76,6 +77,9 @@ public:
     // handle on the PID, to the process that handle is and to no newer
     // process that reused its PID. Nothing when there is no such process.
     void CloseWindowlessProcess(std::int32_t processID) override;
+    // Holds a socket connected to the listening socket of the Wayland
+    // compositor that WAYLAND_DISPLAY names.
+    bool IsDisplayClient(std::int32_t processID) override;
 
     void Sleep(std::uint32_t milliseconds) override;
 
@@ -88,7 +92,9 @@ public:
                                  std::string_view)>& callback) override;
     bool VDMTerminateTaskWOW(std::int32_t processID, std::uint16_t hTask16) override;
 
-    // The windows of the X server that $DISPLAY names (X11WindowServices).
+    // The windows of the X server that $DISPLAY names (X11WindowServices),
+    // then the Wayland-native windows of the compositor that $SWAYSOCK
+    // names (SwayWindowServices).
     // While this program holds a handle on a PID whose process has ended,
     // that PID means the ended process: windows of a newer process that
     // reused it are owned by no process we know (ID 0), and close requests
@@ -127,6 +133,10 @@ private:
     UniqueFd VerifiedPidfd(HeldProcess& process);
     const std::string* ExePath(HeldProcess& process);
     bool LoadModules(HeldProcess& process);
+    // Runs call on the window services that the window's handle is of.
+    template <class Call> auto ServicesOf(WindowHandle window, Call call) {
+        return wayland::IsDesktopWindow(window) ? call(desktopWindows_) : call(windows_);
+    }
     // Whether pid is held by a handle whose process it no longer names.
     bool NamesAnotherProcess(std::int32_t pid);
     const Module* FindModule(HeldProcess& process, ModuleHandle module, bool& isExe);
@@ -149,6 +159,7 @@ private:
     // their lock is recursive; it is taken before mutex_, never after.
     std::recursive_mutex windowsMutex_;
     x11::X11WindowServices windows_;
+    wayland::SwayWindowServices desktopWindows_;
 };
 
 } // namespace vellmark::linux_backend

@@ -57,6 +57,7 @@ public:
     std::string GetClassName(WindowHandle window) override;
     // Windows asks by window close requests alone: nothing to do.
     void CloseWindowlessProcess(std::int32_t) override {}
+    bool IsDisplayClient(std::int32_t) override { return false; }
 
     void Sleep(std::uint32_t milliseconds) override;
 

@@ -51,7 +51,8 @@ TEST(Program, WithoutADisplaySaysSoAndExitsWithOne) {
     std::string errorOutput;
     EXPECT_EQ(RunToExit({}, errorOutput), 1);
     EXPECT_EQ(errorOutput,
-              "vellmark-procmgr: cannot open the display; set DISPLAY to an X server.\n");
+              "vellmark-procmgr: cannot open the display; set DISPLAY to an X server or "
+              "WAYLAND_DISPLAY to a Wayland compositor.\n");
     EXPECT_EQ(RunToExit({"DISPLAY=:9999"}, errorOutput), 1);
 }
 

@@ -80,6 +80,9 @@ public:
     void CloseWindowlessProcess(std::int32_t processID) override {
         inner_.CloseWindowlessProcess(processID);
     }
+    bool IsDisplayClient(std::int32_t processID) override {
+        return inner_.IsDisplayClient(processID);
+    }
     void Sleep(std::uint32_t milliseconds) override { inner_.Sleep(milliseconds); }
     void VDMEnumProcessWOW(const std::function<bool(std::int32_t processID,
                                                     std::uint32_t attributes)>& callback) override {

@@ -90,6 +90,7 @@ struct SimProcess {
     std::uint64_t creationTime = 0; // a new one for every process added
     CloseResponse onWindowClose;    // for windows of threads that are no task
     CloseResponse onCloseRequest;   // CloseWindowlessProcess; CloseWindow ignores
+    bool displayClient = false;     // IsDisplayClient
     std::uint32_t priorityClass = kNormalPriorityClass;
     bool wowHost = false; // listed by the 16-bit Windows host enumeration
     std::uint32_t wowAttributes = 0;
@@ -210,6 +211,7 @@ public:
     bool IsWindowVisible(WindowHandle window) override;
     std::string GetClassName(WindowHandle window) override;
     void CloseWindowlessProcess(std::int32_t processID) override;
+    bool IsDisplayClient(std::int32_t processID) override;
     void Sleep(std::uint32_t milliseconds) override;
     void VDMEnumProcessWOW(const std::function<bool(std::int32_t processID,
                                                     std::uint32_t attributes)>& callback) override;

@@ -157,4 +157,12 @@ void SimulatedSystem::CloseWindowlessProcess(std::int32_t processID) {
     Respond(process->onCloseRequest, {}, [this, processID] { ExitProcess(processID); });
 }
 
+bool SimulatedSystem::IsDisplayClient(std::int32_t processID) {
+    Log("IsDisplayClient", std::to_string(processID));
+    if (TakeFailure("IsDisplayClient"))
+        return false;
+    const SimProcess* process = Find(processID);
+    return process != nullptr && !process->ended && process->displayClient;
+}
+
 } // namespace vellmark::sim

@@ -75,6 +75,7 @@ public:
     void ClearFormIcon() override { formIconCleared = true; }
     void SetLabel2Top(double twips) override { label2Top = twips; }
     void SetLabel1(std::string_view text) override { label1 = text; }
+    void SetLabel2(std::string_view text) override { label2 = text; }
     void ShowCountdownBar(std::int32_t maximum) override { barMaximum = maximum; }
     void SetBarValue(std::int32_t value) override { barValue = value; }
     void Hide() override { hidden = true; }
@@ -84,6 +85,7 @@ public:
     bool formIconCleared = false;
     std::optional<double> label2Top;
     std::string label1;
+    std::optional<std::string> label2; // set only when it changes
     std::optional<std::int32_t> barMaximum;
     std::int32_t barValue = 0;
     bool hidden = false;

@@ -31,6 +31,7 @@ struct DialogRecord {
     IconHandle icon{};
     std::int32_t prompt = 0;
     std::int32_t wait = 10;
+    bool notAsked = false;
     bool cancelled = false;
     bool visible = false;
     bool loaded = false;

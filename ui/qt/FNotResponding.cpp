@@ -96,6 +96,10 @@ void FNotResponding::SetLabel1(std::string_view text) {
     Label1_->setText(ToQString(text));
 }
 
+void FNotResponding::SetLabel2(std::string_view text) {
+    Label2_->setText(ToQString(text));
+}
+
 void FNotResponding::ShowCountdownBar(std::int32_t maximum) {
     Label2_->hide();
     ProgressBar1_->show();

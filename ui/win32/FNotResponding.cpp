@@ -195,6 +195,10 @@ void FNotResponding::SetLabel1(std::string_view text) {
     ::SetWindowTextW(Item(kLabel1Id), WideFromUtf8(text).c_str());
 }
 
+void FNotResponding::SetLabel2(std::string_view text) {
+    ::SetWindowTextW(Item(kLabel2Id), WideFromUtf8(text).c_str());
+}
+
 void FNotResponding::ShowCountdownBar(std::int32_t maximum) {
     ::ShowWindow(Item(kLabel2Id), SW_HIDE);
     HWND bar = Item(kProgressBarId);

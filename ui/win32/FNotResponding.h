@@ -39,6 +39,9 @@ public:
     void SethIcon(IconHandle icon) override { form_.Question().SethIcon(icon); }
     void SetPrompt(std::int32_t prompt) override { form_.Question().SetPrompt(prompt); }
     void SetWait(std::int32_t seconds) override { form_.Question().SetWait(seconds); }
+    void SetNotAskedToClose(bool notAsked) override {
+        form_.Question().SetNotAskedToClose(notAsked);
+    }
     bool Cancelled() const override { return form_.Question().Cancelled(); }
     void SetCancelled(bool cancelled) override { form_.SetCancelled(cancelled); }
     void Show() override;
@@ -68,6 +71,7 @@ private:
     void ClearFormIcon() override;
     void SetLabel2Top(double twips) override;
     void SetLabel1(std::string_view text) override;
+    void SetLabel2(std::string_view text) override;
     void ShowCountdownBar(std::int32_t maximum) override;
     void SetBarValue(std::int32_t value) override;
     void Hide() override;

@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: MIT
+#include "platform/wayland/SwayWindowServices.h"
+
+#include "platform/System.h"
+#include "platform/wayland/JsonValue.h"
+#include "platform/wayland/SwayIpc.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace vellmark::wayland {
+
+namespace {
+
+constexpr std::uintptr_t kConIdMask = kDesktopWindowTag - 1;
+
+std::int64_t ConIdOf(WindowHandle window) {
+    return static_cast<std::int64_t>(window.value & kConIdMask);
+}
+
+// Whether a reply to one command says it succeeded.
+bool CommandSucceeded(const std::string& reply) {
+    const auto results = ParseJson(reply);
+    if (!results || results->Items().size() != 1)
+        return false;
+    const JsonValue* success = results->Items().front().Member("success");
+    return success != nullptr && success->IsTrue();
+}
+
+} // namespace
+
+bool IsDesktopWindow(WindowHandle window) {
+    return (window.value & ~kConIdMask) == kDesktopWindowTag && ConIdOf(window) != 0;
+}
+
+class SwayWindowServices::Call {
+public:
+    explicit Call(SwayWindowServices& services) : services_(services) {
+        if (services_.callDepth_++ == 0)
+            services_.snapshot_ = services_.Fetch();
+    }
+    ~Call() {
+        if (--services_.callDepth_ == 0)
+            services_.snapshot_.reset();
+    }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+private:
+    SwayWindowServices& services_;
+};
+
+SwayWindowServices::SwayWindowServices(ClientCheck isClient, std::optional<std::string> socketPath)
+    : isClient_(std::move(isClient)), socketPath_(std::move(socketPath)) {}
+
+std::string SwayWindowServices::SocketPath() const {
+    if (socketPath_)
+        return *socketPath_;
+    const char* path = std::getenv("SWAYSOCK");
+    return path != nullptr ? path : "";
+}
+
+std::optional<SwayWindowServices::Snapshot> SwayWindowServices::Fetch() const {
+    Snapshot snapshot;
+    snapshot.socket = SocketPath();
+    if (snapshot.socket.empty())
+        return std::nullopt;
+    SwayIpc ipc(snapshot.socket);
+    const auto reply = ipc.Request(kSwayGetTree, "");
+    auto views = reply ? ViewsOfTree(*reply) : std::nullopt;
+    if (!views)
+        return std::nullopt;
+    // Only the windows that a handle can name and that Wayland draws.
+    std::erase_if(*views, [](const SwayView& view) {
+        return !view.waylandNative || view.conId > static_cast<std::int64_t>(kConIdMask);
+    });
+    snapshot.views = std::move(*views);
+    return snapshot;
+}
+
+const SwayView* SwayWindowServices::Find(WindowHandle window) const {
+    if (!snapshot_ || !IsDesktopWindow(window))
+        return nullptr;
+    const std::int64_t conId = ConIdOf(window);
+    for (const SwayView& view : snapshot_->views)
+        if (view.conId == conId)
+            return &view;
+    return nullptr;
+}
+
+bool SwayWindowServices::IsClient(std::int32_t pid) {
+    auto& clients = snapshot_->clients;
+    const auto known = std::find_if(clients.begin(), clients.end(),
+                                    [pid](const auto& client) { return client.first == pid; });
+    if (known != clients.end())
+        return known->second;
+    const bool client = isClient_ && isClient_(pid);
+    clients.emplace_back(pid, client);
+    return client;
+}
+
+std::int32_t SwayWindowServices::TrustedPid(const SwayView& view) {
+    if (view.pid <= 0)
+        return 0;
+    const auto self = static_cast<std::int32_t>(::getpid());
+    if (!snapshot_->selfIsClient)
+        snapshot_->selfIsClient = IsClient(self);
+    if (!*snapshot_->selfIsClient)
+        return IsClient(view.pid) ? view.pid : 0;
+    // The compositor's PIDs name this program's own PID namespace only if
+    // it reports this program's own window under this program's PID.
+    if (trustedSocket_ != snapshot_->socket &&
+        std::any_of(snapshot_->views.begin(), snapshot_->views.end(),
+                    [self](const SwayView& any) { return any.pid == self; }))
+        trustedSocket_ = snapshot_->socket;
+    return trustedSocket_ == snapshot_->socket ? view.pid : 0;
+}
+
+void SwayWindowServices::EnumWindows(const std::function<bool(WindowHandle)>& callback) {
+    Call call(*this);
+    if (!snapshot_)
+        return;
+    // The callback may make calls of its own: it works on this snapshot.
+    const std::size_t count = snapshot_->views.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto conId = static_cast<std::uintptr_t>(snapshot_->views[i].conId);
+        if (!callback(WindowHandle{kDesktopWindowTag | conId}))
+            return;
+    }
+}
+
+std::uint32_t SwayWindowServices::GetWindowThreadProcessId(WindowHandle window,
+                                                           std::int32_t* processID) {
+    if (processID)
+        *processID = 0;
+    Call call(*this);
+    const SwayView* view = Find(window);
+    if (view == nullptr)
+        return 0;
+    const std::int32_t pid = TrustedPid(*view);
+    if (processID)
+        *processID = pid;
+    return pid != 0 ? static_cast<std::uint32_t>(pid) : 1;
+}
+
+std::intptr_t SwayWindowServices::GetWindowLong(WindowHandle, int) {
+    return 0;
+}
+
+bool SwayWindowServices::PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t,
+                                     std::intptr_t) {
+    if (message != kWmClose)
+        return false;
+    Call call(*this);
+    // Only a Wayland-native window that the compositor shows now: a
+    // container ID is never given to another container, so the command
+    // below reaches this window or nothing.
+    const SwayView* view = Find(window);
+    if (view == nullptr)
+        return false;
+    SwayIpc ipc(snapshot_->socket);
+    const auto reply =
+        ipc.Request(kSwayRunCommand, "[con_id=" + std::to_string(view->conId) + "] kill");
+    return reply && CommandSucceeded(*reply);
+}
+
+bool SwayWindowServices::IsWindowVisible(WindowHandle window) {
+    Call call(*this);
+    const SwayView* view = Find(window);
+    return view != nullptr && view->visible;
+}
+
+std::string SwayWindowServices::GetClassName(WindowHandle window) {
+    Call call(*this);
+    const SwayView* view = Find(window);
+    return view != nullptr ? view->appId : "";
+}
+
+} // namespace vellmark::wayland

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+// The window services of the system seam on sway and other compositors
+// that speak its IPC protocol: the Wayland-native windows, their owning
+// process as the compositor reports it, and the close request. Windows
+// that XWayland draws are left to the X11 services, so that no window is
+// listed, or asked to close, twice. Without $SWAYSOCK there are none.
+#pragma once
+
+#include "platform/Handles.h"
+#include "platform/wayland/SwayViews.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vellmark::wayland {
+
+// A window handle of these services is the compositor's container ID with
+// this bit set: X window IDs keep their top three bits clear, so the two
+// never meet.
+inline constexpr std::uintptr_t kDesktopWindowTag = 0x80000000U;
+bool IsDesktopWindow(WindowHandle window);
+
+class SwayWindowServices {
+public:
+    // Whether a process holds a connection to the compositor's Wayland
+    // socket (the kernel's fact, which the compositor's PID cannot forge).
+    using ClientCheck = std::function<bool(std::int32_t pid)>;
+
+    // The compositor that $SWAYSOCK names at the time of each call; the
+    // given socket path instead, where one is given (an empty one: none).
+    explicit SwayWindowServices(ClientCheck isClient,
+                                std::optional<std::string> socketPath = std::nullopt);
+
+    // Each member answers the seam operation of the same name (System.h),
+    // for the handles of these services.
+    void EnumWindows(const std::function<bool(WindowHandle)>& callback);
+    // The thread ID is the owning process's ID, or 1 when that is unknown;
+    // 0 when the window is gone. The PID that the compositor reports is
+    // taken only where it can be trusted: when this program is itself a
+    // client of the compositor, once the compositor has reported this
+    // program's own window under this program's PID; when it is not, for
+    // a process that holds a connection to the compositor's socket.
+    std::uint32_t GetWindowThreadProcessId(WindowHandle window, std::int32_t* processID);
+    // The compositor does not tell which window another belongs to: 0.
+    std::intptr_t GetWindowLong(WindowHandle window, int index);
+    // kWmClose: the compositor asks the window to close, as its own close
+    // box would. false for other messages and for windows that are gone.
+    bool PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                     std::intptr_t lParam);
+    bool IsWindowVisible(WindowHandle window);
+    // The window's application ID; "" when it has none.
+    std::string GetClassName(WindowHandle window);
+
+private:
+    struct Snapshot {
+        std::string socket;
+        std::vector<SwayView> views;
+        // What the kernel told of the clients, asked once a snapshot.
+        std::optional<bool> selfIsClient;
+        std::vector<std::pair<std::int32_t, bool>> clients;
+    };
+    // The views as the outermost call of the moment sees them: an
+    // enumeration's callback works on the enumeration's own.
+    class Call;
+
+    std::string SocketPath() const;
+    std::optional<Snapshot> Fetch() const;
+    const SwayView* Find(WindowHandle window) const;
+    bool IsClient(std::int32_t pid);
+    std::int32_t TrustedPid(const SwayView& view);
+
+    ClientCheck isClient_;
+    std::optional<std::string> socketPath_;
+    std::optional<Snapshot> snapshot_;
+    int callDepth_ = 0;
+    // The socket of the compositor that was seen to report this program's
+    // own window under this program's PID.
+    std::string trustedSocket_;
+};
+
+} // namespace vellmark::wayland
