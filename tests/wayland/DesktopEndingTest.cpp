@@ -1,0 +1,249 @@
+// SPDX-License-Identifier: MIT
+// Ending programs on Wayland desktops of the tests' own: a headless sway,
+// whose IPC lets this program ask a Wayland-native window to close; a
+// headless weston, which offers no such interface; sway's XWayland for an
+// X11 client. The ending runs on the real Linux backend with a scripted
+// "End Program" dialog.
+#include "ending/MTermProc.h"
+#include "platform/System.h"
+#include "platform/linux/LinuxSystem.h"
+#include "platform/wayland/SwayWindowServices.h"
+#include "tests/unit/ScriptedEndingUi.h"
+#include "tests/wayland/ClientProcess.h"
+#include "tests/wayland/HeadlessCompositor.h"
+#include "tests/wayland/SwayTree.h"
+#include "tests/x11/WindowClientProcess.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace vellmark {
+namespace {
+
+using testing::ClientProcess;
+using testing::CompositorKind;
+using testing::HeadlessCompositor;
+
+constexpr char kClientAppId[] = "vellmark-test-desktop-client";
+constexpr int kClosedOnRequest = 40;
+// Bounds the first wait only: a client that goes ends it at once.
+constexpr std::int32_t kGenerousDelayMs = 15000;
+constexpr std::int32_t kShortDelayMs = 300;
+
+bool Printed(ClientProcess& client, const std::string& line) {
+    const auto& lines = client.LinesSoFar();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The scripted dialogs of one test, installed for its scope.
+class Answers {
+public:
+    explicit Answers(test::Answer answer) { ui_.scripts = {{answer, 1}}; }
+    const std::vector<std::shared_ptr<test::DialogRecord>>& Dialogs() const {
+        return ui_.Dialogs();
+    }
+
+private:
+    test::ScriptedEndingUi ui_;
+    ScopedEndingUi installed_{ui_};
+};
+
+// One compositor for a suite; the backend reads the session's variables at
+// each call, so each test sets them for its compositor.
+class Desktop : public ::testing::Test {
+protected:
+    static std::unique_ptr<HeadlessCompositor> Start(CompositorKind kind, bool xwayland = false) {
+        auto compositor = std::make_unique<HeadlessCompositor>(kind, xwayland);
+        if (!compositor->Started())
+            std::printf("[  NOTE    ] skipping: %s\n", compositor->Reason().c_str());
+        return compositor;
+    }
+
+    void UseSession(const HeadlessCompositor& compositor) {
+        ::setenv("WAYLAND_DISPLAY", compositor.WaylandSocket().c_str(), 1);
+        if (compositor.IpcSocket().empty())
+            ::unsetenv("SWAYSOCK");
+        else
+            ::setenv("SWAYSOCK", compositor.IpcSocket().c_str(), 1);
+        if (compositor.XDisplay().empty())
+            ::unsetenv("DISPLAY");
+        else
+            ::setenv("DISPLAY", compositor.XDisplay().c_str(), 1);
+    }
+
+    // The test's Qt client, drawn through Wayland, once it is running.
+    std::unique_ptr<ClientProcess> StartClient(const std::vector<std::string>& options) {
+        auto client = std::make_unique<ClientProcess>(
+            VELLMARK_DESKTOP_CLIENT, options,
+            std::vector<std::string>{"QT_QPA_PLATFORM=wayland", "DISPLAY"});
+        EXPECT_TRUE(client->AwaitLine("ready"));
+        return client;
+    }
+
+    linux_backend::LinuxSystem system_;
+    ScopedSystem installed_{system_};
+};
+
+class OnSway : public Desktop {
+protected:
+    static void SetUpTestSuite() { sway_ = Start(CompositorKind::kSway); }
+    static void TearDownTestSuite() { sway_.reset(); }
+    void SetUp() override {
+        if (!sway_->Started())
+            GTEST_SKIP() << "a headless sway cannot start here: " << sway_->Reason();
+        UseSession(*sway_);
+    }
+    std::unique_ptr<ClientProcess> StartShownClient(const std::vector<std::string>& options) {
+        auto client = StartClient(options);
+        EXPECT_TRUE(testing::AwaitSwayView(sway_->IpcSocket(), client->Pid(), kClientAppId));
+        return client;
+    }
+
+    static std::unique_ptr<HeadlessCompositor> sway_;
+};
+
+std::unique_ptr<HeadlessCompositor> OnSway::sway_;
+
+TEST_F(OnSway, TheClientsWindowIsListedUnderItsPid) {
+    const auto client = StartShownClient({});
+    std::vector<WindowHandle> owned;
+    system_.EnumWindows([&](WindowHandle window) {
+        std::int32_t pid = 0;
+        if (system_.GetWindowThreadProcessId(window, &pid) == std::uint32_t(client->Pid()) &&
+            pid == client->Pid())
+            owned.push_back(window);
+        return true;
+    });
+    ASSERT_EQ(owned.size(), 1u);
+    EXPECT_TRUE(wayland::IsDesktopWindow(owned[0]));
+    EXPECT_EQ(system_.GetClassName(owned[0]), kClientAppId);
+    EXPECT_TRUE(system_.IsWindowVisible(owned[0]));
+    EXPECT_EQ(system_.GetWindowLong(owned[0], kGwlHwndParent), 0);
+}
+
+// A PID that the kernel does not show holding a connection to the
+// compositor is not taken from the compositor's word.
+TEST_F(OnSway, AReportedPidWithoutAConnectionOwnsNothing) {
+    const auto client = StartShownClient({"--ignore-close"});
+    wayland::SwayWindowServices services([](std::int32_t) { return false; });
+    int windows = 0;
+    services.EnumWindows([&](WindowHandle window) {
+        std::int32_t pid = -1;
+        EXPECT_EQ(services.GetWindowThreadProcessId(window, &pid), 1u);
+        EXPECT_EQ(pid, 0);
+        ++windows;
+        return true;
+    });
+    EXPECT_EQ(windows, 1);
+}
+
+TEST_F(OnSway, AWindowThatIgnoresSigtermEndsByItsCloseRequest) {
+    Answers answers(test::Answer::EndNow);
+    const auto client = StartShownClient({});
+    EXPECT_TRUE(MTermProc::EndProcess(client->Pid(), kGenerousDelayMs, "", {}));
+    EXPECT_TRUE(answers.Dialogs().empty());
+    EXPECT_EQ(client->AwaitExit(), kClosedOnRequest);
+    EXPECT_TRUE(Printed(*client, "close"));
+    EXPECT_FALSE(Printed(*client, "term"));
+}
+
+TEST_F(OnSway, AWindowThatIgnoresItsRequestBringsTheNotRespondingDialog) {
+    Answers answers(test::Answer::Cancel);
+    const auto client = StartShownClient({"--ignore-close"});
+    EXPECT_FALSE(MTermProc::EndProcess(client->Pid(), kShortDelayMs, "", {}));
+    ASSERT_EQ(answers.Dialogs().size(), 1u);
+    EXPECT_FALSE(answers.Dialogs()[0]->notAsked);
+    EXPECT_TRUE(client->AwaitLine("close"));
+    EXPECT_FALSE(Printed(*client, "term"));
+    EXPECT_TRUE(client->IsRunning());
+}
+
+// A Wayland client with no window has nothing to be asked by: no signal,
+// and the dialog says so.
+TEST_F(OnSway, AWindowlessWaylandClientGetsNoSigterm) {
+    Answers answers(test::Answer::Cancel);
+    const auto client = StartClient({"--no-window"});
+    EXPECT_TRUE(system_.IsDisplayClient(client->Pid()));
+    EXPECT_FALSE(MTermProc::EndProcess(client->Pid(), kShortDelayMs, "", {}));
+    ASSERT_EQ(answers.Dialogs().size(), 1u);
+    EXPECT_TRUE(answers.Dialogs()[0]->notAsked);
+    EXPECT_FALSE(Printed(*client, "term"));
+    EXPECT_TRUE(client->IsRunning());
+}
+
+TEST_F(OnSway, AWindowlessTerminalProgramStillGetsSigterm) {
+    Answers answers(test::Answer::Cancel);
+    ClientProcess program(VELLMARK_PAUSE_CHILD, {}, {});
+    EXPECT_FALSE(system_.IsDisplayClient(program.Pid()));
+    EXPECT_TRUE(MTermProc::EndProcess(program.Pid(), kGenerousDelayMs, "", {}));
+    EXPECT_TRUE(answers.Dialogs().empty());
+    EXPECT_EQ(program.AwaitExit(), std::nullopt);
+    EXPECT_TRUE(program.KilledBy(SIGTERM));
+}
+
+class OnWeston : public Desktop {
+protected:
+    static void SetUpTestSuite() { weston_ = Start(CompositorKind::kWeston); }
+    static void TearDownTestSuite() { weston_.reset(); }
+    void SetUp() override {
+        if (!weston_->Started())
+            GTEST_SKIP() << "a headless weston cannot start here: " << weston_->Reason();
+        UseSession(*weston_);
+    }
+
+    static std::unique_ptr<HeadlessCompositor> weston_;
+};
+
+std::unique_ptr<HeadlessCompositor> OnWeston::weston_;
+
+// Weston lets no other client ask a window to close: the client is not
+// signalled, and after the wait the dialog says it could not be asked.
+TEST_F(OnWeston, AWaylandClientGetsNoSigtermAndTheDialogComesAfterTheWait) {
+    Answers answers(test::Answer::Cancel);
+    const auto client = StartClient({});
+    EXPECT_FALSE(MTermProc::EndProcess(client->Pid(), kShortDelayMs, "", {}));
+    ASSERT_EQ(answers.Dialogs().size(), 1u);
+    EXPECT_TRUE(answers.Dialogs()[0]->notAsked);
+    EXPECT_FALSE(Printed(*client, "term"));
+    EXPECT_FALSE(Printed(*client, "close"));
+    EXPECT_TRUE(client->IsRunning());
+}
+
+class OnSwayWithXWayland : public Desktop {
+protected:
+    static void SetUpTestSuite() { sway_ = Start(CompositorKind::kSway, /*xwayland=*/true); }
+    static void TearDownTestSuite() { sway_.reset(); }
+    void SetUp() override {
+        if (!sway_->Started())
+            GTEST_SKIP() << "a headless sway with XWayland cannot start here: " << sway_->Reason();
+        UseSession(*sway_);
+    }
+
+    static std::unique_ptr<HeadlessCompositor> sway_;
+};
+
+std::unique_ptr<HeadlessCompositor> OnSwayWithXWayland::sway_;
+
+// The X11 client gets its WM_DELETE_WINDOW from the X11 services, and the
+// compositor's view of it is not asked a second time.
+TEST_F(OnSwayWithXWayland, AnX11ClientClosesByItsCloseRequest) {
+    Answers answers(test::Answer::EndNow);
+    testing::WindowClientProcess client(sway_->XDisplay(), {});
+    ASSERT_TRUE(testing::AwaitSwayView(
+        sway_->IpcSocket(), [](const wayland::SwayView& view) { return !view.waylandNative; }));
+    int desktopWindows = 0;
+    system_.EnumWindows([&](WindowHandle window) {
+        desktopWindows += wayland::IsDesktopWindow(window) ? 1 : 0;
+        return true;
+    });
+    EXPECT_EQ(desktopWindows, 0);
+    EXPECT_TRUE(MTermProc::EndProcess(client.Pid(), kGenerousDelayMs, "", {}));
+    EXPECT_TRUE(answers.Dialogs().empty());
+    EXPECT_EQ(client.AwaitExit(), testing::kMainWindowClosed);
+}
+
+} // namespace
+} // namespace vellmark

@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: MIT
+#include "tests/wayland/HeadlessCompositor.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <iterator>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vellmark::testing {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+constexpr auto kPatience = std::chrono::seconds(30);
+
+bool Listens(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    path.copy(address.sun_path, path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool connected =
+        fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return connected;
+}
+
+std::string ProgramPath(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const fs::path candidate = fs::path(folders.substr(start, end - start)) / name;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream file(path);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+} // namespace
+
+HeadlessCompositor::HeadlessCompositor(CompositorKind kind, bool xwayland) {
+    Start(kind, xwayland);
+    if (!Started() && pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+}
+
+HeadlessCompositor::~HeadlessCompositor() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    std::error_code ignored;
+    if (!runtimeDir_.empty())
+        fs::remove_all(runtimeDir_, ignored);
+}
+
+void HeadlessCompositor::Start(CompositorKind kind, bool xwayland) {
+    const char* name = kind == CompositorKind::kSway ? "sway" : "weston";
+    const std::string program = ProgramPath(name);
+    if (program.empty()) {
+        reason_ = std::string(name) + " is not installed";
+        return;
+    }
+    // Root runs it as nobody; anyone else as themselves.
+    uid_ = ::geteuid() == 0 ? kNobody : ::geteuid();
+    gid_ = ::geteuid() == 0 ? kNobody : ::getegid();
+    char folder[] = "/tmp/vellmark-wayland-XXXXXX";
+    if (::mkdtemp(folder) == nullptr || ::chown(folder, uid_, gid_) != 0) {
+        reason_ = "cannot make a runtime folder";
+        return;
+    }
+    runtimeDir_ = folder;
+
+    std::vector<std::string> arguments{program};
+    if (kind == CompositorKind::kSway) {
+        const fs::path config = fs::path(runtimeDir_) / "config";
+        // XWayland lets in only its own user: the test's user is let in
+        // before the display is told, by a script that sway runs.
+        const passwd* self = ::getpwuid(::geteuid());
+        const fs::path script = fs::path(runtimeDir_) / "display-ready";
+        std::ofstream(script) << "#!/bin/sh\n"
+                              << (uid_ != ::geteuid() && self != nullptr
+                                      ? std::string("xhost +si:localuser:") + self->pw_name + "\n"
+                                      : "")
+                              << "echo \"$DISPLAY\" > " << runtimeDir_ << "/x-display\n";
+        ::chmod(script.c_str(), 0755);
+        std::ofstream(config) << "output HEADLESS-1 resolution 1024x768\n"
+                              << (xwayland ? "xwayland enable\nexec " + script.string() + "\n"
+                                           : "xwayland disable\n");
+        ::chmod(config.c_str(), 0644);
+        arguments.insert(arguments.end(), {"-c", config.string()});
+    } else {
+        arguments.insert(arguments.end(), {"--backend=headless-backend.so", "--socket=wayland-t",
+                                           "--no-config", "--idle-time=0"});
+    }
+    std::vector<std::string> environment{
+        "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
+        "XDG_RUNTIME_DIR=" + runtimeDir_,
+        "HOME=" + runtimeDir_,
+        "WLR_BACKENDS=headless",
+        "WLR_LIBINPUT_NO_DEVICES=1",
+        "WLR_RENDERER=pixman"};
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const std::string log = runtimeDir_ + "/log";
+
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out >= 0) {
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(out, STDERR_FILENO);
+        }
+        if (::getuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(gid_, gid_, gid_) != 0 ||
+             ::setresuid(uid_, uid_, uid_) != 0))
+            ::_exit(126);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    if (pid_ < 0) {
+        pid_ = 0;
+        reason_ = std::string("cannot start ") + name;
+        return;
+    }
+    if (!AwaitSockets(kind, xwayland)) {
+        std::string tail = ReadAll(log);
+        if (tail.size() > 600)
+            tail = tail.substr(tail.size() - 600);
+        reason_ = std::string(name) + " did not come up headless: " + tail;
+    }
+}
+
+bool HeadlessCompositor::AwaitSockets(CompositorKind kind, bool xwayland) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = 0;
+            return false;
+        }
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(runtimeDir_, error)) {
+            const std::string file = entry.path().filename();
+            if (file.starts_with("wayland-") && !file.ends_with(".lock") && Listens(entry.path()))
+                waylandSocket_ = entry.path();
+            if (file.starts_with("sway-ipc.") && Listens(entry.path()))
+                ipcSocket_ = entry.path();
+        }
+        const bool ready =
+            !waylandSocket_.empty() && (kind != CompositorKind::kSway || !ipcSocket_.empty());
+        if (ready && !xwayland)
+            return true;
+        // The line that sway's first command writes once XWayland is there.
+        const std::string display = ReadAll(runtimeDir_ + "/x-display");
+        if (ready && display.size() > 1 && display.back() == '\n') {
+            xDisplay_ = display.substr(0, display.size() - 1);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+int HeadlessCompositor::RunAsUser(const std::vector<std::string>& arguments, int outputFd) const {
+    std::vector<std::string> texts = arguments;
+    std::vector<char*> argv;
+    for (auto& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    std::string runtime = "XDG_RUNTIME_DIR=" + runtimeDir_;
+    std::string display = "WAYLAND_DISPLAY=" + waylandSocket_;
+    std::vector<char*> envp{runtime.data(), display.data(), nullptr};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(outputFd, STDOUT_FILENO);
+        if (::getuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(gid_, gid_, gid_) != 0 ||
+             ::setresuid(uid_, uid_, uid_) != 0))
+            ::_exit(126);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    int status = -1;
+    while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool HeadlessCompositor::Screenshot(const std::string& path) const {
+    const std::string grim = ProgramPath("grim");
+    if (grim.empty() || ipcSocket_.empty())
+        return false;
+    fs::create_directories(fs::path(path).parent_path());
+    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0)
+        return false;
+    const int status = RunAsUser({grim, "-"}, out);
+    ::close(out);
+    return status == 0;
+}
+
+} // namespace vellmark::testing

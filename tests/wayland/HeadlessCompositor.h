@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+// A headless Wayland compositor of a test's own: sway (with its IPC socket
+// and, where asked, XWayland) or weston (no interface for other clients'
+// windows). It runs in a runtime folder of its own, as an unprivileged user
+// when the test runs as root (sway misbehaves as root), and is ended by its
+// PID when the fixture goes. Where it cannot start, Started() is false and
+// Reason() says why, for the test to skip with.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace vellmark::testing {
+
+enum class CompositorKind { kSway, kWeston };
+
+class HeadlessCompositor {
+public:
+    explicit HeadlessCompositor(CompositorKind kind, bool xwayland = false);
+    ~HeadlessCompositor();
+    HeadlessCompositor(const HeadlessCompositor&) = delete;
+    HeadlessCompositor& operator=(const HeadlessCompositor&) = delete;
+
+    bool Started() const { return reason_.empty(); }
+    const std::string& Reason() const { return reason_; }
+    pid_t Pid() const { return pid_; }
+
+    // Absolute paths, fit for WAYLAND_DISPLAY and SWAYSOCK.
+    const std::string& WaylandSocket() const { return waylandSocket_; }
+    const std::string& IpcSocket() const { return ipcSocket_; }
+    // The X display that sway's XWayland serves (":N"); "" without one.
+    const std::string& XDisplay() const { return xDisplay_; }
+
+    // Saves a picture of the whole output (sway only: grim), as a PNG.
+    bool Screenshot(const std::string& path) const;
+
+private:
+    void Start(CompositorKind kind, bool xwayland);
+    bool AwaitSockets(CompositorKind kind, bool xwayland);
+    // Runs a program as the compositor's user with its environment, with
+    // standard output to outputFd; its exit status.
+    int RunAsUser(const std::vector<std::string>& arguments, int outputFd) const;
+
+    std::string runtimeDir_;
+    std::string waylandSocket_;
+    std::string ipcSocket_;
+    std::string xDisplay_;
+    std::string reason_;
+    pid_t pid_ = 0;
+    uid_t uid_ = 0;
+    gid_t gid_ = 0;
+};
+
+} // namespace vellmark::testing

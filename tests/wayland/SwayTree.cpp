@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#include "tests/wayland/SwayTree.h"
+
+#include "platform/wayland/SwayIpc.h"
+
+#include <chrono>
+#include <thread>
+
+namespace vellmark::testing {
+
+std::vector<wayland::SwayView> SwayViewsNow(const std::string& ipcSocket) {
+    wayland::SwayIpc ipc(ipcSocket);
+    const auto reply = ipc.Request(wayland::kSwayGetTree, "");
+    auto views = reply ? wayland::ViewsOfTree(*reply) : std::nullopt;
+    return views ? *views : std::vector<wayland::SwayView>{};
+}
+
+std::optional<wayland::SwayView>
+AwaitSwayView(const std::string& ipcSocket,
+              const std::function<bool(const wayland::SwayView&)>& fits) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const auto& view : SwayViewsNow(ipcSocket))
+            if (fits(view))
+                return view;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+}
+
+std::optional<wayland::SwayView> AwaitSwayView(const std::string& ipcSocket, pid_t pid,
+                                               const std::string& appId) {
+    return AwaitSwayView(ipcSocket, [&](const wayland::SwayView& view) {
+        return view.pid == pid && view.appId == appId;
+    });
+}
+
+} // namespace vellmark::testing
