@@ -18,19 +18,30 @@ protected:
 };
 
 TEST_F(EndProgramFormTest, LoadShowsTheModesTextsAndStartsOnlyTheCountdownMode) {
-    const std::tuple<std::int32_t, std::string_view, bool> cases[] = {
-        {0, kNotRespondingText, false}, {1, kWaitingForYouText, false},  {2, kEndingText, true},
-        {3, kNotRespondingText, false}, {-1, kNotRespondingText, false},
+    // The prompt, whether the program was not asked to close, the first
+    // line, the second line where it is not the designed one, the countdown.
+    using Case = std::tuple<std::int32_t, bool, std::string_view, std::optional<std::string>, bool>;
+    const Case cases[] = {
+        {0, false, kNotRespondingText, std::nullopt, false},
+        {1, false, kWaitingForYouText, std::nullopt, false},
+        {2, false, kEndingText, std::nullopt, true},
+        {3, false, kNotRespondingText, std::nullopt, false},
+        {-1, false, kNotRespondingText, std::nullopt, false},
+        {0, true, kNotAskedText, std::string(kSaveFirstText), false},
+        {1, true, kWaitingForYouText, std::nullopt, false},
+        {2, true, kEndingText, std::nullopt, true},
     };
-    for (const auto& [prompt, line, countdown] : cases) {
+    for (const auto& [prompt, notAsked, line, secondLine, countdown] : cases) {
         testing::FakeDialogWindow shown;
         testing::FakeTimer ticks;
         EndProgramForm dialog(shown, ticks);
         dialog.Question().SetPrompt(prompt);
+        dialog.Question().SetNotAskedToClose(notAsked);
         dialog.Question().SetTaskName("  Editor ");
         dialog.Form_Load();
         EXPECT_EQ(shown.caption, "End Program - Editor") << prompt;
         EXPECT_EQ(shown.label1, line) << prompt;
+        EXPECT_EQ(shown.label2, secondLine) << prompt;
         EXPECT_EQ(shown.label2Top, 810.0) << prompt;
         EXPECT_TRUE(shown.formIconCleared) << prompt;
         EXPECT_TRUE(shown.pictures.empty()) << "no icon keeps the designed picture";

@@ -258,13 +258,16 @@ struct WindowlessCase {
     bool childWindow;
     bool unownedWindow;
     bool askedWithoutWindow;
+    bool displayClient = false;
 };
 
 class ClosePolicy : public EndingTest, public ::testing::WithParamInterface<WindowlessCase> {};
 
 TEST_P(ClosePolicy, AProcessWithNoWindowToAskIsAskedByTheSystem) {
     const WindowlessCase& row = GetParam();
-    sim.AddProcess(kApp).onCloseRequest = CloseResponse::Exit();
+    sim::SimProcess& app = sim.AddProcess(kApp);
+    app.onCloseRequest = CloseResponse::Exit();
+    app.displayClient = row.displayClient;
     const WindowHandle elsewhere = sim.AddWindow({.pid = 1300, .threadID = 1301});
     if (row.ownedWindow)
         sim.AddWindow({.pid = kApp, .threadID = kAppThread, .owner = elsewhere});
@@ -282,7 +285,14 @@ TEST_P(ClosePolicy, AProcessWithNoWindowToAskIsAskedByTheSystem) {
 INSTANTIATE_TEST_SUITE_P(Rows, ClosePolicy,
                          ::testing::Values(WindowlessCase{"NoWindow", false, false, false, true},
                                            WindowlessCase{"OwnedAndChild", true, true, false, true},
-                                           WindowlessCase{"Unowned", true, false, true, false}),
+                                           WindowlessCase{"Unowned", true, false, true, false},
+                                           // A signal would end a display client unasked.
+                                           WindowlessCase{"DisplayClient", false, false, false,
+                                                          false, true},
+                                           WindowlessCase{"DisplayClientWithOwnedWindow", true,
+                                                          false, false, false, true},
+                                           WindowlessCase{"DisplayClientWithWindow", false,
+                                                          false, true, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EndingTest, AWindowlessProcessThatHonoursTheRequestEndsWithoutADialog) {
@@ -290,6 +300,27 @@ TEST_F(EndingTest, AWindowlessProcessThatHonoursTheRequestEndsWithoutADialog) {
     EXPECT_TRUE(MTermProc::EndProcess(kApp, kDelay, "", {}));
     EXPECT_THAT(ui.Dialogs(), IsEmpty());
     EXPECT_EQ(sim.Now(), 1200u);
+}
+
+// The dialog of a process that was not asked at all says so; one that was
+// asked, by a window or by the system, is "not responding".
+TEST_F(EndingTest, TheDialogSaysWhetherTheProcessCouldBeAsked) {
+    ui.scripts = {{Answer::Cancel, 1}, {Answer::Cancel, 1}, {Answer::Cancel, 1}};
+    for (const bool displayClient : {false, true}) {
+        SCOPED_TRACE(displayClient ? "display client" : "terminal program");
+        const std::int32_t pid = displayClient ? 1300 : 1400;
+        sim::SimProcess& process = sim.AddProcess(pid);
+        process.onCloseRequest = CloseResponse::Ignore();
+        process.displayClient = displayClient;
+        EXPECT_FALSE(MTermProc::EndProcess(pid, kDelay, "", {}));
+        ASSERT_EQ(ui.Dialogs().size(), displayClient ? 2u : 1u);
+        EXPECT_EQ(ui.Dialogs().back()->notAsked, displayClient);
+        EXPECT_EQ(ui.Dialogs().back()->prompt, 0);
+    }
+    AddApp(CloseResponse::Ignore(), 1500);
+    sim.Process(1500).displayClient = true;
+    EXPECT_FALSE(MTermProc::EndProcess(1500, kDelay, "", {}));
+    EXPECT_FALSE(ui.Dialogs().back()->notAsked);
 }
 
 TEST_F(EndingTest, NoIdIsAskedToCloseWithoutAWindowUnlessItNamesOneProcess) {
