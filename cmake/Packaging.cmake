@@ -42,10 +42,11 @@ else()
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     # The libraries the program links come from dpkg-shlibdeps; Qt loads its
-    # X11 platform plugin at run time, where the dynamic linker does not see
-    # it. Fonts come with fontconfig, which Qt's libraries depend on.
+    # X11 and Wayland platform plugins at run time, where the dynamic linker
+    # does not see them: a Wayland desktop without XWayland needs the
+    # latter. Fonts come with fontconfig, which Qt's libraries depend on.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland")
     # Themed mouse pointers: Qt's X11 platform loads libXcursor when it is
     # there, and starts without it.
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libxcursor1)
