@@ -13,6 +13,7 @@
 #include "platform/linux/ProcFiles.h"
 #include "platform/linux/ProcMaps.h"
 #include "platform/linux/ProcessList.h"
+#include "platform/linux/SocketConnections.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -84,7 +85,12 @@ std::uintptr_t EntryPointFromAuxv(int dirFd, ProcFileReader& reader) {
 
 } // namespace
 
-LinuxSystem::LinuxSystem(IdentitySource identity) : effectiveUid_(::geteuid()), known_(identity) {}
+LinuxSystem::LinuxSystem(IdentitySource identity)
+    : effectiveUid_(::geteuid()), known_(identity),
+      windowClients_([this](std::int32_t pid, std::span<const std::string> names) {
+          return ConnectionsHeldBy(pid, names);
+      }),
+      windows_(&windowClients_) {}
 
 KnownProcess* LinuxSystem::FactsOf(HeldProcess& process, KnownProcesses::Age age) {
     if (process.ended)
@@ -661,6 +667,22 @@ bool LinuxSystem::NamesAnotherProcess(std::int32_t pid) {
     return !IdentifiedPidfd(*held, error);
 }
 
+int LinuxSystem::ConnectionsHeldBy(std::int32_t pid, std::span<const std::string> names) {
+    std::lock_guard lock(mutex_);
+    // Either way the latest look is then of the very process, and its /proc
+    // directory fails every read once that process is gone.
+    if (HeldProcess* held = handles_.FindProcess(pid)) {
+        int error = 0;
+        if (!IdentifiedPidfd(*held, error))
+            return -1;
+    } else {
+        KnownProcess* known = nullptr;
+        if (known_.Look(pid, KnownProcesses::Age::kNow, known) != 0)
+            return -1;
+    }
+    return ConnectionsTo(known_.Directory(), names);
+}
+
 void LinuxSystem::EnumWindows(const std::function<bool(WindowHandle)>& callback) {
     std::lock_guard lock(windowsMutex_);
     windows_.EnumWindows(callback);
@@ -690,9 +712,10 @@ bool LinuxSystem::PostMessage(WindowHandle window, std::uint32_t message, std::u
                               std::intptr_t lParam) {
     std::lock_guard lock(windowsMutex_);
     if (message == kWmClose) {
+        // A window whose owner cannot be established is asked by no one.
         std::int32_t owner = 0;
         windows_.GetWindowThreadProcessId(window, &owner);
-        if (NamesAnotherProcess(owner))
+        if (owner == 0 || NamesAnotherProcess(owner))
             return false;
     }
     return windows_.PostMessage(window, message, wParam, lParam);
