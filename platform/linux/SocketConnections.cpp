@@ -215,6 +215,11 @@ std::vector<std::string> NameForms(std::string_view name) {
 }
 
 pid_t PeerPid(int fd) {
+    // A listening socket tells its own creator's PID.
+    sockaddr_storage peer{};
+    socklen_t peerLength = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
+        return 0;
     ucred credentials{};
     socklen_t length = sizeof credentials;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)

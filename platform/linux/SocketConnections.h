@@ -17,7 +17,9 @@ namespace vellmark::linux_backend {
 // Names of one listening socket: "/path" or "@abstract".
 // The number of sockets that the process whose /proc directory is procDirFd
 // holds connected to a listener bound at one of names; -1 when that cannot
-// be told (its fds unreadable, netlink refused).
+// be told (its fds unreadable, netlink refused). A connection that the
+// listener has not accepted yet does not count: its far end is no socket
+// of the listener's process yet.
 int ConnectionsTo(int procDirFd, std::span<const std::string> names);
 
 // The name of the socket that the Unix socket fd is connected to: "/path"
