@@ -84,21 +84,15 @@ std::uintptr_t EntryPointFromAuxv(int dirFd, ProcFileReader& reader) {
     return 0;
 }
 
-// Whether the process holds a connection to the Wayland compositor that
-// this program's environment names; false when that cannot be told.
-bool HoldsCompositorConnection(std::int32_t pid) {
-    const auto socket = wayland::CompositorSocketPath();
-    if (!socket || pid <= 0)
-        return false;
-    const UniqueFd dir(
-        ::open(("/proc/" + std::to_string(pid)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return dir && ConnectionsTo(dir.Get(), std::span(&*socket, 1)) > 0;
-}
-
 } // namespace
 
 LinuxSystem::LinuxSystem(IdentitySource identity)
-    : effectiveUid_(::geteuid()), known_(identity), desktopWindows_(HoldsCompositorConnection) {}
+    : effectiveUid_(::geteuid()), known_(identity),
+      windowClients_([this](std::int32_t pid, std::span<const std::string> names) {
+          return ConnectionsHeldBy(pid, names);
+      }),
+      windows_(&windowClients_),
+      desktopWindows_([this](std::int32_t pid) { return HoldsCompositorConnection(pid); }) {}
 
 KnownProcess* LinuxSystem::FactsOf(HeldProcess& process, KnownProcesses::Age age) {
     if (process.ended)
@@ -665,7 +659,12 @@ void LinuxSystem::CloseWindowlessProcess(std::int32_t processID) {
 }
 
 bool LinuxSystem::IsDisplayClient(std::int32_t processID) {
-    return !NamesAnotherProcess(processID) && HoldsCompositorConnection(processID);
+    return HoldsCompositorConnection(processID);
+}
+
+bool LinuxSystem::HoldsCompositorConnection(std::int32_t pid) {
+    const auto socket = wayland::CompositorSocketPath();
+    return socket && pid > 0 && ConnectionsHeldBy(pid, std::span(&*socket, 1)) > 0;
 }
 
 bool LinuxSystem::NamesAnotherProcess(std::int32_t pid) {
@@ -677,6 +676,22 @@ bool LinuxSystem::NamesAnotherProcess(std::int32_t pid) {
     // still ours: counted as another process, which is the safe side.
     int error = 0;
     return !IdentifiedPidfd(*held, error);
+}
+
+int LinuxSystem::ConnectionsHeldBy(std::int32_t pid, std::span<const std::string> names) {
+    std::lock_guard lock(mutex_);
+    // Either way the latest look is then of the very process, and its /proc
+    // directory fails every read once that process is gone.
+    if (HeldProcess* held = handles_.FindProcess(pid)) {
+        int error = 0;
+        if (!IdentifiedPidfd(*held, error))
+            return -1;
+    } else {
+        KnownProcess* known = nullptr;
+        if (known_.Look(pid, KnownProcesses::Age::kNow, known) != 0)
+            return -1;
+    }
+    return ConnectionsTo(known_.Directory(), names);
 }
 
 void LinuxSystem::EnumWindows(const std::function<bool(WindowHandle)>& callback) {
@@ -716,7 +731,8 @@ bool LinuxSystem::PostMessage(WindowHandle window, std::uint32_t message, std::u
         if (message == kWmClose) {
             std::int32_t owner = 0;
             services.GetWindowThreadProcessId(window, &owner);
-            if (NamesAnotherProcess(owner))
+            // A window whose owner cannot be established is asked by no one.
+            if (owner == 0 || NamesAnotherProcess(owner))
                 return false;
         }
         return services.PostMessage(window, message, wParam, lParam);

@@ -14,12 +14,14 @@
 #include "platform/linux/ProcStat.h"
 #include "platform/linux/ProcStatus.h"
 #include "platform/linux/UniqueFd.h"
+#include "platform/linux/X11ClientCheck.h"
 #include "platform/wayland/SwayWindowServices.h"
 #include "platform/x11/X11WindowServices.h"
 
 #include <initializer_list>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -95,11 +97,13 @@ public:
     // The windows of the X server that $DISPLAY names (X11WindowServices),
     // then the Wayland-native windows of the compositor that $SWAYSOCK
     // names (SwayWindowServices).
-    // While this program holds a handle on a PID whose process has ended,
-    // that PID means the ended process: windows of a newer process that
-    // reused it are owned by no process we know (ID 0), and close requests
-    // to them are refused, so that ending a held process never reaches
-    // the newer one.
+    // A window is a process's only when the process holds its client's
+    // connection (x11/WindowOwners.h), read from the descriptors of the
+    // process this program means by the PID. While this program holds a
+    // handle on a PID whose process has ended, that PID means the ended
+    // process: windows of a newer process that reused it are owned by no
+    // process we know (ID 0). Close requests go only to windows with an
+    // owner, so that ending a held process never reaches the newer one.
     void EnumWindows(const std::function<bool(WindowHandle)>& callback) override;
     std::uint32_t GetWindowThreadProcessId(WindowHandle window, std::int32_t* processID) override;
     std::intptr_t GetWindowLong(WindowHandle window, int index) override;
@@ -139,6 +143,13 @@ private:
     }
     // Whether pid is held by a handle whose process it no longer names.
     bool NamesAnotherProcess(std::int32_t pid);
+    // How many sockets the process this program means by pid (the held one,
+    // else the one that has the PID now) holds connected to a listener
+    // known by one of names; -1 when that cannot be told.
+    int ConnectionsHeldBy(std::int32_t pid, std::span<const std::string> names);
+    // Whether that process holds a connection to the Wayland compositor
+    // that WAYLAND_DISPLAY names; false when that cannot be told.
+    bool HoldsCompositorConnection(std::int32_t pid);
     const Module* FindModule(HeldProcess& process, ModuleHandle module, bool& isExe);
     std::string ModuleName(ProcessHandle handle, ModuleHandle module, bool fullPath);
 
@@ -158,6 +169,7 @@ private:
     // Window calls nest (the enumeration's callback makes more of them), so
     // their lock is recursive; it is taken before mutex_, never after.
     std::recursive_mutex windowsMutex_;
+    X11ClientCheck windowClients_;
     x11::X11WindowServices windows_;
     wayland::SwayWindowServices desktopWindows_;
 };

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "platform/linux/SocketConnections.h"
 
+#include "platform/linux/ProcFiles.h"
 #include "platform/linux/UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,123 +15,258 @@
 #include <linux/rtnetlink.h>
 #include <linux/sock_diag.h>
 #include <linux/unix_diag.h>
-#include <optional>
-#include <string_view>
+#include <memory>
 #include <sys/socket.h>
-#include <vector>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace vellmark::linux_backend {
 
 namespace {
 
-std::string NameOf(const char* data, std::size_t size) {
-    if (size > 0 && data[0] == '\0')
-        return "@" + std::string(data + 1, size - 1);
-    return std::string(data, strnlen(data, size));
+constexpr std::uint32_t kNoCookie = ~0U;
+
+struct CloseDir {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// The socket inode numbers among the process's descriptors; nothing when
+// they cannot be read.
+std::optional<std::vector<std::uint32_t>> SocketInodes(int procDirFd) {
+    const int fdDirFd = ::openat(procDirFd, "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fdDirFd < 0)
+        return std::nullopt;
+    const std::unique_ptr<DIR, CloseDir> dir(::fdopendir(fdDirFd));
+    if (!dir) {
+        ::close(fdDirFd);
+        return std::nullopt;
+    }
+    std::vector<std::uint32_t> inodes;
+    constexpr std::string_view prefix = "socket:[";
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (entry->d_name[0] == '.')
+            continue;
+        char target[64];
+        const ssize_t length =
+            ::readlinkat(::dirfd(dir.get()), entry->d_name, target, sizeof target);
+        if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target)
+            continue; // closed meanwhile, or no socket
+        const std::string_view link(target, static_cast<std::size_t>(length));
+        if (!link.starts_with(prefix) || !link.ends_with(']'))
+            continue;
+        std::uint32_t inode = 0;
+        const char* first = link.data() + prefix.size();
+        const char* last = link.data() + link.size() - 1;
+        const auto parsed = std::from_chars(first, last, inode);
+        if (parsed.ec == std::errc() && parsed.ptr == last)
+            inodes.push_back(inode);
+        errno = 0;
+    }
+    if (errno != 0)
+        return std::nullopt;
+    return inodes;
 }
 
-// The inodes of the sockets at the other end of the connections that the
-// named listener accepted; nothing when the kernel gives no list.
-std::optional<std::vector<unsigned>> PeersOfListener(std::span<const std::string> names) {
-    const UniqueFd fd(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
-    if (!fd)
-        return std::nullopt;
+// A name as the kernel hands it over (sun_path bytes of the given length)
+// in the form "/path" or "@abstract"; "" for an unnamed socket.
+std::string NameOfAddress(const char* path, std::size_t length) {
+    if (length == 0)
+        return {};
+    if (path[0] == '\0')
+        return "@" + std::string(path + 1, length - 1);
+    return std::string(path, ::strnlen(path, length));
+}
+
+// Exact lookups of Unix sockets by inode through NETLINK_SOCK_DIAG.
+class UnixDiag {
+public:
+    UnixDiag() : socket_(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG)) {}
+    explicit operator bool() const { return static_cast<bool>(socket_); }
+
+    struct Facts {
+        std::uint32_t peer = 0;
+        std::string name;
+    };
+    // The socket's peer and name, asked as show says; nothing when the
+    // kernel knows no Unix socket of that inode here, or on failure (then
+    // failed_ is set).
+    std::optional<Facts> Look(std::uint32_t inode, std::uint32_t show);
+    bool Failed() const { return failed_; }
+
+private:
+    UniqueFd socket_;
+    std::uint32_t sequence_ = 0;
+    bool failed_ = false;
+    alignas(nlmsghdr) char buffer_[8192];
+};
+
+std::optional<UnixDiag::Facts> UnixDiag::Look(std::uint32_t inode, std::uint32_t show) {
     struct {
         nlmsghdr header;
-        unix_diag_req request;
-    } message{};
-    message.header.nlmsg_len = sizeof message;
-    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-    message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-    message.request.sdiag_family = AF_UNIX;
-    message.request.udiag_states = ~0U;
-    message.request.udiag_show = UDIAG_SHOW_NAME | UDIAG_SHOW_PEER;
-    if (::send(fd.Get(), &message, sizeof message, 0) != static_cast<ssize_t>(sizeof message))
+        unix_diag_req body;
+    } request{};
+    request.header.nlmsg_len = sizeof request;
+    request.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    request.header.nlmsg_flags = NLM_F_REQUEST;
+    request.header.nlmsg_seq = ++sequence_;
+    request.body.sdiag_family = AF_UNIX;
+    request.body.udiag_states = ~0U;
+    request.body.udiag_ino = inode;
+    request.body.udiag_show = show;
+    request.body.udiag_cookie[0] = kNoCookie;
+    request.body.udiag_cookie[1] = kNoCookie;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (::sendto(socket_.Get(), &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&kernel),
+                 sizeof kernel) != static_cast<ssize_t>(sizeof request)) {
+        failed_ = true;
         return std::nullopt;
-
-    std::vector<unsigned> peers;
-    alignas(nlmsghdr) char buffer[32768];
+    }
     for (;;) {
-        const ssize_t got = ::recv(fd.Get(), buffer, sizeof buffer, 0);
+        const ssize_t got = ::recv(socket_.Get(), buffer_, sizeof buffer_, 0);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (got <= 0) {
+            failed_ = true;
             return std::nullopt;
-        auto length = static_cast<unsigned>(got);
-        for (auto* header = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(header, length);
-             header = NLMSG_NEXT(header, length)) {
-            if (header->nlmsg_type == NLMSG_DONE)
-                return peers;
-            if (header->nlmsg_type == NLMSG_ERROR)
+        }
+        int left = static_cast<int>(got);
+        for (auto* message = reinterpret_cast<nlmsghdr*>(buffer_); NLMSG_OK(message, left);
+             message = NLMSG_NEXT(message, left)) {
+            if (message->nlmsg_seq != sequence_)
+                continue; // the answer to an earlier request
+            if (message->nlmsg_type == NLMSG_ERROR) {
+                // No such socket here (or not a Unix one): an answer, not a
+                // failure.
+                const auto* error = static_cast<const nlmsgerr*>(NLMSG_DATA(message));
+                if (message->nlmsg_len < NLMSG_LENGTH(sizeof *error) ||
+                    (error->error != -ENOENT && error->error != 0))
+                    failed_ = true;
                 return std::nullopt;
-            if (header->nlmsg_len < NLMSG_LENGTH(sizeof(unix_diag_msg)))
+            }
+            if (message->nlmsg_type != SOCK_DIAG_BY_FAMILY ||
+                message->nlmsg_len < NLMSG_LENGTH(sizeof(unix_diag_msg)))
                 continue;
-            const auto* socket = static_cast<const unix_diag_msg*>(NLMSG_DATA(header));
-            auto attributesLength =
-                static_cast<int>(header->nlmsg_len - NLMSG_LENGTH(sizeof(unix_diag_msg)));
-            bool named = false;
-            std::optional<unsigned> peer;
-            for (auto* attribute =
-                     reinterpret_cast<rtattr*>(const_cast<unix_diag_msg*>(socket) + 1);
+            const auto* diag = static_cast<const unix_diag_msg*>(NLMSG_DATA(message));
+            if (diag->udiag_ino != inode)
+                return std::nullopt;
+            Facts facts;
+            int attributesLength =
+                static_cast<int>(message->nlmsg_len - NLMSG_LENGTH(sizeof *diag));
+            for (auto* attribute = reinterpret_cast<const rtattr*>(diag + 1);
                  RTA_OK(attribute, attributesLength);
                  attribute = RTA_NEXT(attribute, attributesLength)) {
-                const std::size_t size = RTA_PAYLOAD(attribute);
                 const auto* data = static_cast<const char*>(RTA_DATA(attribute));
-                if (attribute->rta_type == UNIX_DIAG_NAME)
-                    named =
-                        std::find(names.begin(), names.end(), NameOf(data, size)) != names.end();
-                else if (attribute->rta_type == UNIX_DIAG_PEER && size >= sizeof(unsigned))
-                    peer = *reinterpret_cast<const unsigned*>(data);
+                const std::size_t length = RTA_PAYLOAD(attribute);
+                if (attribute->rta_type == UNIX_DIAG_PEER && length >= sizeof(std::uint32_t))
+                    std::memcpy(&facts.peer, data, sizeof facts.peer);
+                else if (attribute->rta_type == UNIX_DIAG_NAME)
+                    facts.name = NameOfAddress(data, length);
             }
-            // The accepted end carries the listener's name and knows its peer.
-            if (named && peer && *peer != 0)
-                peers.push_back(*peer);
+            return facts;
         }
     }
-}
-
-std::optional<unsigned> SocketInode(std::string_view link) {
-    constexpr std::string_view kPrefix = "socket:[";
-    if (!link.starts_with(kPrefix) || !link.ends_with(']'))
-        return std::nullopt;
-    unsigned inode = 0;
-    const char* first = link.data() + kPrefix.size();
-    const char* last = link.data() + link.size() - 1;
-    const auto [end, error] = std::from_chars(first, last, inode);
-    if (error != std::errc() || end != last)
-        return std::nullopt;
-    return inode;
 }
 
 } // namespace
 
 int ConnectionsTo(int procDirFd, std::span<const std::string> names) {
-    const int fdDir = ::openat(procDirFd, "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fdDir < 0)
+    const auto inodes = SocketInodes(procDirFd);
+    if (!inodes)
         return -1;
-    DIR* dir = ::fdopendir(fdDir);
-    if (dir == nullptr) {
-        ::close(fdDir);
-        return -1;
-    }
-    std::vector<unsigned> sockets;
-    while (const dirent* entry = ::readdir(dir)) {
-        char link[64];
-        const ssize_t size = ::readlinkat(::dirfd(dir), entry->d_name, link, sizeof link);
-        if (size > 0)
-            if (const auto inode =
-                    SocketInode(std::string_view(link, static_cast<std::size_t>(size))))
-                sockets.push_back(*inode);
-    }
-    ::closedir(dir);
-    if (sockets.empty())
+    if (inodes->empty())
         return 0;
-    const auto peers = PeersOfListener(names);
-    if (!peers)
+    UnixDiag diag;
+    if (!diag)
         return -1;
-    return static_cast<int>(std::count_if(sockets.begin(), sockets.end(), [&](unsigned inode) {
-        return std::find(peers->begin(), peers->end(), inode) != peers->end();
-    }));
+    int connections = 0;
+    for (const std::uint32_t inode : *inodes) {
+        const auto own = diag.Look(inode, UDIAG_SHOW_PEER);
+        if (!own || own->peer == 0)
+            continue;
+        const auto peer = diag.Look(own->peer, UDIAG_SHOW_NAME);
+        if (peer && std::find(names.begin(), names.end(), peer->name) != names.end())
+            ++connections;
+    }
+    return diag.Failed() ? -1 : connections;
+}
+
+std::optional<std::string> PeerName(int fd) {
+    sockaddr_un address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        address.sun_family != AF_UNIX || length > sizeof address)
+        return std::nullopt;
+    const std::size_t pathLength =
+        length - std::min<std::size_t>(length, offsetof(sockaddr_un, sun_path));
+    std::string name = NameOfAddress(address.sun_path, pathLength);
+    if (name.empty())
+        return std::nullopt;
+    return name;
+}
+
+std::vector<std::string> NameForms(std::string_view name) {
+    if (name.empty())
+        return {};
+    if (name.front() == '@')
+        return {std::string(name), std::string(name.substr(1))};
+    return {std::string(name), "@" + std::string(name)};
+}
+
+pid_t PeerPid(int fd) {
+    // A listening socket tells its own creator's PID.
+    sockaddr_storage peer{};
+    socklen_t peerLength = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
+        return 0;
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return 0;
+    return credentials.pid > 0 ? credentials.pid : 0;
+}
+
+namespace {
+
+// How many PID namespaces, from the one of this /proc down, the process of
+// the directory is in; 0 when that cannot be read.
+std::size_t NamespaceDepth(int dirFd) {
+    const UniqueFd status = OpenForReading(dirFd, "status");
+    std::string text;
+    if (!status || !ReadWhole(status.Get(), text))
+        return 0;
+    const auto at = text.find("\nNSpid:");
+    if (at == std::string::npos)
+        return 0;
+    const auto end = text.find('\n', at + 1);
+    const std::string_view line =
+        std::string_view(text).substr(at + 7, end == std::string::npos ? end : end - at - 7);
+    std::size_t depth = 0;
+    bool inNumber = false;
+    for (const char c : line) {
+        const bool digit = c >= '0' && c <= '9';
+        if (digit && !inNumber)
+            ++depth;
+        inNumber = digit;
+    }
+    return depth;
+}
+
+} // namespace
+
+bool PeerSharesOurPidNamespace(int fd) {
+    // The peer is seen from here, so its namespace is ours or one below
+    // ours; at the same depth it is ours.
+    const pid_t peer = PeerPid(fd);
+    if (peer <= 0)
+        return false;
+    const UniqueFd peerDir = OpenProcDir(peer);
+    const UniqueFd ownDir = OpenProcDir(::getpid());
+    if (!peerDir || !ownDir)
+        return false;
+    const std::size_t depth = NamespaceDepth(peerDir.Get());
+    return depth != 0 && depth == NamespaceDepth(ownDir.Get());
 }
 
 } // namespace vellmark::linux_backend
