@@ -8,7 +8,9 @@
 #include "platform/linux/Pidfd.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 namespace vellmark::linux_backend {
 
@@ -17,9 +19,21 @@ namespace {
 // Bits of the pidfd number below the start time in a creation time: more
 // processes than this never start within one clock tick.
 constexpr int kIdentityBits = 24;
+// Descriptors of /proc directories kept for processes that nothing else
+// names yet; few processes are opened within the clock tick they started
+// in, and the bound keeps a burst of them within a low descriptor limit.
+constexpr std::size_t kMostHeldDirectories = 128;
 
 bool Gone(int error) {
     return error == ESRCH || error == ENOENT;
+}
+
+// Whether the process that a held /proc directory was opened on is still
+// there (a zombie is); true where no directory is held.
+bool StillThere(const HeldProcess& process) {
+    struct stat file {};
+    return !process.directory || ::fstatat(process.directory.Get(), "stat", &file, 0) == 0 ||
+           !Gone(errno);
 }
 
 } // namespace
@@ -141,6 +155,8 @@ ProcessHandle HeldProcesses::Open(std::uint32_t access, std::int32_t pid) {
     // The kernel's number of the process where the start time alone did
     // not name it when it was first seen; 0 otherwise.
     process.identity = known->identity;
+    if (!known->confirmed && known->identity == 0 && handles_.Directories() < kMostHeldDirectories)
+        process.directory = UniqueFd(::fcntl(known_.ProcessDirectory(), F_DUPFD_CLOEXEC, 0));
     process.kernelThread = known->kernelThread;
     process.comm = known->comm;
     return ProcessHandle{handles_.Add(std::move(process), asked.granted)};
@@ -179,7 +195,8 @@ HeldProcesses::Reach HeldProcesses::ReachProcess(HeldProcess& process) {
         return reach;
     }
     if (lookError != 0 || !IsSame(process, *known) ||
-        (pidfd && process.identity != 0 && known_.IdentityOf(pidfd.Get()) != process.identity)) {
+        (pidfd && process.identity != 0 && known_.IdentityOf(pidfd.Get()) != process.identity) ||
+        !StillThere(process)) {
         MarkEnded(process);
         reach.state = State::kEnded;
         return reach;
