@@ -2,8 +2,10 @@
 // One running process as the system sees it: an open handle, the handles of
 // its loaded modules, its memory counters and the names of its first module.
 // A record is aimed at a process by SetProcessID; Refresh reads again.
+// VDM, End, Terminate and CProcesses::Remove are in ending/CProcessEnding.cpp.
 #pragma once
 
+#include "inventory/EndingOutcome.h"
 #include "platform/System.h"
 
 #include <cstdint>
@@ -63,13 +65,11 @@ public:
 
     void Refresh();
 
-    // Ends the process gracefully, the way its VDM kind asks; true when it
-    // ended. Defined in the ending library.
+    // Ends the process gracefully, the way its VDM kind asks, and tells
+    // how that went.
+    EndingOutcome End(std::int32_t DialogDelay = 5000);
+    // End, true when the process ended.
     bool Terminate(std::int32_t DialogDelay = 5000);
-    // The system error of the last Terminate whose forced termination the
-    // user asked for and that failed, the process still running; 0 when
-    // the last Terminate had no such failure.
-    std::uint32_t TerminationError() const { return terminationError_; }
 
 private:
     ModuleInfo QueryModuleInformation(std::int32_t Module) const;
@@ -95,7 +95,6 @@ private:
     MemoryCounters counters_{};
     std::uint64_t creationTime_ = 0;
     std::uint32_t openError_ = 0;
-    std::uint32_t terminationError_ = 0;
 };
 
 // The text with everything from its first NUL on cut off; a text without a

@@ -3,6 +3,7 @@
 // shows for each prompt mode, the answer, and the mode-2 countdown.
 #pragma once
 
+#include "ending/EndingUi.h"
 #include "platform/Handles.h"
 
 #include <cstdint>
@@ -29,9 +30,6 @@ inline constexpr std::string_view kSaveFirstText =
 inline constexpr std::string_view kEndNowCaption = "&End Now";
 inline constexpr std::string_view kCancelCaption = "Cancel";
 
-inline constexpr std::int32_t kNotRespondingPrompt = 0;
-inline constexpr std::int32_t kWaitingForYouPrompt = 1;
-inline constexpr std::int32_t kEndingPrompt = 2;
 inline constexpr int kCountdownTickMs = 500;
 
 class EndProgramQuestion {
