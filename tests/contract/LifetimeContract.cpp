@@ -44,6 +44,16 @@ TEST_P(SeamContract, WaitsTimeOutWhileTheProcessRunsAndSucceedOnceItIsTerminated
     EXPECT_FALSE(world().Running(pid));
 }
 
+// A process that draws through no display, and an ID that names none, may
+// be asked by the system's own request: no backend calls them display
+// clients.
+TEST_P(SeamContract, AProcessWithoutADisplayIsNoDisplayClient) {
+    const std::int32_t pid = world().StartWaiting();
+    EXPECT_FALSE(system().IsDisplayClient(pid));
+    EXPECT_FALSE(system().IsDisplayClient(world().UnusedId()));
+    EXPECT_FALSE(system().IsDisplayClient(0));
+}
+
 TEST_P(SeamContract, AHandleOutlivesItsProcess) {
     const std::int32_t pid = world().StartWaiting();
     const std::int32_t bystander = world().StartWaiting();
