@@ -187,6 +187,9 @@ int main(int argc, char** argv) {
         ::setenv("WAYLAND_DISPLAY", compositor.WaylandSocket().c_str(), 1);
         ::setenv("SWAYSOCK", compositor.IpcSocket().c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "wayland", 1);
+        // The widgets draw into shared memory: no EGL library is loaded,
+        // whose unloading at exit leaves the sanitizers a leak to report.
+        ::setenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "shm", 1);
     } else {
         std::printf("[  NOTE    ] skipping: %s\n", compositor.Reason().c_str());
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
