@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/wayland/HeadlessCompositor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -128,32 +129,12 @@ void HeadlessCompositor::Start(CompositorKind kind, bool xwayland) {
         "WLR_BACKENDS=headless",
         "WLR_LIBINPUT_NO_DEVICES=1",
         "WLR_RENDERER=pixman"};
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& variable : environment)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
     const std::string log = runtimeDir_ + "/log";
-
-    pid_ = ::fork();
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    pid_ = Spawn(arguments, environment, out, out);
+    if (out >= 0)
+        ::close(out);
     if (pid_ == 0) {
-        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (out >= 0) {
-            ::dup2(out, STDOUT_FILENO);
-            ::dup2(out, STDERR_FILENO);
-        }
-        if (::getuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(gid_, gid_, gid_) != 0 ||
-             ::setresuid(uid_, uid_, uid_) != 0))
-            ::_exit(126);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
-    if (pid_ < 0) {
-        pid_ = 0;
         reason_ = std::string("cannot start ") + name;
         return;
     }
@@ -195,25 +176,35 @@ bool HeadlessCompositor::AwaitSockets(CompositorKind kind, bool xwayland) {
     return false;
 }
 
-int HeadlessCompositor::RunAsUser(const std::vector<std::string>& arguments, int outputFd) const {
-    std::vector<std::string> texts = arguments;
+pid_t HeadlessCompositor::Spawn(std::vector<std::string> arguments,
+                                std::vector<std::string> environment, int outputFd,
+                                int errorFd) const {
     std::vector<char*> argv;
-    for (auto& text : texts)
-        argv.push_back(text.data());
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
     argv.push_back(nullptr);
-    std::string runtime = "XDG_RUNTIME_DIR=" + runtimeDir_;
-    std::string display = "WAYLAND_DISPLAY=" + waylandSocket_;
-    std::vector<char*> envp{runtime.data(), display.data(), nullptr};
+    std::vector<char*> envp;
+    for (auto& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
     const pid_t pid = ::fork();
-    if (pid == 0) {
+    if (pid != 0)
+        return std::max<pid_t>(pid, 0);
+    if (outputFd >= 0)
         ::dup2(outputFd, STDOUT_FILENO);
-        if (::getuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(gid_, gid_, gid_) != 0 ||
-             ::setresuid(uid_, uid_, uid_) != 0))
-            ::_exit(126);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
+    if (errorFd >= 0)
+        ::dup2(errorFd, STDERR_FILENO);
+    if (::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(gid_, gid_, gid_) != 0 ||
+                            ::setresuid(uid_, uid_, uid_) != 0))
+        ::_exit(126);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+}
+
+int HeadlessCompositor::RunAsUser(const std::vector<std::string>& arguments, int outputFd) const {
+    const pid_t pid =
+        Spawn(arguments, {"XDG_RUNTIME_DIR=" + runtimeDir_, "WAYLAND_DISPLAY=" + waylandSocket_},
+              outputFd, -1);
     int status = -1;
     while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

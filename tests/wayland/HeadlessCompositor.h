@@ -38,6 +38,11 @@ public:
 private:
     void Start(CompositorKind kind, bool xwayland);
     bool AwaitSockets(CompositorKind kind, bool xwayland);
+    // Starts a program as the compositor's user with exactly the given
+    // environment and its output to the given descriptors (-1: as ours);
+    // its PID, 0 when it cannot start.
+    pid_t Spawn(std::vector<std::string> arguments, std::vector<std::string> environment,
+                int outputFd, int errorFd) const;
     // Runs a program as the compositor's user with its environment, with
     // standard output to outputFd; its exit status.
     int RunAsUser(const std::vector<std::string>& arguments, int outputFd) const;
