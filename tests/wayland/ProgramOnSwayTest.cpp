@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 #include <unistd.h>
 
 namespace vellmark {
@@ -109,11 +110,16 @@ public:
     }
     void PumpEvents() override {
         qt_.PumpEvents();
-        if (answered_ || dialog_ == nullptr || !dialog_->isVisible() || !ShowsViewOf(::getpid()) ||
-            !TakePicture("wayland-end-program.png"))
+        if (answered_ || dialog_ == nullptr || !dialog_->isVisible() || !ShowsViewOf(::getpid()))
+            return;
+        // Pictures are tried until sway has drawn the dialog; one that
+        // cannot be taken in time fails the test, which still answers.
+        if (!shownSince_)
+            shownSince_ = std::chrono::steady_clock::now();
+        pictured = TakePicture("wayland-end-program.png");
+        if (!pictured && std::chrono::steady_clock::now() - *shownSince_ < std::chrono::seconds(30))
             return;
         answered_ = true;
-        pictured = true;
         lines = {dialog_->Label1().text().toStdString(), dialog_->Label2().text().toStdString(),
                  dialog_->Label3().text().toStdString()};
         dialog_->CancelButton().click();
@@ -125,6 +131,7 @@ public:
 private:
     QtEndingUi qt_;
     FNotResponding* dialog_ = nullptr;
+    std::optional<std::chrono::steady_clock::time_point> shownSince_;
     bool answered_ = false;
 };
 
@@ -187,8 +194,9 @@ int main(int argc, char** argv) {
         ::setenv("WAYLAND_DISPLAY", compositor.WaylandSocket().c_str(), 1);
         ::setenv("SWAYSOCK", compositor.IpcSocket().c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "wayland", 1);
-        // The widgets draw into shared memory: no EGL library is loaded,
-        // whose unloading at exit leaves the sanitizers a leak to report.
+        // No client buffer integration by that name: the widgets draw into
+        // shared memory as ever, and no EGL library is loaded, whose
+        // unloading at exit leaves the sanitizers a leak to report.
         ::setenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "shm", 1);
     } else {
         std::printf("[  NOTE    ] skipping: %s\n", compositor.Reason().c_str());
