@@ -106,8 +106,12 @@ std::int32_t SwayWindowServices::TrustedPid(const SwayView& view) {
     const auto self = static_cast<std::int32_t>(::getpid());
     if (!snapshot_->selfIsClient)
         snapshot_->selfIsClient = IsClient(self);
+    // The compositor learnt the PID when the client connected: a process
+    // that has the PID now but holds no connection is not the client.
+    if (!IsClient(view.pid))
+        return 0;
     if (!*snapshot_->selfIsClient)
-        return IsClient(view.pid) ? view.pid : 0;
+        return view.pid;
     // The compositor's PIDs name this program's own PID namespace only if
     // it reports this program's own window under this program's PID.
     if (trustedSocket_ != snapshot_->socket &&

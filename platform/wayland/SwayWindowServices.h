@@ -40,10 +40,10 @@ public:
     void EnumWindows(const std::function<bool(WindowHandle)>& callback);
     // The thread ID is the owning process's ID, or 1 when that is unknown;
     // 0 when the window is gone. The PID that the compositor reports is
-    // taken only where it can be trusted: when this program is itself a
-    // client of the compositor, once the compositor has reported this
-    // program's own window under this program's PID; when it is not, for
-    // a process that holds a connection to the compositor's socket.
+    // taken only for a process that holds a connection to the compositor's
+    // socket, and, when this program is itself a client of the compositor,
+    // only once the compositor has reported this program's own window
+    // under this program's PID.
     std::uint32_t GetWindowThreadProcessId(WindowHandle window, std::int32_t* processID);
     // The compositor does not tell which window another belongs to: 0.
     std::intptr_t GetWindowLong(WindowHandle window, int index);

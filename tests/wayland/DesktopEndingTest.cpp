@@ -141,10 +141,10 @@ TEST_F(OnSway, AReportedPidWithoutAConnectionOwnsNothing) {
 }
 
 TEST_F(OnSway, AWindowThatIgnoresSigtermEndsByItsCloseRequest) {
-    Answers answers(test::Answer::EndNow);
+    Answers answers(test::Answer::Cancel);
     const auto client = StartShownClient({});
     EXPECT_TRUE(MTermProc::EndProcess(client->Pid(), kGenerousDelayMs, "", {}));
-    EXPECT_TRUE(answers.Dialogs().empty()) << "not asked: " << answers.Dialogs()[0]->notAsked;
+    EXPECT_TRUE(answers.Dialogs().empty());
     EXPECT_EQ(client->AwaitExit(), kClosedOnRequest);
     EXPECT_TRUE(Printed(*client, "close"));
     EXPECT_FALSE(Printed(*client, "term"));

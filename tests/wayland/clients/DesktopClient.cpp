@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -39,10 +40,13 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override {
         Say("close");
-        if (ignoreClose_)
+        if (ignoreClose_) {
             event->ignore();
-        else
-            QApplication::exit(kClosedOnRequest);
+            return;
+        }
+        // At once: a request is what the tests look for, not the toolkit's
+        // way of leaving its event loop.
+        std::_Exit(kClosedOnRequest);
     }
 
 private:
