@@ -3,11 +3,13 @@
 // a windowless child of its own, under an Xvfb of its own, with and without
 // another client holding 10,000 top-level windows: side by side in one
 // run, interleaved (without, with, without, ...), each with its median and
-// range. The child ignores the SIGTERM that the step sends it, so that one
+// range. A process collection holds a record of every process meanwhile,
+// as the program's list does. The child ignores the SIGTERM that the step sends it, so that one
 // child serves every run. Arguments: the number of runs of each (15) and
 // of windows (10,000).
 #include "bench/Measure.h"
 #include "ending/MTermProc.h"
+#include "inventory/CProcesses.h"
 #include "tests/x11/XvfbServer.h"
 
 #include <X11/Xlib.h>
@@ -86,8 +88,8 @@ private:
         do {
             if (command == 'm') {
                 for (int i = 0; i < count; ++i) {
-                    const Window window = XCreateSimpleWindow(
-                        display, DefaultRootWindow(display), i % 900, i % 700, 16, 16, 0, 0, 0);
+                    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display),
+                                                              i % 900, i % 700, 16, 16, 0, 0, 0);
                     XMapWindow(display, window);
                     windows.push_back(window);
                 }
@@ -135,6 +137,8 @@ int main(int argc, char** argv) {
     ::setenv("DISPLAY", server.DisplayName().c_str(), 1);
     WindowHolder holder(server.DisplayName(), windows);
     const pid_t target = StartWindowlessChild();
+    vellmark::CProcesses list;
+    list.Refresh();
 
     // A first step connects to the server; it is not measured.
     TimeCloseStep(target);

@@ -690,17 +690,9 @@ void LinuxSystem::EnumWindows(const std::function<bool(WindowHandle)>& callback)
 
 std::uint32_t LinuxSystem::GetWindowThreadProcessId(WindowHandle window, std::int32_t* processID) {
     std::lock_guard lock(windowsMutex_);
-    std::int32_t owner = 0;
-    const std::uint32_t thread = windows_.GetWindowThreadProcessId(window, &owner);
-    if (thread != 0 && NamesAnotherProcess(owner)) {
-        owner = 0;
-        if (processID)
-            *processID = 0;
-        return 1; // the window is there, its owner unknown
-    }
-    if (processID)
-        *processID = owner;
-    return thread;
+    // The owner has been checked against the process this program means by
+    // its PID (ConnectionsHeldBy), once per look at the server.
+    return windows_.GetWindowThreadProcessId(window, processID);
 }
 
 std::intptr_t LinuxSystem::GetWindowLong(WindowHandle window, int index) {

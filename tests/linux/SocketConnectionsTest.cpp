@@ -37,8 +37,8 @@ sockaddr_un AddressOf(const std::string& name, socklen_t& length) {
     const bool abstract = name.front() == '@';
     const std::string text = abstract ? name.substr(1) : name;
     std::memcpy(address.sun_path + (abstract ? 1 : 0), text.data(), text.size());
-    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + text.size() +
-                                    (abstract ? 1 : 0));
+    length =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + text.size() + (abstract ? 1 : 0));
     return address;
 }
 
