@@ -14,6 +14,7 @@
 #include "platform/linux/ProcFiles.h"
 #include "platform/linux/ProcMaps.h"
 #include "platform/linux/ProcessList.h"
+#include "platform/linux/SocketConnections.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -68,7 +69,11 @@ template <class MsLeft> std::uint32_t PollPidfd(int pidfd, const MsLeft& msLeft)
 } // namespace
 
 LinuxSystem::LinuxSystem(IdentitySource identity)
-    : known_(identity), held_(known_, ::geteuid()), modules_(held_, known_) {}
+    : known_(identity), held_(known_, ::geteuid()), modules_(held_, known_),
+      windowClients_([this](std::int32_t pid, std::span<const std::string> names) {
+          return ConnectionsHeldBy(pid, names);
+      }),
+      windows_(&windowClients_) {}
 
 ProcessHandle LinuxSystem::OpenProcess(std::uint32_t access, bool, std::int32_t pid) {
     std::lock_guard lock(mutex_);
@@ -322,6 +327,21 @@ bool LinuxSystem::NamesAnotherProcess(std::int32_t pid) {
     return held_.NamesAnotherProcess(pid);
 }
 
+int LinuxSystem::ConnectionsHeldBy(std::int32_t pid, std::span<const std::string> names) {
+    std::lock_guard lock(mutex_);
+    // Either way the latest look is then of the very process, and its /proc
+    // directory fails every read once that process is gone.
+    if (HeldProcess* held = held_.Find(pid)) {
+        if (held_.ReachProcess(*held).state != HeldProcesses::State::kRunning)
+            return -1;
+    } else {
+        KnownProcess* known = nullptr;
+        if (known_.Look(pid, KnownProcesses::Age::kNow, known) != 0)
+            return -1;
+    }
+    return ConnectionsTo(known_.Directory(), names);
+}
+
 void LinuxSystem::EnumWindows(const std::function<bool(WindowHandle)>& callback) {
     std::lock_guard lock(windowsMutex_);
     windows_.EnumWindows(callback);
@@ -329,17 +349,9 @@ void LinuxSystem::EnumWindows(const std::function<bool(WindowHandle)>& callback)
 
 std::uint32_t LinuxSystem::GetWindowThreadProcessId(WindowHandle window, std::int32_t* processID) {
     std::lock_guard lock(windowsMutex_);
-    std::int32_t owner = 0;
-    const std::uint32_t thread = windows_.GetWindowThreadProcessId(window, &owner);
-    if (thread != 0 && NamesAnotherProcess(owner)) {
-        owner = 0;
-        if (processID)
-            *processID = 0;
-        return 1; // the window is there, its owner unknown
-    }
-    if (processID)
-        *processID = owner;
-    return thread;
+    // The owner has been checked against the process this program means by
+    // its PID (ConnectionsHeldBy), once per look at the server.
+    return windows_.GetWindowThreadProcessId(window, processID);
 }
 
 std::intptr_t LinuxSystem::GetWindowLong(WindowHandle window, int index) {
@@ -351,9 +363,10 @@ bool LinuxSystem::PostMessage(WindowHandle window, std::uint32_t message, std::u
                               std::intptr_t lParam) {
     std::lock_guard lock(windowsMutex_);
     if (message == kWmClose) {
+        // A window whose owner cannot be established is asked by no one.
         std::int32_t owner = 0;
         windows_.GetWindowThreadProcessId(window, &owner);
-        if (NamesAnotherProcess(owner))
+        if (owner == 0 || NamesAnotherProcess(owner))
             return false;
     }
     return windows_.PostMessage(window, message, wParam, lParam);

@@ -15,10 +15,12 @@
 #include "platform/linux/MemoryTrim.h"
 #include "platform/linux/ModuleQueries.h"
 #include "platform/linux/ProcFiles.h"
-#include "platform/linux/x11/X11WindowServices.h"
+#include "platform/linux/X11ClientCheck.h"
+#include "platform/x11/X11WindowServices.h"
 
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -89,11 +91,13 @@ public:
     bool VDMTerminateTaskWOW(std::int32_t processID, std::uint16_t hTask16) override;
 
     // The windows of the X server that $DISPLAY names (X11WindowServices).
-    // While this program holds a handle on a PID whose process has ended,
-    // that PID means the ended process: windows of a newer process that
-    // reused it are owned by no process we know (ID 0), and close requests
-    // to them are refused, so that ending a held process never reaches
-    // the newer one.
+    // A window is a process's only when the process holds its client's
+    // connection (x11/WindowOwners.h), read from the descriptors of the
+    // process this program means by the PID. While this program holds a
+    // handle on a PID whose process has ended, that PID means the ended
+    // process: windows of a newer process that reused it are owned by no
+    // process we know (ID 0). Close requests go only to windows with an
+    // owner, so that ending a held process never reaches the newer one.
     void EnumWindows(const std::function<bool(WindowHandle)>& callback) override;
     std::uint32_t GetWindowThreadProcessId(WindowHandle window, std::int32_t* processID) override;
     std::intptr_t GetWindowLong(WindowHandle window, int index) override;
@@ -105,6 +109,10 @@ public:
 private:
     // Whether pid is held by a handle whose process it no longer names.
     bool NamesAnotherProcess(std::int32_t pid);
+    // How many sockets the process this program means by pid (the held one,
+    // else the one that has the PID now) holds connected to a listener
+    // known by one of names; -1 when that cannot be told.
+    int ConnectionsHeldBy(std::int32_t pid, std::span<const std::string> names);
 
     std::mutex mutex_;
     KnownProcesses known_;
@@ -119,7 +127,8 @@ private:
     // Window calls nest (the enumeration's callback makes more of them), so
     // their lock is recursive; it is taken before mutex_, never after.
     std::recursive_mutex windowsMutex_;
-    linux_x11::X11WindowServices windows_;
+    X11ClientCheck windowClients_;
+    x11::X11WindowServices windows_;
 };
 
 } // namespace vellmark::linux_backend

@@ -3,7 +3,7 @@
 // of the input make the reply's type, format, length and what is left
 // after it, the rest its data, sized as Xlib sizes it for the format. A
 // value is taken only when it has the type, format and length asked for.
-#include "platform/linux/x11/PropertyValues.h"
+#include "platform/x11/PropertyValues.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 #include <X11/Xatom.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-using namespace vellmark::linux_x11;
+using namespace vellmark::x11;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4)

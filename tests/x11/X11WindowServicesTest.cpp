@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The X11 window services against real clients, each test on an Xvfb of
 // its own.
-#include "platform/linux/x11/X11WindowServices.h"
+#include "platform/x11/X11WindowServices.h"
 
 #include "platform/System.h"
+#include "platform/linux/X11ClientCheck.h"
 #include "tests/x11/TestWindows.h"
 #include "tests/x11/WindowClientProcess.h"
 #include "tests/x11/XvfbServer.h"
@@ -21,7 +22,8 @@
 namespace vellmark::testing {
 namespace {
 
-using linux_x11::X11WindowServices;
+using linux_backend::X11ClientCheck;
+using x11::X11WindowServices;
 
 WindowHandle Handle(unsigned long window) {
     return WindowHandle{window};
@@ -47,11 +49,12 @@ std::int32_t OwningPid(X11WindowServices& services, unsigned long window) {
     return pid;
 }
 
-// Every answer about a window that is not there, or on no display.
-void ExpectNeutral(X11WindowServices& services, std::uintptr_t window) {
+// Every answer about a window that is not there, or on no display. Inside
+// an enumeration, a window it listed is still there for it, owned by no one.
+void ExpectNeutral(X11WindowServices& services, std::uintptr_t window, bool listed = false) {
     SCOPED_TRACE("window " + std::to_string(window));
     std::int32_t pid = -1;
-    EXPECT_EQ(services.GetWindowThreadProcessId(WindowHandle{window}, &pid), 0u);
+    EXPECT_EQ(services.GetWindowThreadProcessId(WindowHandle{window}, &pid), listed ? 1u : 0u);
     EXPECT_EQ(pid, 0);
     EXPECT_EQ(services.GetWindowLong(WindowHandle{window}, kGwlHwndParent), 0);
     EXPECT_FALSE(services.PostMessage(WindowHandle{window}, kWmClose, 0, 0));
@@ -62,7 +65,8 @@ void ExpectNeutral(X11WindowServices& services, std::uintptr_t window) {
 class X11WindowServicesTest : public ::testing::Test {
 protected:
     XvfbServer server_;
-    X11WindowServices services_{server_.DisplayName()};
+    X11ClientCheck clients_;
+    X11WindowServices services_{server_.DisplayName(), &clients_};
 };
 
 TEST_F(X11WindowServicesTest, ListsWindowsWithOwningProcessClassOwnerAndVisibility) {
@@ -238,49 +242,55 @@ TEST_F(X11WindowServicesTest, FramedClientIsListedByItsOwnWindow) {
     EXPECT_EQ(OwningPid(services_, client.MainWindow()), client.Pid());
 }
 
-// Servers without the X-Resource extension: the owning process is what the
-// client claims, on this host only.
-class ClaimedPidTest : public ::testing::Test {
-protected:
-    XvfbServer server_{{"-extension", "X-Resource"}};
-    X11WindowServices services_{server_.DisplayName()};
-};
-
-TEST_F(ClaimedPidTest, TakesOnlyAWellFormedClaimFromThisHost) {
+// The search for the client window under a top-level looks at no more
+// than 64 windows below it.
+TEST_F(X11WindowServicesTest, TheClientWindowSearchIsBounded) {
     struct Case {
-        std::vector<std::string> options;
-        std::optional<std::int32_t> pid; // nothing: the client's own
+        int children;
+        int marked; // the child with WM_STATE, counted bottom of the stack first
+        bool found;
     };
-    const std::vector<Case> cases{
-        {{}, std::nullopt},
-        {{"--pid=4242"}, 4242},
-        {{"--machine=elsewhere.invalid"}, 0},
-        {{"--pid=none"}, 0},
-        {{"--pid=0"}, 0},
-        {{"--set=_NET_WM_PID:CARDINAL:32:-5"}, 0},
-        {{"--set=_NET_WM_PID:STRING:8:4242"}, 0},
-        {{"--set=_NET_WM_PID:CARDINAL:16:4242"}, 0},
-        {{"--set=_NET_WM_PID:CARDINAL:32:4242,4243"}, 0},
-        {{"--set=_NET_WM_PID:CARDINAL:32:"}, 0},
-        {{"--set=WM_CLIENT_MACHINE:STRING:32:1"}, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.options.empty() ? std::string("usual") : c.options.front());
-        WindowClientProcess client(server_.DisplayName(), c.options);
-        const std::int32_t expected = c.pid.value_or(client.Pid());
-        std::int32_t pid = -1;
-        const std::uint32_t thread =
-            services_.GetWindowThreadProcessId(Handle(client.MainWindow()), &pid);
-        EXPECT_EQ(pid, expected);
-        EXPECT_EQ(thread, expected != 0 ? static_cast<std::uint32_t>(expected) : 1u);
+    TestWindows windows(server_.DisplayName());
+    for (const Case& c : {Case{3, 2, true}, Case{70, 10, true}, Case{70, 63, true},
+                          Case{70, 64, false}, Case{70, 69, false}}) {
+        SCOPED_TRACE(std::to_string(c.marked) + " of " + std::to_string(c.children));
+        const auto family = windows.MakeFamily(c.children);
+        windows.SetWmState(family.at(1 + c.marked));
+        EXPECT_TRUE(IsListed(services_, c.found ? family.at(1 + c.marked) : family.front()));
     }
+}
+
+// Servers without the X-Resource extension tell no client's PID, and what
+// a client claims for itself counts for nothing.
+TEST(X11WithoutClientPidsTest, NoWindowIsAnyProcesss) {
+    XvfbServer server{{"-extension", "X-Resource"}};
+    X11ClientCheck clients;
+    X11WindowServices services{server.DisplayName(), &clients};
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, std::vector<std::string>{"--pid=4242"}}) {
+        WindowClientProcess client(server.DisplayName(), options);
+        std::int32_t pid = -1;
+        EXPECT_EQ(services.GetWindowThreadProcessId(Handle(client.MainWindow()), &pid), 1u);
+        EXPECT_EQ(pid, 0);
+    }
+}
+
+// Without the system's word on whose a connection is, no window is any
+// process's, whatever the server says.
+TEST(X11WithoutClientCheckTest, NoWindowIsAnyProcesss) {
+    XvfbServer server;
+    X11WindowServices services{server.DisplayName(), nullptr};
+    WindowClientProcess client(server.DisplayName(), {});
+    EXPECT_TRUE(IsListed(services, client.MainWindow()));
+    EXPECT_EQ(OwningPid(services, client.MainWindow()), 0);
 }
 
 TEST(X11WithoutDisplayTest, NoDisplayMeansNoWindows) {
     // An empty name, and a display that no server serves.
     for (const char* name : {"", ":65000"}) {
         SCOPED_TRACE(name);
-        X11WindowServices services{std::string(name)};
+        X11ClientCheck clients;
+        X11WindowServices services{std::string(name), &clients};
         EXPECT_TRUE(ListedWindows(services).empty());
         ExpectNeutral(services, 0x200001);
     }
@@ -311,7 +321,8 @@ private:
 
 TEST(X11ReconnectTest, FollowsTheDisplayVariableAndOutlivesALostServer) {
     ScopedDisplayVariable variable;
-    X11WindowServices services;
+    X11ClientCheck clients;
+    X11WindowServices services{&clients};
     EXPECT_TRUE(ListedWindows(services).empty());
 
     XvfbServer first;
@@ -338,7 +349,8 @@ TEST(X11ReconnectTest, LeavesAWorkingServerTheDisplayVariableNoLongerNames) {
     WindowClientProcess firstClient(first.DisplayName(), {});
     WindowClientProcess secondClient(second.DisplayName(), {});
     ScopedDisplayVariable variable;
-    X11WindowServices services;
+    X11ClientCheck clients;
+    X11WindowServices services{&clients};
     // The first client on each server may well get the same window ID; the
     // owning process tells the servers apart.
     struct Case {
@@ -357,12 +369,13 @@ TEST(X11ReconnectTest, LeavesAWorkingServerTheDisplayVariableNoLongerNames) {
 TEST(X11ReconnectTest, ServerLostInsideAnEnumerationEndsItWithNeutralAnswers) {
     XvfbServer server;
     WindowClientProcess client(server.DisplayName(), {"--owned"});
-    X11WindowServices services{server.DisplayName()};
+    X11ClientCheck clients;
+    X11WindowServices services{server.DisplayName(), &clients};
     int seen = 0;
     services.EnumWindows([&](WindowHandle window) {
         if (++seen == 1) {
             server.Stop();
-            ExpectNeutral(services, window.value);
+            ExpectNeutral(services, window.value, true);
         }
         return true;
     });

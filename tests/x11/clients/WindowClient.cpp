@@ -12,6 +12,8 @@
 //   --on-delete=ignore      do not exit on WM_DELETE_WINDOW
 //   --pid=N | --pid=none    the _NET_WM_PID written (default: our own)
 //   --machine=NAME          the WM_CLIENT_MACHINE written (default: this host)
+//   --fork                  once ready, forks: the parent exits, and the child
+//                           goes on with the parent's connection and windows
 //   --set=NAME:TYPE:FORMAT:DATA
 //                           writes a property of the main window, after the
 //                           usual ones; DATA is text for format 8 (\0 is a
@@ -37,6 +39,7 @@ struct Options {
     bool owned = false;
     bool mainClosable = true;
     bool exitOnDelete = true;
+    bool forkWhenReady = false;
     std::string pid = std::to_string(getpid());
     std::string machine;
     std::vector<std::string> properties;
@@ -61,6 +64,8 @@ Options ParseOptions(int argc, char** argv) {
             options.mainClosable = false;
         else if (argument == "--on-delete=ignore")
             options.exitOnDelete = false;
+        else if (argument == "--fork")
+            options.forkWhenReady = true;
         else if (StartsWith(argument, "--pid="))
             options.pid = argument.substr(6);
         else if (StartsWith(argument, "--machine="))
@@ -194,6 +199,8 @@ int main(int argc, char** argv) {
     else
         std::printf("ready %lu\n", main);
     std::fflush(stdout);
+    if (options.forkWhenReady && fork() != 0)
+        _exit(0);
 
     for (;;) {
         XEvent event;

@@ -10,10 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace vellmark::linux_x11 {
-
-// Whether the window has the property at all, of any type.
-bool HasProperty(Display* display, Window window, Atom property);
+namespace vellmark::x11 {
 
 // A format-32 property of the given type with exactly one item.
 std::optional<std::uint32_t> ReadSingleValue32(Display* display, Window window, Atom property,
@@ -27,4 +24,4 @@ std::optional<std::vector<std::uint32_t>> ReadValues32(Display* display, Window 
 std::optional<std::string> ReadText8(Display* display, Window window, Atom property,
                                      std::initializer_list<Atom> types, long maxBytes);
 
-} // namespace vellmark::linux_x11
+} // namespace vellmark::x11

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "platform/linux/x11/XErrorTrap.h"
+#include "platform/x11/XErrorTrap.h"
 
-namespace vellmark::linux_x11 {
+namespace vellmark::x11 {
 
 namespace {
 
@@ -71,4 +71,4 @@ int XErrorTrap::OnIoError(Display* display) {
                : 0;
 }
 
-} // namespace vellmark::linux_x11
+} // namespace vellmark::x11

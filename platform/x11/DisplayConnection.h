@@ -3,28 +3,29 @@
 // after the server went away.
 #pragma once
 
+#include "platform/x11/ClientProcesses.h"
+
 #include <X11/Xlib.h>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-namespace vellmark::linux_x11 {
+namespace vellmark::x11 {
 
 // The atoms the window services use, interned once per connection.
 struct WindowAtoms {
     Atom wmState = None;
     Atom wmProtocols = None;
     Atom wmDeleteWindow = None;
-    Atom wmClientMachine = None;
-    Atom netWmPid = None;
-    Atom utf8String = None;
 };
 
 class DisplayConnection {
 public:
     // displayName empty: no display. No name: the display $DISPLAY names
-    // at each Acquire.
-    explicit DisplayConnection(std::optional<std::string> displayName);
+    // at each Acquire. clients, when given, tells the listener's names of
+    // each new connection.
+    DisplayConnection(std::optional<std::string> displayName, ClientProcesses* clients);
     ~DisplayConnection();
     DisplayConnection(const DisplayConnection&) = delete;
     DisplayConnection& operator=(const DisplayConnection&) = delete;
@@ -40,6 +41,9 @@ public:
     const WindowAtoms& Atoms() const { return atoms_; }
     // Whether the server tells the PIDs of its clients (X-Resource 1.2).
     bool HasClientPids() const { return hasClientPids_; }
+    // The names of the listener this connection reached, when the server
+    // runs in this program's PID namespace (ClientProcesses); else empty.
+    const std::vector<std::string>& ListenerNames() const { return listenerNames_; }
 
 private:
     // Closing talks to the server, which may be gone by then.
@@ -55,12 +59,14 @@ private:
     static void OnConnectionLost(Display* display, void* connection);
 
     std::optional<std::string> displayName_;
+    ClientProcesses* clients_;
     std::unique_ptr<Display, CloseDisplay> display_;
     // The name display_ was opened with.
     std::string openedName_;
     bool lost_ = false;
     WindowAtoms atoms_;
     bool hasClientPids_ = false;
+    std::vector<std::string> listenerNames_;
 };
 
-} // namespace vellmark::linux_x11
+} // namespace vellmark::x11

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "platform/linux/x11/WindowProperties.h"
+#include "platform/x11/WindowProperties.h"
 
-#include "platform/linux/x11/PropertyValues.h"
-#include "platform/linux/x11/XErrorTrap.h"
-#include "platform/linux/x11/XFreed.h"
+#include "platform/x11/PropertyValues.h"
+#include "platform/x11/XErrorTrap.h"
+#include "platform/x11/XFreed.h"
 
-namespace vellmark::linux_x11 {
+namespace vellmark::x11 {
 
 namespace {
 
@@ -38,10 +38,6 @@ PropertyReply ReplyOf(const RawProperty& raw) {
 
 } // namespace
 
-bool HasProperty(Display* display, Window window, Atom property) {
-    return ReadRaw(display, window, property, 0).has_value();
-}
-
 std::optional<std::uint32_t> ReadSingleValue32(Display* display, Window window, Atom property,
                                                Atom type) {
     const auto values = ReadValues32(display, window, property, type, 1);
@@ -66,4 +62,4 @@ std::optional<std::string> ReadText8(Display* display, Window window, Atom prope
     return DecodeText8(ReplyOf(*raw), types, maxBytes);
 }
 
-} // namespace vellmark::linux_x11
+} // namespace vellmark::x11

@@ -12,18 +12,21 @@
 #include <memory>
 #include <string>
 
-namespace vellmark::linux_x11 {
+namespace vellmark::x11 {
 
+class ClientProcesses;
 class DisplayConnection;
 
 // Each member answers the seam operation of the same name (System.h). Not
 // for use from more than one thread.
 class X11WindowServices {
 public:
-    // The display that $DISPLAY names at the time of each call.
-    X11WindowServices();
+    // The display that $DISPLAY names at the time of each call. clients
+    // tells whose each client connection is (WindowOwners.h); without it no
+    // window is any process's.
+    explicit X11WindowServices(ClientProcesses* clients);
     // The named display; an empty name means no display.
-    explicit X11WindowServices(std::string displayName);
+    X11WindowServices(std::string displayName, ClientProcesses* clients);
     ~X11WindowServices();
     X11WindowServices(const X11WindowServices&) = delete;
     X11WindowServices& operator=(const X11WindowServices&) = delete;
@@ -33,7 +36,9 @@ public:
     void EnumWindows(const std::function<bool(WindowHandle)>& callback);
     // X has no threads per window: the thread ID is the owning process's
     // ID, or 1 when that is unknown; 0 when the window does not exist.
-    // processID gets the owning process's ID, 0 when unknown.
+    // processID gets the owning process's ID, 0 when unknown. Inside an
+    // enumeration's callback, for a window it listed, the answer comes from
+    // the look the enumeration took, without asking the server.
     std::uint32_t GetWindowThreadProcessId(WindowHandle window, std::int32_t* processID);
     // kGwlHwndParent: the window that WM_TRANSIENT_FOR names, 0 for none.
     // Every other index gives 0.
@@ -49,10 +54,14 @@ public:
 
 private:
     class Call;
+    struct Look;
 
     std::unique_ptr<DisplayConnection> connection_;
+    ClientProcesses* clients_;
+    // The look of the enumeration under way, if any.
+    Look* look_ = nullptr;
     // Calls made from inside an enumeration's callback do not reconnect.
     int callDepth_ = 0;
 };
 
-} // namespace vellmark::linux_x11
+} // namespace vellmark::x11

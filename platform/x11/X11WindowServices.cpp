@@ -1,19 +1,22 @@
 // SPDX-License-Identifier: MIT
-#include "platform/linux/x11/X11WindowServices.h"
+#include "platform/x11/X11WindowServices.h"
 
 #include "platform/System.h"
-#include "platform/linux/x11/DisplayConnection.h"
-#include "platform/linux/x11/PropertyValues.h"
-#include "platform/linux/x11/WindowProcess.h"
-#include "platform/linux/x11/WindowProperties.h"
-#include "platform/linux/x11/WindowTree.h"
-#include "platform/linux/x11/XErrorTrap.h"
+#include "platform/x11/DisplayConnection.h"
+#include "platform/x11/PropertyValues.h"
+#include "platform/x11/WindowOwners.h"
+#include "platform/x11/WindowProperties.h"
+#include "platform/x11/WindowTree.h"
+#include "platform/x11/XErrorTrap.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
+#include <utility>
 
-namespace vellmark::linux_x11 {
+namespace vellmark::x11 {
 
 namespace {
 
@@ -50,7 +53,31 @@ bool SendDeleteRequest(Display* display, Window window, const WindowAtoms& atoms
     return sent && !trap.Failed();
 }
 
+// The clients' PIDs asked for, when the server tells them. xcb is the
+// connection's, which stays valid (if failed) until the next reconnection.
+std::optional<ClientTable::Pending> AskClients(const DisplayConnection& connection,
+                                               xcb_connection_t* xcb) {
+    if (!connection.HasClientPids())
+        return std::nullopt;
+    return ClientTable::Ask(xcb);
+}
+
+WindowOwners OwnersFrom(const DisplayConnection& connection, xcb_connection_t* xcb,
+                        std::optional<ClientTable::Pending> asked, ClientProcesses* clients) {
+    const xcb_setup_t* setup = xcb_get_setup(xcb);
+    if (!asked || !setup)
+        return {};
+    return WindowOwners(ClientTable::Collect(xcb, *asked), setup->resource_id_base,
+                        connection.ListenerNames(), clients);
+}
+
 } // namespace
+
+// The windows an enumeration listed and their owners, as it found them.
+struct X11WindowServices::Look {
+    std::unordered_set<std::uint32_t> listed;
+    WindowOwners owners;
+};
 
 // One call from the seam: the outermost call may (re)connect, calls from
 // inside an enumeration's callback use the connection as it is.
@@ -72,11 +99,12 @@ private:
     Display* display_;
 };
 
-X11WindowServices::X11WindowServices()
-    : connection_(std::make_unique<DisplayConnection>(std::nullopt)) {}
+X11WindowServices::X11WindowServices(ClientProcesses* clients)
+    : connection_(std::make_unique<DisplayConnection>(std::nullopt, clients)), clients_(clients) {}
 
-X11WindowServices::X11WindowServices(std::string displayName)
-    : connection_(std::make_unique<DisplayConnection>(std::move(displayName))) {}
+X11WindowServices::X11WindowServices(std::string displayName, ClientProcesses* clients)
+    : connection_(std::make_unique<DisplayConnection>(std::move(displayName), clients)),
+      clients_(clients) {}
 
 X11WindowServices::~X11WindowServices() = default;
 
@@ -84,16 +112,23 @@ void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& cal
     Call call(*this);
     if (!call.display())
         return;
-    const Atom wmState = call.atoms().wmState;
-    for (const Window topLevel : TopLevelWindows(call.display())) {
+    // The root windows' children and every client's PID in one round trip,
+    // then the client windows under the top-levels, all at once.
+    xcb_connection_t* xcb = XGetXCBConnection(call.display());
+    const auto roots = AskTopLevelWindows(xcb);
+    auto clients = AskClients(*connection_, xcb);
+    const auto topLevels = CollectTopLevelWindows(xcb, roots);
+    Look look{{}, OwnersFrom(*connection_, xcb, clients, clients_)};
+    const auto windows = ClientWindowsOf(xcb, topLevels, call.atoms().wmState);
+    look.listed.insert(windows.begin(), windows.end());
+
+    Look* const outer = std::exchange(look_, &look);
+    for (const xcb_window_t window : windows) {
         // A callback may have used the connection and found it lost.
-        Display* display = connection_->Current();
-        if (!display)
-            return;
-        const Window client = ClientWindowOf(display, topLevel, wmState);
-        if (!callback(WindowHandle{client}))
-            return;
+        if (!connection_->Current() || !callback(WindowHandle{window}))
+            break;
     }
+    look_ = outer;
 }
 
 std::uint32_t X11WindowServices::GetWindowThreadProcessId(WindowHandle window,
@@ -102,13 +137,19 @@ std::uint32_t X11WindowServices::GetWindowThreadProcessId(WindowHandle window,
         *processID = 0;
     Call call(*this);
     const auto xWindow = AsXWindow(window);
-    if (!call.display() || !xWindow || !AttributesOf(call.display(), *xWindow))
+    if (!call.display() || !xWindow)
         return 0;
     std::int32_t pid = 0;
-    if (connection_->HasClientPids())
-        pid = ServerKnownPid(call.display(), *xWindow);
-    if (pid == 0)
-        pid = ClaimedLocalPid(call.display(), *xWindow, call.atoms());
+    if (look_ && look_->listed.contains(static_cast<std::uint32_t>(*xWindow))) {
+        pid = look_->owners.OwnerOf(static_cast<std::uint32_t>(*xWindow));
+    } else {
+        if (!AttributesOf(call.display(), *xWindow))
+            return 0;
+        xcb_connection_t* xcb = XGetXCBConnection(call.display());
+        auto clients = AskClients(*connection_, xcb);
+        pid = OwnersFrom(*connection_, xcb, clients, clients_)
+                  .OwnerOf(static_cast<std::uint32_t>(*xWindow));
+    }
     if (processID)
         *processID = pid;
     return pid != 0 ? static_cast<std::uint32_t>(pid) : 1;
@@ -157,4 +198,4 @@ std::string X11WindowServices::GetClassName(WindowHandle window) {
     return text ? ClassNameOf(*text) : std::string();
 }
 
-} // namespace vellmark::linux_x11
+} // namespace vellmark::x11

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "platform/linux/x11/PropertyValues.h"
+#include "platform/x11/PropertyValues.h"
 
 #include <algorithm>
 
-namespace vellmark::linux_x11 {
+namespace vellmark::x11 {
 
 namespace {
 
@@ -50,4 +50,4 @@ std::string ClassNameOf(std::string_view wmClass) {
                                                            : classEnd - instanceEnd - 1));
 }
 
-} // namespace vellmark::linux_x11
+} // namespace vellmark::x11

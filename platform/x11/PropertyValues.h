@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vellmark::linux_x11 {
+namespace vellmark::x11 {
 
 // A reply of XGetWindowProperty. data holds items units of the format:
 // bytes for 8, shorts for 16, longs for 32 (Xlib's width, not 32 bits).
@@ -39,4 +39,4 @@ std::optional<std::string> DecodeText8(const PropertyReply& reply,
 // where the last NUL may be missing. Empty when there is no first NUL.
 std::string ClassNameOf(std::string_view wmClass);
 
-} // namespace vellmark::linux_x11
+} // namespace vellmark::x11

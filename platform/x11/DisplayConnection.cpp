@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "platform/linux/x11/DisplayConnection.h"
+#include "platform/x11/DisplayConnection.h"
 
-#include "platform/linux/x11/XErrorTrap.h"
+#include "platform/x11/XErrorTrap.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/extensions/XRes.h>
 #include <array>
 #include <cstdlib>
 
-namespace vellmark::linux_x11 {
+namespace vellmark::x11 {
 
 namespace {
 
@@ -28,8 +29,9 @@ void DisplayConnection::CloseDisplay::operator()(Display* display) const {
     trap.ForgetClosedDisplay();
 }
 
-DisplayConnection::DisplayConnection(std::optional<std::string> displayName)
-    : displayName_(std::move(displayName)) {}
+DisplayConnection::DisplayConnection(std::optional<std::string> displayName,
+                                     ClientProcesses* clients)
+    : displayName_(std::move(displayName)), clients_(clients) {}
 
 DisplayConnection::~DisplayConnection() = default;
 
@@ -43,7 +45,9 @@ Display* DisplayConnection::Acquire() {
 }
 
 Display* DisplayConnection::Current() const {
-    return lost_ ? nullptr : display_.get();
+    if (lost_ || !display_ || xcb_connection_has_error(XGetXCBConnection(display_.get())))
+        return nullptr;
+    return display_.get();
 }
 
 std::string DisplayConnection::WantedName() const {
@@ -56,6 +60,7 @@ std::string DisplayConnection::WantedName() const {
 void DisplayConnection::Open(const std::string& name) {
     lost_ = false;
     openedName_ = name;
+    listenerNames_.clear();
     if (name.empty())
         return;
     display_.reset(XOpenDisplay(name.c_str()));
@@ -63,22 +68,23 @@ void DisplayConnection::Open(const std::string& name) {
         return;
     XSetIOErrorExitHandler(display_.get(), OnConnectionLost, this);
 
-    if (!ReadServerFacts())
+    if (!ReadServerFacts()) {
         display_.reset();
+        return;
+    }
+    if (clients_)
+        listenerNames_ = clients_->ListenerNames(ConnectionNumber(display_.get()));
 }
 
 bool DisplayConnection::ReadServerFacts() {
     XErrorTrap trap(display_.get());
-    std::array<char*, 6> names{
-        const_cast<char*>("WM_STATE"),         const_cast<char*>("WM_PROTOCOLS"),
-        const_cast<char*>("WM_DELETE_WINDOW"), const_cast<char*>("WM_CLIENT_MACHINE"),
-        const_cast<char*>("_NET_WM_PID"),      const_cast<char*>("UTF8_STRING"),
-    };
-    std::array<Atom, 6> atoms{};
+    std::array<char*, 3> names{const_cast<char*>("WM_STATE"), const_cast<char*>("WM_PROTOCOLS"),
+                               const_cast<char*>("WM_DELETE_WINDOW")};
+    std::array<Atom, 3> atoms{};
     if (!XInternAtoms(display_.get(), names.data(), names.size(), False, atoms.data()) ||
         trap.Failed() || lost_)
         return false;
-    atoms_ = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5]};
+    atoms_ = {atoms[0], atoms[1], atoms[2]};
     hasClientPids_ = ServerHasClientPids(display_.get()) && !trap.Failed();
     return !lost_;
 }
@@ -89,4 +95,4 @@ void DisplayConnection::OnConnectionLost(Display* /*display*/, void* connection)
     static_cast<DisplayConnection*>(connection)->lost_ = true;
 }
 
-} // namespace vellmark::linux_x11
+} // namespace vellmark::x11

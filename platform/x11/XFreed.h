@@ -5,7 +5,7 @@
 #include <X11/Xlib.h>
 #include <memory>
 
-namespace vellmark::linux_x11 {
+namespace vellmark::x11 {
 
 struct XFreeDeleter {
     void operator()(void* data) const {
@@ -16,4 +16,4 @@ struct XFreeDeleter {
 
 template <class T> using XFreed = std::unique_ptr<T, XFreeDeleter>;
 
-} // namespace vellmark::linux_x11
+} // namespace vellmark::x11

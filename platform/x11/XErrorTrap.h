@@ -5,7 +5,7 @@
 
 #include <X11/Xlib.h>
 
-namespace vellmark::linux_x11 {
+namespace vellmark::x11 {
 
 // While a trap is alive, protocol errors on its display are recorded in the
 // trap, and an I/O error on it (the server went away) returns to Xlib, which
@@ -40,4 +40,4 @@ private:
     bool failed_ = false;
 };
 
-} // namespace vellmark::linux_x11
+} // namespace vellmark::x11

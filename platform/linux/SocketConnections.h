@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+// Which Unix sockets a process holds connected to a given listener, as the
+// kernel tells it: the process's descriptors in /proc, and the sockets'
+// peers and names from the socket diagnostics of netlink. Nothing here is
+// taken from what the process itself says.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace vellmark::linux_backend {
+
+// Names of one listening socket: "/path" or "@abstract".
+// The number of sockets that the process whose /proc directory is procDirFd
+// holds connected to a listener bound at one of names; -1 when that cannot
+// be told (its fds unreadable, netlink refused). A connection that the
+// listener has not accepted yet does not count: its far end is no socket
+// of the listener's process yet.
+int ConnectionsTo(int procDirFd, std::span<const std::string> names);
+
+// The name of the socket that the Unix socket fd is connected to: "/path"
+// or "@abstract"; nothing when fd is no connected Unix socket or its peer
+// has no name.
+std::optional<std::string> PeerName(int fd);
+
+// The names under which one display's listener is known: a path and the
+// abstract name of the same text are one listener (X servers bind both).
+std::vector<std::string> NameForms(std::string_view name);
+
+// The PID, in this program's PID namespace, of the process at the other end
+// of the connected Unix socket fd (as it was when the connection was made);
+// 0 when none is seen from here.
+pid_t PeerPid(int fd);
+
+// Whether the process at the other end of the connected Unix socket fd runs
+// in this program's own PID namespace, as the kernel's list of its PIDs in
+// each namespace tells (/proc/PID/status, NSpid); false when that cannot be
+// told.
+bool PeerSharesOurPidNamespace(int fd);
+
+} // namespace vellmark::linux_backend

@@ -1,0 +1,272 @@
+// SPDX-License-Identifier: MIT
+// Which sockets a process holds connected to a listener, on real sockets:
+// listeners of the test's own, and children that connect to them.
+#include "platform/linux/SocketConnections.h"
+
+#include "platform/linux/ProcFiles.h"
+#include "platform/linux/UniqueFd.h"
+#include "tests/linux/ChildProcesses.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <pthread.h>
+#include <stdexcept>
+#include <string>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vellmark::testing {
+namespace {
+
+using linux_backend::ConnectionsTo;
+using linux_backend::NameForms;
+using linux_backend::OpenProcDir;
+using linux_backend::PeerName;
+using linux_backend::PeerPid;
+using linux_backend::PeerSharesOurPidNamespace;
+using linux_backend::UniqueFd;
+
+// "/path" or "@abstract", as the functions under test name sockets.
+sockaddr_un AddressOf(const std::string& name, socklen_t& length) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const bool abstract = name.front() == '@';
+    const std::string text = abstract ? name.substr(1) : name;
+    std::memcpy(address.sun_path + (abstract ? 1 : 0), text.data(), text.size());
+    length =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + text.size() + (abstract ? 1 : 0));
+    return address;
+}
+
+UniqueFd Listen(const std::string& name) {
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    socklen_t length = 0;
+    const sockaddr_un address = AddressOf(name, length);
+    if (!fd || ::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
+        ::listen(fd.Get(), 16) != 0)
+        throw std::runtime_error("cannot listen at " + name + ": " + std::strerror(errno));
+    return fd;
+}
+
+UniqueFd Connect(const std::string& name) {
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    socklen_t length = 0;
+    const sockaddr_un address = AddressOf(name, length);
+    if (!fd || ::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), length) != 0)
+        throw std::runtime_error("cannot connect to " + name);
+    return fd;
+}
+
+// Waits for the byte on the descriptor that lets the child go, then ends
+// the child.
+void* AwaitRelease(void* hold) {
+    char byte = 0;
+    while (::read(*static_cast<int*>(hold), &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::_exit(0);
+}
+
+// A child that connects to each of the names, says so, and holds the
+// connections until the test lets it go (or kills it). With leaderExits,
+// the holding is done by a second thread and the main thread exits.
+class ConnectedChild {
+public:
+    explicit ConnectedChild(const std::vector<std::string>& names, bool leaderExits = false) {
+        int ready[2];
+        int hold[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(hold, O_CLOEXEC) != 0)
+            throw std::runtime_error("cannot make pipes");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            std::vector<int> held;
+            for (const auto& name : names) {
+                socklen_t length = 0;
+                const sockaddr_un address = AddressOf(name, length);
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0)
+                    ::_exit(1);
+                held.push_back(fd);
+            }
+            ::close(hold[1]);
+            pthread_t holder{};
+            if (leaderExits && ::pthread_create(&holder, nullptr, AwaitRelease, &hold[0]) != 0)
+                ::_exit(1);
+            char byte = 'r';
+            if (::write(ready[1], &byte, 1) != 1)
+                ::_exit(1);
+            if (leaderExits)
+                ::syscall(SYS_exit, 0); // this thread only
+            AwaitRelease(&hold[0]);
+        }
+        ::close(ready[1]);
+        ::close(hold[0]);
+        hold_ = hold[1];
+        char byte = 0;
+        const bool connected = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        if (!connected) {
+            Reap();
+            throw std::runtime_error("the child did not connect");
+        }
+        if (leaderExits)
+            AwaitZombie(pid_);
+    }
+    ~ConnectedChild() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            Reap();
+        }
+        if (hold_ >= 0)
+            ::close(hold_);
+    }
+    ConnectedChild(const ConnectedChild&) = delete;
+    ConnectedChild& operator=(const ConnectedChild&) = delete;
+
+    pid_t Pid() const { return pid_; }
+    // Lets the child exit and reaps it.
+    void Release() {
+        ::close(hold_);
+        hold_ = -1;
+        Reap();
+    }
+
+private:
+    void Reap() {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = 0;
+    }
+    pid_t pid_ = 0;
+    int hold_ = -1;
+};
+
+// Takes every connection waiting at the listener, as a server does.
+void AcceptAll(int listener, std::vector<UniqueFd>& accepted) {
+    for (;;) {
+        UniqueFd connection(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+        if (!connection)
+            return;
+        accepted.push_back(std::move(connection));
+    }
+}
+
+int ConnectionsOf(pid_t pid, const std::vector<std::string>& names) {
+    const UniqueFd directory = OpenProcDir(pid);
+    return directory ? ConnectionsTo(directory.Get(), names) : -2;
+}
+
+class SocketConnectionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char folder[] = "/tmp/vellmark-sockets-XXXXXX";
+        ASSERT_NE(::mkdtemp(folder), nullptr);
+        folder_ = folder;
+        display_ = folder_ + "/X0";
+        other_ = folder_ + "/other";
+        pathListener_ = Listen(display_);
+        abstractListener_ = Listen("@" + display_);
+        otherListener_ = Listen(other_);
+    }
+    void TearDown() override {
+        ::unlink(display_.c_str());
+        ::unlink(other_.c_str());
+        ::rmdir(folder_.c_str());
+    }
+
+    // The listeners take the children's connections as a server does.
+    void AcceptAll() {
+        for (const UniqueFd* listener : {&pathListener_, &abstractListener_, &otherListener_})
+            testing::AcceptAll(listener->Get(), accepted_);
+    }
+
+    std::string folder_;
+    std::string display_;
+    std::string other_;
+    UniqueFd pathListener_;
+    UniqueFd abstractListener_;
+    UniqueFd otherListener_;
+    std::vector<UniqueFd> accepted_;
+};
+
+TEST_F(SocketConnectionsTest, CountsTheConnectionsToTheListenerUnderEitherFormOfItsName) {
+    const std::string abstract = "@" + display_;
+    struct Case {
+        const char* name;
+        std::vector<std::string> connectTo;
+        int toBothForms;
+        int toThePathOnly;
+    };
+    const std::vector<Case> cases{
+        {"none", {}, 0, 0},
+        {"path", {display_}, 1, 1},
+        {"abstract", {abstract}, 1, 0},
+        {"both and another listener", {display_, abstract, other_, display_}, 3, 2},
+        {"another listener only", {other_}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectedChild child(c.connectTo);
+        AcceptAll();
+        EXPECT_EQ(ConnectionsOf(child.Pid(), NameForms(display_)), c.toBothForms);
+        EXPECT_EQ(ConnectionsOf(child.Pid(), {display_}), c.toThePathOnly);
+    }
+}
+
+TEST_F(SocketConnectionsTest, AProcessWhoseMainThreadHasExitedStillHoldsItsConnections) {
+    ConnectedChild child({display_, other_}, true);
+    AcceptAll();
+    ASSERT_EQ(ProcessState(child.Pid()), 'Z');
+    EXPECT_EQ(ConnectionsOf(child.Pid(), NameForms(display_)), 1);
+}
+
+TEST_F(SocketConnectionsTest, TheListenersOwnEndsAreNoConnectionsToIt) {
+    ConnectedChild child({display_});
+    // Not yet accepted: no socket of ours at the far end.
+    EXPECT_EQ(ConnectionsOf(child.Pid(), NameForms(display_)), 0);
+    AcceptAll();
+    ASSERT_EQ(accepted_.size(), 1u);
+    // The accepted end carries the listener's name, its peer none.
+    EXPECT_EQ(ConnectionsOf(::getpid(), NameForms(display_)), 0);
+    EXPECT_EQ(ConnectionsOf(child.Pid(), NameForms(display_)), 1);
+}
+
+TEST_F(SocketConnectionsTest, AProcessThatHasGoneCannotBeTold) {
+    ConnectedChild child({display_});
+    AcceptAll();
+    const UniqueFd directory = OpenProcDir(child.Pid());
+    ASSERT_TRUE(directory);
+    EXPECT_EQ(ConnectionsTo(directory.Get(), NameForms(display_)), 1);
+    child.Release();
+    EXPECT_EQ(ConnectionsTo(directory.Get(), NameForms(display_)), -1);
+}
+
+TEST_F(SocketConnectionsTest, APeerIsNamedAndSeenInOurNamespace) {
+    for (const std::string& name : {display_, "@" + display_}) {
+        SCOPED_TRACE(name);
+        const UniqueFd connection = Connect(name);
+        EXPECT_EQ(PeerName(connection.Get()), name);
+        EXPECT_EQ(PeerPid(connection.Get()), ::getpid());
+        EXPECT_TRUE(PeerSharesOurPidNamespace(connection.Get()));
+    }
+    // A listener and an unconnected socket have no peer.
+    EXPECT_EQ(PeerName(pathListener_.Get()), std::nullopt);
+    EXPECT_FALSE(PeerSharesOurPidNamespace(pathListener_.Get()));
+}
+
+TEST(SocketNameForms, APathAndTheAbstractNameOfTheSameTextAreOneListener) {
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(NameForms("/tmp/.X11-unix/X0"), (Names{"/tmp/.X11-unix/X0", "@/tmp/.X11-unix/X0"}));
+    EXPECT_EQ(NameForms("@/tmp/.X11-unix/X0"), (Names{"@/tmp/.X11-unix/X0", "/tmp/.X11-unix/X0"}));
+    EXPECT_EQ(NameForms(""), Names{});
+}
+
+} // namespace
+} // namespace vellmark::testing
