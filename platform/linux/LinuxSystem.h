@@ -45,6 +45,12 @@ public:
     bool GetModuleInformation(ProcessHandle process, ModuleHandle module,
                               ModuleInfo& info) override;
     bool GetProcessMemoryInfo(ProcessHandle process, MemoryCounters& counters) override;
+    // The executable's path, as GetModuleFileNameEx gives it for module 0.
+    bool QueryFullProcessImageName(ProcessHandle process, std::string& path) override;
+    // The processes of /proc, each named as GetModuleBaseName names an
+    // open one (its executable's file name, else the name the kernel
+    // keeps), with its counters; no creation times.
+    bool QuerySystemProcessList(std::vector<ListedProcess>& processes) override;
     // The process is killed by SIGKILL; exitCode cannot be passed on.
     bool TerminateProcess(ProcessHandle process, std::uint32_t exitCode) override;
     std::uint32_t WaitForSingleObject(ProcessHandle process, std::uint32_t timeoutMs) override;

@@ -28,6 +28,9 @@ public:
     bool GetModuleInformation(ProcessHandle process, ModuleHandle module,
                               ModuleInfo& info) override;
     bool GetProcessMemoryInfo(ProcessHandle process, MemoryCounters& counters) override;
+    bool QueryFullProcessImageName(ProcessHandle process, std::string& path) override;
+    // NtQuerySystemInformation's process list, with each one's counters.
+    bool QuerySystemProcessList(std::vector<ListedProcess>& processes) override;
     bool TerminateProcess(ProcessHandle process, std::uint32_t exitCode) override;
     std::uint32_t WaitForSingleObject(ProcessHandle process, std::uint32_t timeoutMs) override;
     // The creation time of GetProcessTimes: 100 ns since 1601.

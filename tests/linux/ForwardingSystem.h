@@ -37,6 +37,12 @@ public:
     bool GetProcessMemoryInfo(ProcessHandle process, MemoryCounters& counters) override {
         return inner_.GetProcessMemoryInfo(process, counters);
     }
+    bool QueryFullProcessImageName(ProcessHandle process, std::string& path) override {
+        return inner_.QueryFullProcessImageName(process, path);
+    }
+    bool QuerySystemProcessList(std::vector<ListedProcess>& processes) override {
+        return inner_.QuerySystemProcessList(processes);
+    }
     bool TerminateProcess(ProcessHandle process, std::uint32_t exitCode) override {
         return inner_.TerminateProcess(process, exitCode);
     }

@@ -3,6 +3,7 @@
 // program as the process it lists and ends.
 #include "TestSupport.h"
 #include "platform/win32/WideText.h"
+#include "tests/win32/HelperProcess.h"
 #include "ui/MainWindowDesign.h"
 #include "ui/ParseKilobytes.h"
 #include "ui/RowKey.h"
@@ -144,6 +145,27 @@ TEST_F(MainWindowTest, AHelperGetsItsRowAtTheNextTickAndLosesItTheTickAfterItEnd
     EXPECT_NE(RowOf(helper), nullptr);
     window_->Timer1_Timer();
     EXPECT_EQ(RowOf(helper), nullptr);
+}
+
+// Processes that refuse the three masks: one grants the limited query right
+// and the right to wait, one only the right to wait. Both show by name and
+// with their memory.
+TEST_F(MainWindowTest, ProcessesThatRefuseTheThreeMasksShowTheirNameAndUsage) {
+    using win32_testing::HelperProcess;
+    HelperProcess limited(win32_testing::kWaiting, nullptr, SW_SHOWNORMAL,
+                          PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE);
+    HelperProcess waitOnly(win32_testing::kWaiting, nullptr, SW_SHOWNORMAL, SYNCHRONIZE);
+    window_->Timer1_Timer();
+    for (const HelperProcess* helper : {&limited, &waitOnly}) {
+        ListRow* row = List().RowByKey(RowKey(helper->Pid()));
+        ASSERT_NE(row, nullptr) << helper->Pid();
+        const int position = List().PositionOf(*row);
+        EXPECT_EQ(List().ShownText(position, kImageNameColumn), "vellmark-test-Waiting.exe");
+        EXPECT_GT(ParseKilobytes(List().ShownText(position, kMemUsageColumn)), 0);
+        ::SendMessageW(List().Handle(), LVM_ENSUREVISIBLE, position - 1, FALSE);
+    }
+    PumpFor(50ms);
+    EXPECT_TRUE(SaveScreenshot(window_->Handle(), "win32-main-window-refusing-processes"));
 }
 
 TEST_F(MainWindowTest, TheMemoryColumnsFollowAHelperThatGrows) {
