@@ -45,7 +45,8 @@ void ProcessManagerForm::Form_Activate() {
     listView1_.SetColumnWidth(kImageNameColumn, kImageNameWidthAtActivation);
     RefreshList();
     // After the refresh, so that the width fits the process IDs now shown.
-    listView1_.SetColumnWidth(kPidColumn, ReadableColumnWidth(kPidColumn, kPidWidthAtActivation));
+    pidColumnWidth_ = ReadableColumnWidth(kPidColumn, kPidWidthAtActivation);
+    listView1_.SetColumnWidth(kPidColumn, pidColumnWidth_);
     listView1_.ClearSelection();
     EnableEndButton(false);
 }
@@ -99,6 +100,18 @@ void ProcessManagerForm::RefreshList() {
         return;
     vellmark::RefreshList(*m_Processes, list_, rowIdentities_,
                           [this](bool enabled) { EnableEndButton(enabled); });
+    WidenPidColumnToFit();
+}
+
+void ProcessManagerForm::WidenPidColumnToFit() {
+    // Compared with the width set last, not only with the one the toolkit
+    // reports, which it rounds to pixels; a column the user made wider
+    // stays as it is.
+    const double needed = ReadableColumnWidth(kPidColumn, kPidWidthAtActivation);
+    if (needed <= pidColumnWidth_ || needed <= listView1_.ColumnWidth(kPidColumn))
+        return;
+    pidColumnWidth_ = needed;
+    listView1_.SetColumnWidth(kPidColumn, needed);
 }
 
 void ProcessManagerForm::EnableEndButton(bool enabled) {

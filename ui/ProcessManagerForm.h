@@ -78,6 +78,9 @@ private:
     double ReadableColumnWidth(int column, double width) const;
     // The width that shows every process ID of the list in full.
     double WidestProcessIDWidth() const;
+    // Widens the PID column where an ID that it does not show in full has
+    // come; it never narrows it (only the activation does).
+    void WidenPidColumnToFit();
 
     MainFormWindow& form_;
     ReportList& listView1_;
@@ -87,6 +90,8 @@ private:
     std::unique_ptr<CProcesses> m_Processes;
     // The process each row was made for.
     RowIdentities rowIdentities_;
+    // The PID column's width as this form last set it, in twips.
+    double pidColumnWidth_ = 0;
     bool activatedOnce_ = false;
     // Whether another window of this program was active since this one.
     bool otherWindowWasActive_ = false;

@@ -117,6 +117,23 @@ TEST_F(SimulatedMainWindow, RowsShowInCaseFoldedOrderThenByCase) {
                        "apple.exe Apple.exe");
 }
 
+// A process with a wider ID than any before widens the PID column at the
+// next tick, so that its ID shows in full; the column stays when it goes.
+TEST_F(SimulatedMainWindow, ThePidColumnWidensForAWiderIdThatComesLater) {
+    window->Timer1_Timer();
+    const int before = list().columnWidth(1);
+    AddApp(123456789, "C:\\Apps\\late.exe");
+    window->Timer1_Timer();
+    const int widened = list().columnWidth(1);
+    EXPECT_GT(widened, before);
+    EXPECT_GE(widened, list().fontMetrics().horizontalAdvance("123456789"));
+    ASSERT_TRUE(QDir().mkpath(VELLMARK_SCREENSHOTS));
+    EXPECT_TRUE(window->grab().save(QString(VELLMARK_SCREENSHOTS) + "/main-window-wide-pid.png"));
+    sim.ExitProcess(123456789);
+    window->Timer1_Timer();
+    EXPECT_EQ(list().columnWidth(1), widened);
+}
+
 // "&End Now" that the system refuses: a message tells the user, with the
 // program's name and ID and the system's text; the process and its row
 // stay. The message is saved as a picture for a person to look at.

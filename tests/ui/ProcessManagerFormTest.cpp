@@ -117,6 +117,28 @@ TEST_F(ProcessManagerFormTest, ThePidColumnWidensForTheWidestIdShown) {
     EXPECT_EQ(Width(2), 850);
 }
 
+// Between activations the column widens for a wider ID that comes, and
+// stays when it goes; a width the user gave it stays where it is wider.
+TEST_F(ProcessManagerFormTest, ThePidColumnWidensWhenAWiderIdComesAndNarrowsOnlyAtActivation) {
+    AddProcess(4, "short.exe");
+    Start();
+    ASSERT_EQ(Width(2), 600);
+    AddProcess(123456789, "late.exe");
+    form.Timer1_Timer();
+    EXPECT_EQ(Width(2), 1050);
+    system.ExitProcess(123456789);
+    form.Timer1_Timer();
+    EXPECT_EQ(Width(2), 1050);
+
+    form.WindowActivated(false);
+    form.WindowActivated(true);
+    EXPECT_EQ(Width(2), 600);
+    list.SetColumnWidth(2, 2000); // the user's widening
+    AddProcess(12345678, "later.exe");
+    form.Timer1_Timer();
+    EXPECT_EQ(Width(2), 2000);
+}
+
 // The first showing activates the window, and so does a return to it from
 // another window of the program; a return from another program (no window
 // of the program active in between) does not, nor a second showing.

@@ -3,6 +3,7 @@
 // program as the process it lists and ends.
 #include "TestSupport.h"
 #include "platform/win32/WideText.h"
+#include "tests/sim/SimulatedSystem.h"
 #include "tests/win32/HelperProcess.h"
 #include "ui/MainWindowDesign.h"
 #include "ui/ParseKilobytes.h"
@@ -166,6 +167,34 @@ TEST_F(MainWindowTest, ProcessesThatRefuseTheThreeMasksShowTheirNameAndUsage) {
     }
     PumpFor(50ms);
     EXPECT_TRUE(SaveScreenshot(window_->Handle(), "win32-main-window-refusing-processes"));
+}
+
+// On the simulated system, which gives a wider ID on demand: the PID column
+// widens for it at the next tick and stays when it goes.
+TEST(Win32SimulatedMainWindow, ThePidColumnWidensForAWiderIdThatComesLater) {
+    sim::SimulatedSystem sim;
+    sim.AddIdleProcess();
+    sim.AddProcess(10).AddModule("C:\\Apps\\bravo.exe");
+    const ScopedSystem installed(sim);
+    FProcMgr window;
+    window.Show();
+    PumpFor(100ms);
+    const HWND list = window.ListView1().Handle();
+    const auto pidWidth = [list] {
+        return static_cast<int>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0));
+    };
+    const int before = pidWidth();
+    sim.AddProcess(123456789).AddModule("C:\\Apps\\late.exe");
+    window.Timer1_Timer();
+    const int widened = pidWidth();
+    EXPECT_GT(widened, before);
+    EXPECT_GE(widened,
+              ::SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(L"123456789")));
+    PumpFor(50ms);
+    EXPECT_TRUE(SaveScreenshot(window.Handle(), "win32-main-window-wide-pid"));
+    sim.ExitProcess(123456789);
+    window.Timer1_Timer();
+    EXPECT_EQ(pidWidth(), widened);
 }
 
 TEST_F(MainWindowTest, TheMemoryColumnsFollowAHelperThatGrows) {
