@@ -161,6 +161,11 @@ public:
     // that does not start raises std::system_error naming the program.
     virtual std::int32_t LaunchProgram(std::string_view commandLine, int showWindow) = 0;
 
+    // --- text ---
+    // Negative, zero or positive as a sorts before, with or after b in the
+    // user's language, case ignored (UTF-8).
+    virtual int CompareStringEx(std::string_view a, std::string_view b) = 0;
+
     // --- errors and formats ---
     // The system's message text for an error code; "" when it has none.
     virtual std::string FormatMessage(std::uint32_t code) = 0;

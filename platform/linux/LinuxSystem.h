@@ -14,6 +14,7 @@
 #include "platform/linux/ProcStat.h"
 #include "platform/linux/ProcStatus.h"
 #include "platform/linux/UniqueFd.h"
+#include "platform/linux/UserCollation.h"
 #include "platform/linux/x11/X11WindowServices.h"
 
 #include <initializer_list>
@@ -68,6 +69,11 @@ public:
     // showWindow has no effect: a Linux program places its own windows.
     std::int32_t LaunchProgram(std::string_view commandLine, int showWindow) override;
 
+    // The collation of the user's LC_COLLATE as the program found it at
+    // start (UserCollation.h).
+    int CompareStringEx(std::string_view a, std::string_view b) override {
+        return collation_.Compare(a, b);
+    }
     std::string FormatMessage(std::uint32_t code) override;
     NumberFormat UserNumberFormat() override;
     void TraceDiagnostic(std::string_view line) override;
@@ -147,6 +153,7 @@ private:
     ChildLauncher children_;
     DesktopIndex desktopIndex_;
     std::optional<NumberFormat> numberFormat_;
+    UserCollation collation_;
     std::vector<std::int32_t> idScratch_;
     ProcFileReader fileReader_;
     SpikeTrimmer spikeTrimmer_;

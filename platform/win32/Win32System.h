@@ -42,6 +42,9 @@ public:
     // process is kept.
     std::int32_t LaunchProgram(std::string_view commandLine, int showWindow) override;
 
+    // CompareStringEx with the user's locale and NORM_IGNORECASE; text it
+    // refuses compares by its UTF-16 code units, case ignored.
+    int CompareStringEx(std::string_view a, std::string_view b) override;
     std::string FormatMessage(std::uint32_t code) override;
     // The separators of the user's locale, read anew on every call.
     NumberFormat UserNumberFormat() override;

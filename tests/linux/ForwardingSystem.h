@@ -59,6 +59,9 @@ public:
     std::int32_t LaunchProgram(std::string_view commandLine, int showWindow) override {
         return inner_.LaunchProgram(commandLine, showWindow);
     }
+    int CompareStringEx(std::string_view a, std::string_view b) override {
+        return inner_.CompareStringEx(a, b);
+    }
     std::string FormatMessage(std::uint32_t code) override { return inner_.FormatMessage(code); }
     NumberFormat UserNumberFormat() override { return inner_.UserNumberFormat(); }
     void TraceDiagnostic(std::string_view line) override { inner_.TraceDiagnostic(line); }

@@ -95,9 +95,10 @@ TEST_F(SimulatedMainWindow, ARowWhoseProcessRunsAnotherProgramTakesItsNameAndPla
     EXPECT_TRUE(window->Command1().isEnabled());
 }
 
-// The rows show in the order of their names with case folded, then by
-// case, in either direction of the "Image Name" header.
-TEST_F(SimulatedMainWindow, RowsShowInCaseFoldedOrderThenByCase) {
+// The rows show in the order of their names with case folded (the
+// simulated system's collation), names that differ only in case in the
+// order they came, in either direction of the "Image Name" header.
+TEST_F(SimulatedMainWindow, RowsShowInTheSystemsOrderWithTiesInTheOrderTheyCame) {
     for (const auto& [pid, path] : {std::pair{20, "C:\\a\\apple.exe"},
                                     {21, "C:\\a\\Banana.exe"},
                                     {22, "C:\\a\\cherry.exe"},
@@ -110,7 +111,7 @@ TEST_F(SimulatedMainWindow, RowsShowInCaseFoldedOrderThenByCase) {
             names << list().topLevelItem(i)->text(0);
         return names.join(' ');
     };
-    EXPECT_EQ(shown(), "Apple.exe apple.exe Banana.exe bravo.exe cherry.exe delta.exe System "
+    EXPECT_EQ(shown(), "apple.exe Apple.exe Banana.exe bravo.exe cherry.exe delta.exe System "
                        "Idle Process");
     window->Form().ListView1_ColumnClick(1);
     EXPECT_EQ(shown(), "System Idle Process delta.exe cherry.exe bravo.exe Banana.exe "

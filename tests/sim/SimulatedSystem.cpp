@@ -2,6 +2,7 @@
 #include "tests/sim/SimulatedSystem.h"
 
 #include "platform/LastError.h"
+#include "tests/sim/FoldedOrder.h"
 #include "tests/sim/Hex.h"
 
 #include <algorithm>
@@ -433,6 +434,10 @@ std::int32_t SimulatedSystem::LaunchProgram(std::string_view commandLine, int sh
     }
     throw std::system_error(static_cast<int>(error), std::system_category(),
                             "cannot start \"" + std::string(commandLine) + "\"");
+}
+
+int SimulatedSystem::CompareStringEx(std::string_view a, std::string_view b) {
+    return CompareFolded(a, b);
 }
 
 std::string SimulatedSystem::FormatMessage(std::uint32_t code) {

@@ -208,6 +208,10 @@ public:
     std::string GetSystemDirectory() override;
     bool GetFileDisplayName(std::string_view path, std::string& displayName) override;
     std::int32_t LaunchProgram(std::string_view commandLine, int showWindow) override;
+    // Names with the capitals of the Latin, Greek and Cyrillic scripts
+    // folded to small letters, by code point (FoldedOrder.h); not logged,
+    // as a sort makes many.
+    int CompareStringEx(std::string_view a, std::string_view b) override;
     std::string FormatMessage(std::uint32_t code) override;
     NumberFormat UserNumberFormat() override;
     void TraceDiagnostic(std::string_view line) override;

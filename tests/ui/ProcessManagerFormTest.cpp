@@ -95,7 +95,7 @@ TEST_F(ProcessManagerFormTest, ActivationFillsTheListInOrderWithNoSelectionAndTh
     AddProcess(13, "Apple.exe");
     Start();
     EXPECT_EQ(list.Names(),
-              (Names{"Apple.exe", "apple.exe", "Banana.exe", "cherry.exe", "System Idle Process"}));
+              (Names{"apple.exe", "Apple.exe", "Banana.exe", "cherry.exe", "System Idle Process"}));
     EXPECT_EQ(list.SelectedRow(), nullptr);
     EXPECT_EQ(button.calls, std::vector<bool>{false});
     EXPECT_EQ(Width(1), 1500);
@@ -106,7 +106,7 @@ TEST_F(ProcessManagerFormTest, ActivationFillsTheListInOrderWithNoSelectionAndTh
     // The timer's rows go in their place too.
     AddProcess(14, "banana.exe");
     form.Timer1_Timer();
-    EXPECT_EQ(list.Names(), (Names{"Apple.exe", "apple.exe", "Banana.exe", "banana.exe",
+    EXPECT_EQ(list.Names(), (Names{"apple.exe", "Apple.exe", "Banana.exe", "banana.exe",
                                    "cherry.exe", "System Idle Process"}));
 }
 
