@@ -17,28 +17,27 @@ std::int32_t CProcess::VDM() const {
     return MTermProc::kOrdinaryProcess;
 }
 
-bool CProcess::Terminate(std::int32_t DialogDelay) {
+EndingOutcome CProcess::End(std::int32_t DialogDelay) {
     // A record that could not open its process (it had gone, or it denies
     // every access) cannot tell that process from a newer one that was
     // given its ID: it asks and ends nothing.
-    terminationError_ = 0;
     if (!hProcess_)
-        return false;
+        return {};
     switch (VDM()) {
     case MTermProc::kOrdinaryProcess:
-    case MTermProc::kWowVdm: {
-        const MTermProc::EndingOutcome outcome =
-            MTermProc::EndProcessWithOutcome(processID_, DialogDelay, "", IconHandle{});
-        terminationError_ = outcome.terminationError;
-        return outcome.ended;
-    }
+    case MTermProc::kWowVdm:
+        return MTermProc::EndProcessWithOutcome(processID_, DialogDelay, "", IconHandle{});
     case MTermProc::kDosVdm:
         // Close requests only: how the DOS programs take them is unknown.
         MTermProc::CloseProcessWindows(processID_);
-        return false;
+        return {};
     default:
-        return false;
+        return {};
     }
+}
+
+bool CProcess::Terminate(std::int32_t DialogDelay) {
+    return End(DialogDelay).ended;
 }
 
 void CProcesses::Remove(std::int32_t Index, std::int32_t ID) {

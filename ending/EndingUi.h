@@ -12,6 +12,11 @@
 
 namespace vellmark {
 
+// The dialog's prompt modes: what its first line says.
+inline constexpr std::int32_t kNotRespondingPrompt = 0;
+inline constexpr std::int32_t kWaitingForYouPrompt = 1;
+inline constexpr std::int32_t kEndingPrompt = 2;
+
 class EndProgramDialog {
 public:
     virtual ~EndProgramDialog() = default;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ending/EndingUi.h"
+#include "inventory/EndingOutcome.h"
 #include "platform/Handles.h"
 
 #include <cstdint>
@@ -26,23 +27,26 @@ std::int32_t EnumWowProc(std::int32_t processID, std::uint32_t attributes, std::
 bool IsDosVdm(std::int32_t processID);
 
 // --- ending a process ---
+// The close step's search: the process whose windows are asked to close,
+// and how many close requests went out.
+struct CloseSearch {
+    std::int32_t ProcessID = 0;
+    std::int32_t Posted = 0;
+};
+
 void CloseProcessWindows(std::int32_t processID);
-// Callback of the window enumeration; always -1 (go on).
-std::int32_t EnumCloseProc(WindowHandle window, std::int32_t processID);
+// Callback of the close step's window enumeration: a close request to the
+// window if it is an unowned one of the search's process; always -1 (go
+// on).
+std::int32_t EnumCloseProc(WindowHandle window, CloseSearch& search);
 bool WaitForProcessExit(std::int32_t processID, std::int32_t timeoutMs);
 bool KillProcess(std::int32_t processID);
 bool EndProcess(std::int32_t processID, std::int32_t dialogDelay, std::string_view taskName,
                 IconHandle icon);
 
-// How an ending went, for a caller that tells the user of a failure.
-struct EndingOutcome {
-    // EndProcess's result: the process ended by itself or was terminated.
-    bool ended = false;
-    // The system error of the forced termination that the user asked for
-    // and that failed while the process runs on; 0 for any other outcome.
-    std::uint32_t terminationError = 0;
-};
-// EndProcess, telling also why a forced termination failed.
+// EndProcess, telling also why the ending failed: where the system
+// refuses even the right to wait for the process, that is told (EndProcess
+// alone counts such a process as ended).
 EndingOutcome EndProcessWithOutcome(std::int32_t processID, std::int32_t dialogDelay,
                                     std::string_view taskName, IconHandle icon);
 std::int32_t ProcessPriority(std::int32_t processID, WindowHandle window,

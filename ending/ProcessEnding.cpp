@@ -17,15 +17,31 @@ namespace {
 constexpr std::int32_t kPollTimeoutMs = 10;
 constexpr std::uint32_t kForcedExitCode = 0;
 
-// Posts a close request to a window of the process that has no owner;
-// true when one was posted.
-bool PostCloseToUnownedWindow(System& system, WindowHandle window, std::int32_t processID) {
-    std::int32_t owningProcess = 0;
-    if (system.GetWindowThreadProcessId(window, &owningProcess) == 0 || owningProcess != processID)
-        return false;
-    if (system.GetWindowLong(window, kGwlHwndParent) != 0)
-        return false;
-    return system.PostMessage(window, kWmClose, 0, 0);
+enum class Watch { kRunning, kEnded, kRefused };
+
+// Waits up to the time-out for the process to end. kRefused, with the
+// system's error, when the system does not even let this program wait for
+// it; a process that no longer exists has ended.
+Watch WatchProcess(System& system, std::int32_t processID, std::int32_t timeoutMs,
+                   std::uint32_t& error) {
+    error = 0;
+    const OpenedProcess process(system, system.OpenProcess(kSynchronize, false, processID));
+    if (!process) {
+        error = GetLastError();
+        ReportApiError(error, "OpenProcess");
+        if (error == kErrorInvalidParameter) {
+            error = 0;
+            return Watch::kEnded;
+        }
+        return Watch::kRefused;
+    }
+    const std::uint32_t result = system.WaitForSingleObject(process.get(), BoundedDelay(timeoutMs));
+    if (result == kWaitTimeout)
+        return Watch::kRunning;
+    if (result == kWaitObject0)
+        return Watch::kEnded;
+    ReportApiError(GetLastError(), "WaitForSingleObject");
+    return Watch::kRunning;
 }
 
 // A forced termination: true when it succeeded; otherwise error holds why
@@ -54,40 +70,31 @@ bool Kill(System& system, std::int32_t processID, std::uint32_t& error) {
 
 } // namespace
 
-std::int32_t EnumCloseProc(WindowHandle window, std::int32_t processID) {
-    PostCloseToUnownedWindow(CurrentSystem(), window, processID);
+std::int32_t EnumCloseProc(WindowHandle window, CloseSearch& search) {
+    System& system = CurrentSystem();
+    std::int32_t owningProcess = 0;
+    if (system.GetWindowThreadProcessId(window, &owningProcess) != 0 &&
+        owningProcess == search.ProcessID && system.GetWindowLong(window, kGwlHwndParent) == 0 &&
+        system.PostMessage(window, kWmClose, 0, 0))
+        ++search.Posted;
     return -1;
 }
 
 void CloseProcessWindows(std::int32_t processID) {
     System& system = CurrentSystem();
-    int posted = 0;
-    system.EnumWindows([&](WindowHandle window) {
-        if (PostCloseToUnownedWindow(system, window, processID))
-            ++posted;
-        return true;
-    });
+    CloseSearch search{processID};
+    system.EnumWindows(
+        [&search](WindowHandle window) { return EnumCloseProc(window, search) != 0; });
     // A process that has no window to ask is asked by the system's own
     // means. IDs 0 and below never name one process.
-    if (posted == 0 && processID > 0)
+    if (search.Posted == 0 && processID > 0)
         system.CloseWindowlessProcess(processID);
 }
 
 bool WaitForProcessExit(std::int32_t processID, std::int32_t timeoutMs) {
-    System& system = CurrentSystem();
-    const OpenedProcess process(system, system.OpenProcess(kSynchronize, false, processID));
-    if (!process) {
-        // Gone, or not ours to wait on: either way it counts as ended.
-        ReportApiError(GetLastError(), "OpenProcess");
-        return true;
-    }
-    const std::uint32_t result = system.WaitForSingleObject(process.get(), BoundedDelay(timeoutMs));
-    if (result == kWaitTimeout)
-        return false;
-    if (result == kWaitObject0)
-        return true;
-    ReportApiError(GetLastError(), "WaitForSingleObject");
-    return false;
+    // Gone, or not ours to wait on: either way it counts as ended.
+    std::uint32_t error = 0;
+    return WatchProcess(CurrentSystem(), processID, timeoutMs, error) != Watch::kRunning;
 }
 
 bool KillProcess(std::int32_t processID) {
@@ -102,10 +109,14 @@ bool EndProcess(std::int32_t processID, std::int32_t dialogDelay, std::string_vi
 
 EndingOutcome EndProcessWithOutcome(std::int32_t processID, std::int32_t dialogDelay,
                                     std::string_view taskName, IconHandle icon) {
+    System& system = CurrentSystem();
     EndingOutcome outcome;
     CloseProcessWindows(processID);
-    if (WaitForProcessExit(processID, dialogDelay)) {
-        outcome.ended = true;
+    // A process that this program may not even wait for is not reported
+    // as ended: the user is told that the system refused.
+    Watch watch = WatchProcess(system, processID, dialogDelay, outcome.error);
+    if (watch != Watch::kRunning) {
+        outcome.ended = watch == Watch::kEnded;
         return outcome;
     }
 
@@ -118,13 +129,14 @@ EndingOutcome EndProcessWithOutcome(std::int32_t processID, std::int32_t dialogD
     // even if the user answered in the same pass.
     while (dialog->IsVisible()) {
         PumpPendingEvents();
-        if (WaitForProcessExit(processID, kPollTimeoutMs)) {
+        watch = WatchProcess(system, processID, kPollTimeoutMs, outcome.error);
+        if (watch != Watch::kRunning) {
             dialog->SetCancelled(true);
-            outcome.ended = true;
+            outcome.ended = watch == Watch::kEnded;
         }
     }
     if (!dialog->Cancelled())
-        outcome.ended = Kill(CurrentSystem(), processID, outcome.terminationError);
+        outcome.ended = Kill(system, processID, outcome.error);
     dialog->Unload();
     return outcome;
 }

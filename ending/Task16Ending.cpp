@@ -15,10 +15,6 @@ constexpr std::uint32_t kPauseAfterTaskDialogMs = 1000;
 constexpr std::int32_t kCountdownSeconds = 15;
 constexpr std::string_view kDialogBoxClass = "#32770";
 
-constexpr std::int32_t kPromptNotResponding = 0;
-constexpr std::int32_t kPromptWaitingForUser = 1;
-constexpr std::int32_t kPromptEnding = 2;
-
 bool WindowExists(System& system, WindowHandle window) {
     std::int32_t owningProcess = 0;
     return system.GetWindowThreadProcessId(window, &owningProcess) != 0;
@@ -68,7 +64,7 @@ bool AskWhileTaskWaitsForUser(System& system, TaskSearch& search, WindowHandle w
     bool cancelled = false;
     {
         QuestionDialog dialog;
-        PrepareQuestion(dialog, taskName, icon, kPromptWaitingForUser);
+        PrepareQuestion(dialog, taskName, icon, kWaitingForYouPrompt);
         dialog->Show();
         while (dialog->IsVisible()) {
             PumpPendingEvents();
@@ -86,7 +82,7 @@ bool AskWhileTaskWaitsForUser(System& system, TaskSearch& search, WindowHandle w
         return system.VDMTerminateTaskWOW(search.ProcessID, search.hTask16);
 
     QuestionDialog dialog;
-    PrepareQuestion(dialog, taskName, icon, kPromptEnding);
+    PrepareQuestion(dialog, taskName, icon, kEndingPrompt);
     dialog->SetWait(kCountdownSeconds);
     dialog->Show();
     while (WindowExists(system, window)) {
@@ -107,7 +103,7 @@ bool AskWhileTaskWaitsForUser(System& system, TaskSearch& search, WindowHandle w
 bool AskWhileTaskNotResponding(System& system, const TaskSearch& search, WindowHandle window,
                                std::string_view taskName, IconHandle icon) {
     QuestionDialog dialog;
-    PrepareQuestion(dialog, taskName, icon, kPromptNotResponding);
+    PrepareQuestion(dialog, taskName, icon, kNotRespondingPrompt);
     dialog->Show();
     bool ended = false;
     while (dialog->IsVisible()) {

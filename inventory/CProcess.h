@@ -8,8 +8,10 @@
 // (the names come from it) and the counters but no modules; else, for a
 // process that refuses even that, no handle, and the image name and the
 // counters from the system's own process list.
+// VDM, End, Terminate and CProcesses::Remove are in ending/CProcessEnding.cpp.
 #pragma once
 
+#include "inventory/EndingOutcome.h"
 #include "inventory/SystemProcessList.h"
 #include "platform/System.h"
 
@@ -74,13 +76,11 @@ public:
 
     void Refresh();
 
-    // Ends the process gracefully, the way its VDM kind asks; true when it
-    // ended. Defined in the ending library.
+    // Ends the process gracefully, the way its VDM kind asks, and tells
+    // how that went.
+    EndingOutcome End(std::int32_t DialogDelay = 5000);
+    // End, true when the process ended.
     bool Terminate(std::int32_t DialogDelay = 5000);
-    // The system error of the last Terminate whose forced termination the
-    // user asked for and that failed, the process still running; 0 when
-    // the last Terminate had no such failure.
-    std::uint32_t TerminationError() const { return terminationError_; }
 
 private:
     enum class Reach : std::uint8_t {
@@ -123,7 +123,6 @@ private:
     MemoryCounters counters_{};
     std::uint64_t creationTime_ = 0;
     std::uint32_t openError_ = 0;
-    std::uint32_t terminationError_ = 0;
     Reach reach_ = Reach::None;
     // Without the module access: the image path (imageIsPath_) or the
     // list's image name; empty otherwise.

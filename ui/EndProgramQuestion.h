@@ -3,6 +3,7 @@
 // shows for each prompt mode, the answer, and the mode-2 countdown.
 #pragma once
 
+#include "ending/EndingUi.h"
 #include "platform/Handles.h"
 
 #include <cstdint>
@@ -24,9 +25,6 @@ inline constexpr std::string_view kLoseDataText =
 inline constexpr std::string_view kEndNowCaption = "&End Now";
 inline constexpr std::string_view kCancelCaption = "Cancel";
 
-inline constexpr std::int32_t kNotRespondingPrompt = 0;
-inline constexpr std::int32_t kWaitingForYouPrompt = 1;
-inline constexpr std::int32_t kEndingPrompt = 2;
 inline constexpr int kCountdownTickMs = 500;
 
 class EndProgramQuestion {

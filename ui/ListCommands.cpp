@@ -41,8 +41,9 @@ EndProcessResult EndSelectedProcess(const CProcesses& processes, ReportList& lis
     if (!record)
         return result;
     result.attempted = true;
-    result.ended = record->Terminate(dialogDelay);
-    if (const std::uint32_t error = record->TerminationError())
+    const EndingOutcome outcome = record->End(dialogDelay);
+    result.ended = outcome.ended;
+    if (const std::uint32_t error = outcome.error)
         result.failureMessage =
             EndFailureMessage(ShownImageName(*record), record->ProcessID(), error);
     return result;

@@ -16,6 +16,8 @@ HeldProcess* HandleTable::FindProcess(std::int32_t pid) {
 std::uintptr_t HandleTable::Add(HeldProcess process, std::uint32_t granted) {
     const std::int32_t pid = process.pid;
     auto [it, inserted] = processes_.try_emplace(pid, std::move(process));
+    if (inserted && it->second.directory)
+        ++directories_;
     return AddOn(it->second, granted);
 }
 
@@ -42,6 +44,8 @@ std::optional<std::int32_t> HandleTable::Remove(std::uintptr_t value) {
     const auto process = processes_.find(pid);
     if (process == processes_.end() || --process->second.handleCount > 0)
         return std::nullopt;
+    if (process->second.directory)
+        --directories_;
     processes_.erase(process);
     return pid;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/linux/ProcMaps.h"
+#include "platform/linux/UniqueFd.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,7 +21,12 @@ struct HeldProcess {
     std::int32_t pid = 0;
     std::uint64_t startTime = 0;
     std::uint64_t identity = 0; // ProcessIdentity, 0 when not known
-    bool ended = false;         // gone, or its PID now names another process
+    // Where neither the start time nor the kernel's number named the
+    // process when it was opened (seen within the clock tick it started
+    // in, on a system that gives no such number): its /proc directory,
+    // which shows nothing once the process is gone, whatever has its PID.
+    UniqueFd directory;
+    bool ended = false; // gone, or its PID now names another process
     bool kernelThread = false;
     std::string comm;
     std::uint32_t grantedUnion = 0; // rights any handle on it was given
@@ -57,6 +63,8 @@ public:
     std::optional<std::int32_t> Remove(std::uintptr_t value);
 
     std::size_t Size() const { return handles_.size(); }
+    // How many held processes keep a /proc directory open.
+    std::size_t Directories() const { return directories_; }
     // Gives back the room of handles and processes that have gone.
     void Compact();
 
@@ -65,6 +73,7 @@ private:
     std::unordered_map<std::int32_t, HeldProcess> processes_;
     // Values grow by 4 as Windows handles do and are never reused.
     std::uintptr_t next_ = 4;
+    std::size_t directories_ = 0;
 };
 
 } // namespace vellmark::linux_backend

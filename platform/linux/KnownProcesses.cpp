@@ -74,6 +74,7 @@ std::uint64_t KnownProcesses::BootTicks() const {
 void KnownProcesses::ForgetLook() {
     lookPid_ = 0;
     maps_.Reset();
+    threadDirectory_.Reset();
     stat_ = {};
     status_ = {};
     if (!placeholder_)
@@ -104,6 +105,7 @@ int KnownProcesses::Look(std::int32_t pid, Age age, KnownProcess*& entry) {
 
 int KnownProcesses::ReadLook(std::int32_t pid, std::uint64_t ticksBefore, KnownProcess*& entry) {
     maps_.Reset();
+    threadDirectory_.Reset();
     if (lookPid_ != pid) {
         lookPid_ = 0;
         directory_ = OpenProcDir(proc_ ? proc_.Get() : -1, pid);
@@ -151,6 +153,8 @@ int KnownProcesses::ReadLook(std::int32_t pid, std::uint64_t ticksBefore, KnownP
     if (!statusText)
         return failed(errno);
     status_ = ParseProcStatus(*statusText);
+    if (stat_.IsZombie() && status_.threads > 1)
+        ReadLiveThread(pid);
 
     KnownProcess* process = same ? &found->second : nullptr;
     if (process == nullptr) {
@@ -167,9 +171,28 @@ int KnownProcesses::ReadLook(std::int32_t pid, std::uint64_t ticksBefore, KnownP
     return 0;
 }
 
+void KnownProcesses::ReadLiveThread(std::int32_t pid) {
+    for (const std::int32_t tid : ThreadIds(directory_.Get())) {
+        if (tid == pid)
+            continue;
+        const std::string path = "task/" + std::to_string(tid);
+        UniqueFd thread(::openat(directory_.Get(), path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        const auto text = thread ? reader_.Read(thread.Get(), "status") : std::nullopt;
+        if (!text)
+            continue;
+        const ProcStatus status = ParseProcStatus(*text);
+        // A thread that has exited too has no memory lines.
+        if (status.vmSize == 0 || status.tgid != pid)
+            continue;
+        status_ = status;
+        threadDirectory_ = std::move(thread);
+        return;
+    }
+}
+
 int KnownProcesses::VmReadProbe(KnownProcess& process) {
     if (process.vmReadProbe < 0 && lookPid_ == process.pid) {
-        maps_ = OpenForReading(directory_.Get(), "maps");
+        maps_ = OpenForReading(Directory(), "maps");
         process.vmReadProbe = maps_ ? 0 : errno;
     }
     return process.vmReadProbe < 0 ? ESRCH : process.vmReadProbe;
@@ -185,7 +208,7 @@ const SharedPath& KnownProcesses::ExePath(KnownProcess& process) {
     if (!process.exeKnown && lookPid_ == process.pid) {
         process.exeKnown = true;
         std::string path;
-        process.exeError = ReadProcLink(directory_.Get(), "exe", path) ? 0 : errno;
+        process.exeError = ReadProcLink(Directory(), "exe", path) ? 0 : errno;
         if (process.exeError == 0)
             process.exe = paths_.Intern(path);
     }
@@ -200,7 +223,7 @@ int KnownProcesses::ReadModules(KnownProcess& process) {
     const std::string* exe = ExePath(process).get();
     UniqueFd maps = std::move(maps_);
     if (!maps)
-        maps = OpenForReading(directory_.Get(), "maps");
+        maps = OpenForReading(Directory(), "maps");
     if (!maps || !ReadWhole(maps.Get(), mapsScratch_))
         return errno;
     auto list = std::make_shared<ModuleList>();

@@ -12,6 +12,9 @@
 //   stack and code place; a mapping made or removed changes VmSize.
 // Every look reads stat and status anew through the process's /proc
 // directory; one look serves the calls of the next few milliseconds.
+// A process whose main thread has exited while others run on shows its
+// main thread as a zombie with no memory: its status, memory and files are
+// then read through a live thread's directory.
 #pragma once
 
 #include "platform/linux/Pidfd.h"
@@ -109,8 +112,18 @@ public:
     // The stat (without its name) and status of the latest look.
     const ProcStat& Stat() const { return stat_; }
     const ProcStatus& Status() const { return status_; }
-    // The /proc directory of the latest look; -1 when none.
-    int Directory() const { return lookPid_ != 0 ? directory_.Get() : -1; }
+    // Whether the process of the latest look has ended, every thread of
+    // it, and is a zombie that its parent has not reaped.
+    bool Exited() const { return stat_.IsZombie() && !threadDirectory_; }
+    // The directory the latest look's facts are read through (memory,
+    // maps, executable, descriptors): the process's /proc directory, or
+    // that of a live thread of it when its main thread has exited; -1
+    // when none.
+    int Directory() const {
+        return lookPid_ == 0 ? -1 : threadDirectory_ ? threadDirectory_.Get() : directory_.Get();
+    }
+    // The process's own /proc directory of the latest look; -1 when none.
+    int ProcessDirectory() const { return lookPid_ != 0 ? directory_.Get() : -1; }
     std::int32_t LookedAt() const { return lookPid_; }
     // Forgets the latest look and its directory.
     void ForgetLook();
@@ -138,6 +151,9 @@ public:
 
 private:
     int ReadLook(std::int32_t pid, std::uint64_t ticksBefore, KnownProcess*& entry);
+    // For a zombie main thread with live threads: the status of a live
+    // thread, read through its directory, which is kept.
+    void ReadLiveThread(std::int32_t pid);
     std::uint64_t BootTicks() const;
 
     IdentitySource identity_;
@@ -153,6 +169,7 @@ private:
     // three; the open walks from the root where it could not be opened.
     UniqueFd proc_;
     UniqueFd directory_;
+    UniqueFd threadDirectory_;
     UniqueFd placeholder_;
     std::chrono::steady_clock::time_point lookTime_;
     ProcStat stat_;

@@ -8,6 +8,7 @@
 #include "platform/linux/LocaleNumberFormat.h"
 #include "platform/linux/MemoryCounterMapping.h"
 #include "platform/linux/MemoryTrim.h"
+#include "platform/linux/NeededBytes.h"
 #include "platform/linux/Pidfd.h"
 #include "platform/linux/PriorityClasses.h"
 #include "platform/linux/ProcFiles.h"
@@ -39,174 +40,44 @@ namespace linux_backend {
 namespace {
 
 constexpr std::uint32_t kQueryRights = kProcessQueryInformation | kQueryLimited;
-constexpr unsigned long kAuxEntry = 9; // AT_ENTRY
-// Bits of the pidfd number below the start time in a creation time: more
-// processes than this never start within one clock tick.
-constexpr int kIdentityBits = 24;
+// How often a wait without a pidfd looks at the process again.
+constexpr int kPollWithoutPidfdMs = 10;
 
 bool Gone(int error) {
     return error == ESRCH || error == ENOENT;
 }
 
-std::uint32_t NeededBytes(std::size_t count, std::size_t entrySize) {
-    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * entrySize;
-    return static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(bytes, std::numeric_limits<std::uint32_t>::max()));
-}
-
-// A path as the user knows it: the kernel marks an unlinked file with
-// " (deleted)", unless a file of that very name exists.
-std::string DisplayPath(std::string_view path) {
-    const std::string_view bare = WithoutDeletedMark(path);
-    if (bare.size() == path.size())
-        return std::string(path);
-    struct stat info {};
-    const std::string literal(path);
-    return ::lstat(literal.c_str(), &info) == 0 ? literal : std::string(bare);
-}
-
-std::uintptr_t EntryPointFromAuxv(int dirFd, ProcFileReader& reader) {
-    const auto text = reader.Read(dirFd, "auxv");
-    if (!text)
-        return 0;
-    // Pairs of native words: a type, then its value; type 0 ends the list.
-    const std::size_t count = text->size() / (2 * sizeof(unsigned long));
-    for (std::size_t i = 0; i < count; ++i) {
-        unsigned long pair[2];
-        std::memcpy(pair, text->data() + i * sizeof pair, sizeof pair);
-        if (pair[0] == kAuxEntry)
-            return pair[1];
-        if (pair[0] == 0)
-            break;
+// Waits for the pidfd to tell that the whole process has ended; msLeft
+// gives the milliseconds left, -1 for no limit.
+template <class MsLeft> std::uint32_t PollPidfd(int pidfd, const MsLeft& msLeft) {
+    for (;;) {
+        const int wait = msLeft();
+        pollfd item{pidfd, POLLIN, 0};
+        const int ready = ::poll(&item, 1, wait);
+        if (ready > 0)
+            return kWaitObject0;
+        if (ready < 0 && errno != EINTR) {
+            SetLastErrorFromErrno(errno);
+            return kWaitFailed;
+        }
+        if (ready == 0 && wait == 0)
+            return kWaitTimeout;
     }
-    return 0;
 }
 
 } // namespace
 
-LinuxSystem::LinuxSystem(IdentitySource identity) : effectiveUid_(::geteuid()), known_(identity) {}
-
-KnownProcess* LinuxSystem::FactsOf(HeldProcess& process, KnownProcesses::Age age) {
-    if (process.ended)
-        return nullptr;
-    KnownProcess* known = nullptr;
-    const int error = known_.Look(process.pid, age, known);
-    if (error != 0 && !Gone(error)) {
-        SetLastErrorFromErrno(error);
-        return nullptr;
-    }
-    if (error != 0 || known->startTime != process.startTime ||
-        known->identity != process.identity) {
-        MarkEnded(process);
-        return nullptr;
-    }
-    return known;
-}
-
-void LinuxSystem::MarkEnded(HeldProcess& process) {
-    process.ended = true;
-    if (known_.LookedAt() == process.pid)
-        known_.ForgetLook();
-}
-
-LinuxSystem::Resolved LinuxSystem::Resolve(ProcessHandle handle) {
-    Resolved resolved;
-    resolved.handle = handles_.Find(handle.value);
-    if (resolved.handle != nullptr)
-        resolved.process = handles_.FindProcess(resolved.handle->pid);
-    if (resolved.process == nullptr) {
-        resolved.handle = nullptr;
-        SetLastError(kErrorInvalidHandle);
-    }
-    return resolved;
-}
-
-HeldProcess* LinuxSystem::Granted(ProcessHandle handle,
-                                  std::initializer_list<std::uint32_t> rights) {
-    const Resolved resolved = Resolve(handle);
-    if (resolved.handle == nullptr)
-        return nullptr;
-    for (const std::uint32_t anyOf : rights) {
-        if ((resolved.handle->granted & anyOf) == 0) {
-            SetLastError(kErrorAccessDenied);
-            return nullptr;
-        }
-    }
-    return resolved.process;
-}
-
-ProcessHandle LinuxSystem::OpenEnded(HeldProcess& process, std::uint32_t granted) {
-    // An ended process gives only rights that it was given while it ran.
-    if ((granted & ~process.grantedUnion) != 0) {
-        SetLastError(kErrorAccessDenied);
-        return {};
-    }
-    return ProcessHandle{handles_.AddOn(process, granted)};
-}
+LinuxSystem::LinuxSystem(IdentitySource identity)
+    : known_(identity), held_(known_, ::geteuid()), modules_(held_, known_) {}
 
 ProcessHandle LinuxSystem::OpenProcess(std::uint32_t access, bool, std::int32_t pid) {
     std::lock_guard lock(mutex_);
-    if (pid <= 0) {
-        SetLastError(kErrorInvalidParameter);
-        return {};
-    }
-    const AskedRights asked = RightsAskedBy(access);
-    HeldProcess* held = handles_.FindProcess(pid);
-    if (held != nullptr && held->ended)
-        return OpenEnded(*held, asked.granted);
-
-    // The PID is looked at anew, so that the handle is of the process
-    // that has it now; only the recent look of an open of the same PID
-    // that was refused serves, as callers try narrower masks in a row.
-    const auto age = refusedPid_ == pid ? KnownProcesses::Age::kRecent : KnownProcesses::Age::kNow;
-    refusedPid_ = 0;
-    KnownProcess* known = nullptr;
-    const int error = known_.Look(pid, age, known);
-    if (error != 0) {
-        if (held != nullptr && Gone(error)) {
-            MarkEnded(*held);
-            return OpenEnded(*held, asked.granted);
-        }
-        SetLastErrorFromErrno(Gone(error) ? ESRCH : error);
-        return {};
-    }
-    if (held != nullptr &&
-        (known->startTime != held->startTime || known->identity != held->identity)) {
-        MarkEnded(*held);
-        return OpenEnded(*held, asked.granted);
-    }
-    // A thread's own ID is not a process.
-    const ProcStatus& status = known_.Status();
-    if (!status.hasTgid || status.tgid != pid) {
-        SetLastError(kErrorInvalidParameter);
-        return {};
-    }
-
-    const bool denied = (asked.vmRead && known_.VmReadProbe(*known) != 0) ||
-                        (asked.signal && known_.SignalProbe(*known) != 0) ||
-                        (asked.renice && ProbeRenice(status, effectiveUid_) != 0);
-    if (denied) {
-        refusedPid_ = pid;
-        SetLastError(kErrorAccessDenied);
-        return {};
-    }
-
-    if (held != nullptr)
-        return ProcessHandle{handles_.AddOn(*held, asked.granted)};
-    HeldProcess process;
-    process.pid = pid;
-    process.startTime = known->startTime;
-    // The kernel's number of the process where the start time alone did
-    // not name it when it was first seen; 0 otherwise.
-    process.identity = known->identity;
-    process.kernelThread = known->kernelThread;
-    process.comm = known->comm;
-    return ProcessHandle{handles_.Add(std::move(process), asked.granted)};
+    return held_.Open(access, pid);
 }
 
 void LinuxSystem::CloseHandle(ProcessHandle handle) {
     std::lock_guard lock(mutex_);
-    const auto lastOnPid = handles_.Remove(handle.value);
+    const auto lastOnPid = held_.Close(handle);
     if (!lastOnPid)
         return;
     // A child of ours may be reaped now and its PID given out again: a
@@ -220,19 +91,19 @@ void LinuxSystem::CloseHandle(ProcessHandle handle) {
 bool LinuxSystem::EnumProcesses(std::span<std::int32_t> ids, std::uint32_t& bytesNeeded) {
     std::lock_guard lock(mutex_);
     bytesNeeded = 0;
-    children_.ReapExited([this](std::int32_t pid) { return handles_.Holds(pid); });
+    children_.ReapExited([this](std::int32_t pid) { return held_.Holds(pid); });
     if (!ListProcessIds(idScratch_)) {
         SetLastErrorFromErrno(errno);
         return false;
     }
-    known_.KeepOnly(idScratch_, [this](std::int32_t pid) { return handles_.Holds(pid); });
+    known_.KeepOnly(idScratch_, [this](std::int32_t pid) { return held_.Holds(pid); });
     // After a steep fall in the number of processes, the records of the
     // gone ones have been freed by now: their room goes back to the system.
-    if (spikeTrimmer_.ShouldTrim(handles_.Size())) {
+    if (spikeTrimmer_.ShouldTrim(held_.Size())) {
         known_.Compact();
-        handles_.Compact();
+        held_.Compact();
         idScratch_.shrink_to_fit();
-        fileReader_.Release();
+        modules_.ReleaseBuffers();
         ReturnFreedMemory();
     }
     std::copy_n(idScratch_.begin(), std::min(ids.size(), idScratch_.size()), ids.begin());
@@ -248,198 +119,48 @@ bool LinuxSystem::EnumProcesses(std::span<std::int32_t> ids, std::uint32_t& byte
     return true;
 }
 
-const std::string* LinuxSystem::ExePath(HeldProcess& process) {
-    if (!process.exeKnown) {
-        KnownProcess* known = FactsOf(process, KnownProcesses::Age::kRecent);
-        if (known == nullptr)
-            return nullptr; // not known, and an ended process tells no more
-        process.exe = known_.ExePath(*known);
-        process.exeKnown = true;
-    }
-    return process.exe.get();
-}
-
-bool LinuxSystem::LoadModules(HeldProcess& process) {
-    KnownProcess* known = FactsOf(process, KnownProcesses::Age::kRecent);
-    const int error = known != nullptr ? known_.ReadModules(*known) : ESRCH;
-    if (known == nullptr && !process.ended)
-        return false;
-    if (error != 0 && !Gone(error)) {
-        SetLastErrorFromErrno(error);
-        return false;
-    }
-    if (error != 0)
-        MarkEnded(process);
-    process.modules = error == 0 ? known->modules : nullptr;
-    process.modulesKnown = true;
-    // The path the list was ordered by, for naming its modules later.
-    if (error == 0 && !process.exeKnown && known->exeKnown) {
-        process.exe = known->exe;
-        process.exeKnown = true;
-    }
-    return true;
-}
-
 bool LinuxSystem::EnumProcessModules(ProcessHandle handle, std::span<ModuleHandle> modules,
                                      std::uint32_t& bytesNeeded) {
     std::lock_guard lock(mutex_);
-    bytesNeeded = 0;
-    const Resolved resolved = Resolve(handle);
-    if (resolved.handle == nullptr)
-        return false;
-    HeldProcess& process = *resolved.process;
-
-    bool onlyExecutable = false;
-    if ((resolved.handle->granted & kProcessVmRead) == 0) {
-        // Where the kernel shows this user no maps (another user's
-        // process), the executable is all there is to show, as ps does.
-        KnownProcess* known = FactsOf(process, KnownProcesses::Age::kRecent);
-        const bool queryOnly = (resolved.handle->granted & kQueryRights) != 0;
-        const int probe = known != nullptr ? known_.VmReadProbe(*known) : ESRCH;
-        if (known != nullptr && !process.exeKnown) {
-            // Read while the look is of this process, for naming it later.
-            process.exe = known_.ExePath(*known);
-            process.exeKnown = true;
-        }
-        if (!queryOnly || probe == 0) {
-            SetLastError(kErrorAccessDenied);
-            return false;
-        }
-        onlyExecutable = probe == EACCES || probe == EPERM;
-        if (!onlyExecutable) {
-            process.modules.reset();
-            process.modulesKnown = true;
-        }
-    } else if (!LoadModules(process)) {
-        if (GetLastError() != kErrorAccessDenied)
-            return false;
-        onlyExecutable = true;
-    }
-
-    if (onlyExecutable) {
-        process.modules.reset();
-        process.modulesKnown = false;
-        if (!modules.empty())
-            modules[0] = 0;
-        bytesNeeded = sizeof(ModuleHandle);
-        if (modules.empty()) {
-            SetLastError(kErrorInsufficientBuffer);
-            return false;
-        }
-        return true;
-    }
-
-    const auto& list = process.Modules().modules;
-    const std::size_t written = std::min(list.size(), modules.size());
-    for (std::size_t i = 0; i < written; ++i)
-        modules[i] = list[i].base;
-    bytesNeeded = NeededBytes(list.size(), sizeof(ModuleHandle));
-    if (list.size() > modules.size()) {
-        SetLastError(kErrorInsufficientBuffer);
-        return false;
-    }
-    return true;
-}
-
-const Module* LinuxSystem::FindModule(HeldProcess& process, ModuleHandle module, bool& isExe) {
-    isExe = false;
-    if (!process.modulesKnown && !LoadModules(process))
-        return nullptr;
-    const Module* found = nullptr;
-    if (module == 0) {
-        const std::string* exe = ExePath(process);
-        const ModuleList& list = process.Modules();
-        if (exe != nullptr && !list.modules.empty() && list.PathOf(list.modules[0]) == *exe)
-            found = &list.modules[0];
-        isExe = true;
-        return found;
-    }
-    found = process.Modules().Find(module);
-    if (found == nullptr && !process.ended && LoadModules(process))
-        found = process.Modules().Find(module);
-    if (found != nullptr) {
-        const std::string* exe = ExePath(process);
-        isExe = exe != nullptr && process.Modules().PathOf(*found) == *exe;
-    }
-    return found;
-}
-
-std::string LinuxSystem::ModuleName(ProcessHandle handle, ModuleHandle module, bool fullPath) {
-    std::lock_guard lock(mutex_);
-    HeldProcess* const held = Granted(handle, {kQueryRights});
-    if (held == nullptr)
-        return "";
-    HeldProcess& process = *held;
-
-    if (module == 0) {
-        const std::string* exe = ExePath(process);
-        if (exe != nullptr)
-            return fullPath ? DisplayPath(*exe) : std::string(BaseNameOf(DisplayPath(*exe)));
-        // No executable to show (another user's process, a kernel thread,
-        // a zombie): the name that the kernel keeps, as ps shows it.
-        if (!fullPath && !process.comm.empty())
-            return process.comm;
-        SetLastError(kErrorAccessDenied);
-        return "";
-    }
-
-    bool isExe = false;
-    const Module* found = FindModule(process, module, isExe);
-    if (found == nullptr) {
-        SetLastError(kErrorInvalidParameter);
-        return "";
-    }
-    const std::string path = DisplayPath(process.Modules().PathOf(*found));
-    return fullPath ? path : std::string(BaseNameOf(path));
+    return modules_.EnumProcessModules(handle, modules, bytesNeeded);
 }
 
 std::string LinuxSystem::GetModuleBaseName(ProcessHandle process, ModuleHandle module) {
-    return ModuleName(process, module, false);
+    std::lock_guard lock(mutex_);
+    return modules_.ModuleName(process, module, false);
 }
 
 std::string LinuxSystem::GetModuleFileNameEx(ProcessHandle process, ModuleHandle module) {
-    return ModuleName(process, module, true);
+    std::lock_guard lock(mutex_);
+    return modules_.ModuleName(process, module, true);
 }
 
 bool LinuxSystem::GetModuleInformation(ProcessHandle handle, ModuleHandle module,
                                        ModuleInfo& info) {
     std::lock_guard lock(mutex_);
-    info = {};
-    HeldProcess* const held = Granted(handle, {kQueryRights, kProcessVmRead});
-    if (held == nullptr)
-        return false;
-    HeldProcess& process = *held;
-    bool isExe = false;
-    const Module* found = FindModule(process, module, isExe);
-    if (found == nullptr) {
-        if (GetLastError() != kErrorAccessDenied)
-            SetLastError(kErrorInvalidParameter);
-        return false;
-    }
-    info.BaseOfDll = found->base;
-    info.SizeOfImage = found->end - found->base;
-    if (isExe && FactsOf(process, KnownProcesses::Age::kRecent) != nullptr)
-        info.EntryPoint = EntryPointFromAuxv(known_.Directory(), fileReader_);
-    return true;
+    return modules_.GetModuleInformation(handle, module, info);
 }
 
 bool LinuxSystem::GetProcessMemoryInfo(ProcessHandle handle, MemoryCounters& counters) {
     std::lock_guard lock(mutex_);
-    HeldProcess* const held = Granted(handle, {kQueryRights});
+    HeldProcess* const held = held_.Granted(handle, {kQueryRights});
     if (held == nullptr)
         return false;
     HeldProcess& process = *held;
     counters = MemoryCounters{};
     if (process.kernelThread)
         return true;
-    if (FactsOf(process, KnownProcesses::Age::kRecent) == nullptr)
+    // A process whose main thread has exited is measured through a live
+    // thread: the thread group's memory is one.
+    if (held_.FactsOf(process, KnownProcesses::Age::kRecent) == nullptr)
         return process.ended; // an ended process uses no memory
     counters = CountersFrom(known_.Status(), known_.Stat());
     return true;
 }
 
 bool LinuxSystem::QueryFullProcessImageName(ProcessHandle handle, std::string& path) {
-    std::string found = ModuleName(handle, 0, true);
+    std::lock_guard lock(mutex_);
+    std::string found = modules_.ModuleName(handle, 0, true);
     if (found.empty())
         return false;
     path = std::move(found);
@@ -467,115 +188,67 @@ bool LinuxSystem::QuerySystemProcessList(std::vector<ListedProcess>& processes) 
         listed.pid = pid;
         if (!known->kernelThread)
             listed.counters = CountersFrom(status, known_.Stat());
-        const SharedPath& exe = known_.ExePath(*known);
-        listed.imageName = exe ? std::string(BaseNameOf(DisplayPath(*exe))) : known->comm;
+        listed.imageName = modules_.ListedImageName(*known);
         processes.push_back(std::move(listed));
     }
     return true;
 }
 
-UniqueFd LinuxSystem::IdentifiedPidfd(HeldProcess& process, int& error) {
-    error = 0;
-    if (process.ended)
-        return {};
-    // The pidfd names whatever process had the PID when it was opened. Our
-    // process was alive before that; if the start time read after it is
-    // still ours, the PID was never free in between, so the pidfd is ours.
-    // Where the kernel numbers processes, the number settles it even for
-    // a PID that was reused within one clock tick.
-    UniqueFd pidfd = OpenPidfd(process.pid);
-    if (!pidfd && (errno == EMFILE || errno == ENFILE || errno == ENOMEM)) {
-        error = errno;
-        return {};
-    }
-    KnownProcess* known = nullptr;
-    const int lookError =
-        pidfd ? known_.Look(process.pid, KnownProcesses::Age::kNow, known) : ESRCH;
-    if (lookError != 0 && !Gone(lookError)) {
-        error = lookError;
-        return {};
-    }
-    if (lookError != 0 || known->startTime != process.startTime ||
-        known->identity != process.identity ||
-        (process.identity != 0 && known_.IdentityOf(pidfd.Get()) != process.identity)) {
-        MarkEnded(process);
-        return {};
-    }
-    return pidfd;
-}
-
-UniqueFd LinuxSystem::VerifiedPidfd(HeldProcess& process) {
-    int error = 0;
-    UniqueFd pidfd = IdentifiedPidfd(process, error);
-    if (pidfd && known_.Stat().IsZombie())
-        return {};
-    return pidfd;
-}
-
 bool LinuxSystem::TerminateProcess(ProcessHandle handle, std::uint32_t) {
     std::lock_guard lock(mutex_);
-    HeldProcess* const held = Granted(handle, {kProcessTerminate});
+    HeldProcess* const held = held_.Granted(handle, {kProcessTerminate});
     if (held == nullptr)
         return false;
-    HeldProcess& process = *held;
     // A kernel thread ignores every signal: ending one cannot succeed.
-    if (process.kernelThread) {
+    if (held->kernelThread) {
         SetLastError(kErrorAccessDenied);
         return false;
     }
-    const UniqueFd pidfd = VerifiedPidfd(process);
-    if (!pidfd) {
-        SetLastError(kErrorAccessDenied);
-        return false;
-    }
-    if (SendSignal(pidfd.Get(), SIGKILL) != 0) {
-        SetLastError(errno == ESRCH ? kErrorAccessDenied : ErrorCodeFromErrno(errno));
+    const int error = held_.Signal(*held, SIGKILL);
+    if (error != 0) {
+        // A process that has ended refuses termination, as on Windows.
+        SetLastError(Gone(error) ? kErrorAccessDenied : ErrorCodeFromErrno(error));
         return false;
     }
     return true;
 }
 
 std::uint32_t LinuxSystem::WaitForSingleObject(ProcessHandle handle, std::uint32_t timeoutMs) {
-    UniqueFd pidfd;
-    {
-        std::lock_guard lock(mutex_);
-        HeldProcess* const held = Granted(handle, {kSynchronize});
-        if (held == nullptr)
-            return kWaitFailed;
-        HeldProcess& process = *held;
-        int error = 0;
-        pidfd = IdentifiedPidfd(process, error);
-        if (!pidfd) {
-            if (error == 0)
-                return kWaitObject0;
-            SetLastErrorFromErrno(error);
-            return kWaitFailed;
-        }
-        // An exited child that nobody has reaped yet has ended.
-        if (known_.Stat().IsZombie())
-            return kWaitObject0;
-    }
-
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto msLeft = [&] {
+        if (timeoutMs == kInfinite)
+            return -1;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+    };
     for (;;) {
-        int wait = -1;
-        if (timeoutMs != kInfinite) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
-                    .count();
-            wait = static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+        UniqueFd pidfd;
+        {
+            std::lock_guard lock(mutex_);
+            HeldProcess* const held = held_.Granted(handle, {kSynchronize});
+            if (held == nullptr)
+                return kWaitFailed;
+            HeldProcesses::Reach reach = held_.ReachProcess(*held);
+            if (reach.state == HeldProcesses::State::kUnknown) {
+                SetLastErrorFromErrno(reach.error);
+                return kWaitFailed;
+            }
+            // An exited child that nobody has reaped yet has ended.
+            if (reach.state != HeldProcesses::State::kRunning)
+                return kWaitObject0;
+            pidfd = std::move(reach.pidfd);
         }
-        pollfd item{pidfd.Get(), POLLIN, 0};
-        const int ready = ::poll(&item, 1, wait);
-        if (ready > 0)
-            return kWaitObject0;
-        if (ready < 0 && errno != EINTR) {
-            SetLastErrorFromErrno(errno);
-            return kWaitFailed;
-        }
-        if (ready == 0 && timeoutMs != kInfinite && Clock::now() >= deadline)
+        if (pidfd)
+            return PollPidfd(pidfd.Get(), msLeft);
+        // Without a pidfd the process is looked at again every few
+        // milliseconds, each time checked to be the one held.
+        const int left = msLeft();
+        if (left == 0)
             return kWaitTimeout;
+        Sleep(static_cast<std::uint32_t>(left < 0 ? kPollWithoutPidfdMs
+                                                  : std::min(left, kPollWithoutPidfdMs)));
     }
 }
 
@@ -611,7 +284,7 @@ void LinuxSystem::TraceDiagnostic(std::string_view line) {
 
 bool LinuxSystem::SetPriorityClass(ProcessHandle handle, std::uint32_t priorityClass) {
     std::lock_guard lock(mutex_);
-    HeldProcess* const held = Granted(handle, {kProcessSetInformation});
+    HeldProcess* const held = held_.Granted(handle, {kProcessSetInformation});
     if (held == nullptr)
         return false;
     const std::optional<int> nice = NiceOfPriorityClass(priorityClass);
@@ -620,16 +293,16 @@ bool LinuxSystem::SetPriorityClass(ProcessHandle handle, std::uint32_t priorityC
         return false;
     }
     HeldProcess& process = *held;
-    // setpriority() takes a PID, not the pidfd: the pidfd held over the
-    // call keeps the check above true unless the process dies and its PID
-    // is reaped and given out again within the call. Our own children are
-    // not reaped while held, so for them that cannot happen.
-    const UniqueFd pidfd = VerifiedPidfd(process);
-    if (!pidfd) {
+    // setpriority() takes a PID: the check right before it holds unless
+    // the process dies and its PID is reaped and given out again within
+    // the call. Our own children are not reaped while held, so for them
+    // that cannot happen.
+    const HeldProcesses::Reach reach = held_.ReachProcess(process);
+    if (reach.state != HeldProcesses::State::kRunning) {
         SetLastError(kErrorAccessDenied);
         return false;
     }
-    const int error = SetNiceOfProcess(known_.Directory(), process.pid, *nice);
+    const int error = SetNiceOfProcess(known_.ProcessDirectory(), process.pid, *nice);
     if (error != 0) {
         SetLastError(Gone(error) ? kErrorAccessDenied : ErrorCodeFromErrno(error));
         return false;
@@ -639,7 +312,7 @@ bool LinuxSystem::SetPriorityClass(ProcessHandle handle, std::uint32_t priorityC
 
 std::uint32_t LinuxSystem::GetPriorityClass(ProcessHandle handle) {
     std::lock_guard lock(mutex_);
-    HeldProcess* const held = Granted(handle, {kQueryRights});
+    HeldProcess* const held = held_.Granted(handle, {kQueryRights});
     if (held == nullptr)
         return 0;
     HeldProcess& process = *held;
@@ -648,7 +321,7 @@ std::uint32_t LinuxSystem::GetPriorityClass(ProcessHandle handle) {
         return 0;
     }
     // A fresh stat: the nice value may have changed since the last look.
-    if (FactsOf(process, KnownProcesses::Age::kNow) == nullptr) {
+    if (held_.FactsOf(process, KnownProcesses::Age::kNow) == nullptr) {
         if (process.ended)
             SetLastError(kErrorAccessDenied);
         return 0;
@@ -658,18 +331,10 @@ std::uint32_t LinuxSystem::GetPriorityClass(ProcessHandle handle) {
 
 bool LinuxSystem::GetProcessCreationTime(ProcessHandle handle, std::uint64_t& creationTime) {
     std::lock_guard lock(mutex_);
-    const HeldProcess* const process = Granted(handle, {kQueryRights});
+    const HeldProcess* const process = held_.Granted(handle, {kQueryRights});
     if (process == nullptr)
         return false;
-    // The start time the handle was opened at, which stays the process's
-    // own after the process has ended. Clock ticks (10 ms) alone cannot
-    // tell apart two processes that had one PID within one tick, so for
-    // a process first seen within its tick the low bits hold the low bits
-    // of its number in the kernel's pidfd file system, which grows by one
-    // with every process. One seen later needs none: a process that takes
-    // its PID afterwards starts in a later tick.
-    creationTime = (process->startTime << kIdentityBits) |
-                   (process->identity & ((std::uint64_t{1} << kIdentityBits) - 1));
+    creationTime = HeldProcesses::CreationTime(*process);
     return true;
 }
 
@@ -677,24 +342,20 @@ void LinuxSystem::CloseWindowlessProcess(std::int32_t processID) {
     std::lock_guard lock(mutex_);
     if (processID <= 0)
         return;
-    UniqueFd pidfd;
-    if (HeldProcess* held = handles_.FindProcess(processID))
-        pidfd = VerifiedPidfd(*held);
-    else
-        pidfd = OpenPidfd(processID); // no record: the process the PID names now
-    if (pidfd)
-        SendSignal(pidfd.Get(), SIGTERM);
+    if (HeldProcess* held = held_.Find(processID)) {
+        held_.Signal(*held, SIGTERM);
+        return;
+    }
+    // No record: the process that the PID names now.
+    const UniqueFd pidfd = OpenPidfd(processID);
+    const bool sent = pidfd && SendSignal(pidfd.Get(), SIGTERM) == 0;
+    if (!sent && PidfdsRefused(errno))
+        ::kill(processID, SIGTERM);
 }
 
 bool LinuxSystem::NamesAnotherProcess(std::int32_t pid) {
     std::lock_guard lock(mutex_);
-    HeldProcess* held = pid > 0 ? handles_.FindProcess(pid) : nullptr;
-    if (held == nullptr)
-        return false;
-    // A look that fails for another reason cannot show that the PID is
-    // still ours: counted as another process, which is the safe side.
-    int error = 0;
-    return !IdentifiedPidfd(*held, error);
+    return held_.NamesAnotherProcess(pid);
 }
 
 void LinuxSystem::EnumWindows(const std::function<bool(WindowHandle)>& callback) {

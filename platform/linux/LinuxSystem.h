@@ -1,23 +1,23 @@
 // SPDX-License-Identifier: MIT
 // The Linux backend of the system seam: the process services on procfs
 // and pidfds, launching without a shell, desktop-entry display names, the
-// user's number format and syslog as the diagnostic trace.
+// user's number format and syslog as the diagnostic trace. A façade: the
+// held processes and their identity (HeldProcesses), what is known of each
+// process (KnownProcesses), the module queries (ModuleQueries) and the
+// window services each live in a class of their own.
 #pragma once
 
 #include "platform/System.h"
 #include "platform/linux/ChildLauncher.h"
 #include "platform/linux/DesktopEntries.h"
-#include "platform/linux/HandleTable.h"
+#include "platform/linux/HeldProcesses.h"
 #include "platform/linux/KnownProcesses.h"
 #include "platform/linux/MemoryTrim.h"
+#include "platform/linux/ModuleQueries.h"
 #include "platform/linux/ProcFiles.h"
-#include "platform/linux/ProcStat.h"
-#include "platform/linux/ProcStatus.h"
-#include "platform/linux/UniqueFd.h"
 #include "platform/linux/UserCollation.h"
 #include "platform/linux/x11/X11WindowServices.h"
 
-#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -115,47 +115,18 @@ public:
     std::string GetClassName(WindowHandle window) override;
 
 private:
-    struct Resolved {
-        const HandleEntry* handle = nullptr;
-        HeldProcess* process = nullptr;
-    };
-    // The process of a handle that holds, of each right group, at least one
-    // right; null with the last error set (6 unknown handle, 5 not granted).
-    HeldProcess* Granted(ProcessHandle handle, std::initializer_list<std::uint32_t> rights);
-    Resolved Resolve(ProcessHandle handle);
-    ProcessHandle OpenEnded(HeldProcess& process, std::uint32_t granted);
-
-    // What is known of a held process, with a look of the age asked for
-    // as the latest look; null when it has ended (then marked so) or with
-    // the last error set when the look failed for another reason.
-    KnownProcess* FactsOf(HeldProcess& process, KnownProcesses::Age age);
-    void MarkEnded(HeldProcess& process);
-    // A pidfd of the held process, zombie or not, with its identity
-    // checked; on success the latest look is of that process. Empty when
-    // it has ended (then marked so), or with error set to the errno of a
-    // look that failed for another reason.
-    UniqueFd IdentifiedPidfd(HeldProcess& process, int& error);
-    // The same for a process that has not exited: empty for a zombie.
-    UniqueFd VerifiedPidfd(HeldProcess& process);
-    const std::string* ExePath(HeldProcess& process);
-    bool LoadModules(HeldProcess& process);
     // Whether pid is held by a handle whose process it no longer names.
     bool NamesAnotherProcess(std::int32_t pid);
-    const Module* FindModule(HeldProcess& process, ModuleHandle module, bool& isExe);
-    std::string ModuleName(ProcessHandle handle, ModuleHandle module, bool fullPath);
 
     std::mutex mutex_;
-    std::uint32_t effectiveUid_;
-    HandleTable handles_;
     KnownProcesses known_;
-    // The PID of the latest open when it was refused, else 0.
-    std::int32_t refusedPid_ = 0;
+    HeldProcesses held_;
+    ModuleQueries modules_;
     ChildLauncher children_;
     DesktopIndex desktopIndex_;
     std::optional<NumberFormat> numberFormat_;
     UserCollation collation_;
     std::vector<std::int32_t> idScratch_;
-    ProcFileReader fileReader_;
     SpikeTrimmer spikeTrimmer_;
 
     // Window calls nest (the enumeration's callback makes more of them), so

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/linux/Pidfd.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
@@ -15,6 +16,11 @@ UniqueFd OpenPidfd(std::int32_t pid) {
 
 int SendSignal(int pidfd, int signal) {
     return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
+}
+
+bool PidfdsRefused(int error) {
+    return error == ENOSYS || error == EPERM || error == EACCES || error == EINVAL ||
+           error == ENODEV || error == EOPNOTSUPP;
 }
 
 std::uint64_t ProcessIdentity(int pidfd) {

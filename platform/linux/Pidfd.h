@@ -11,7 +11,13 @@ namespace vellmark::linux_backend {
 
 // errno is set when the descriptor is not valid.
 UniqueFd OpenPidfd(std::int32_t pid);
+// 0, or -1 with errno set.
 int SendSignal(int pidfd, int signal);
+// Whether a pidfd call failed because the system gives no pidfds here (a
+// kernel without them, a system-call filter, a tool that does not know
+// the calls) rather than because of the process: the caller then does
+// without.
+bool PidfdsRefused(int error);
 
 // The kernel's lifelong number of the process that a pidfd names: its
 // inode on pidfs, which no other process gets while the system runs (a

@@ -2,14 +2,11 @@
 #include "platform/linux/PriorityClasses.h"
 
 #include "platform/System.h"
-#include "platform/linux/NumberFields.h"
+#include "platform/linux/ProcFiles.h"
 
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
-#include <memory>
 #include <string_view>
 #include <sys/resource.h>
 
@@ -31,10 +28,6 @@ constexpr std::array<ClassNice, 6> kClasses{{
     {kIdlePriorityClass, 19},
     {kRealtimePriorityClass, -20},
 }};
-
-struct CloseDir {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
 
 int SetNiceOfThread(std::int32_t tid, int nice) {
     return ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) == 0 ? 0 : errno;
@@ -63,21 +56,9 @@ int SetNiceOfProcess(int procDirFd, std::int32_t pid, int nice) {
     const int error = SetNiceOfThread(pid, nice);
     if (error != 0)
         return error;
-    // The task directory of the process's own /proc directory lists its
-    // threads and no other process's.
-    const int taskFd = ::openat(procDirFd, "task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (taskFd < 0)
-        return 0;
-    const std::unique_ptr<DIR, CloseDir> tasks(::fdopendir(taskFd));
-    if (!tasks) {
-        ::close(taskFd);
-        return 0;
-    }
-    while (const dirent* entry = ::readdir(tasks.get())) {
-        std::int32_t tid = 0;
-        if (ParseNumber(std::string_view(entry->d_name), tid) && tid != pid)
+    for (const std::int32_t tid : ThreadIds(procDirFd))
+        if (tid != pid)
             SetNiceOfThread(tid, nice);
-    }
     return 0;
 }
 

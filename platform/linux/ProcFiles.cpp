@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "platform/linux/ProcFiles.h"
 
+#include "platform/linux/NumberFields.h"
+
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace vellmark::linux_backend {
@@ -113,6 +117,25 @@ bool ReadProcLink(int dirFd, const char* name, std::string& target) {
     if (n >= 0)
         errno = ENAMETOOLONG;
     return false;
+}
+
+std::vector<std::int32_t> ThreadIds(int procDirFd) {
+    std::vector<std::int32_t> ids;
+    const int taskFd = ::openat(procDirFd, "task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (taskFd < 0)
+        return ids;
+    const std::unique_ptr<DIR, int (*)(DIR*)> tasks(::fdopendir(taskFd),
+                                                    [](DIR* dir) { return ::closedir(dir); });
+    if (!tasks) {
+        ::close(taskFd);
+        return ids;
+    }
+    while (const dirent* entry = ::readdir(tasks.get())) {
+        std::int32_t tid = 0;
+        if (ParseNumber(std::string_view(entry->d_name), tid))
+            ids.push_back(tid);
+    }
+    return ids;
 }
 
 } // namespace vellmark::linux_backend

@@ -45,4 +45,8 @@ UniqueFd OpenForReading(int dirFd, const char* name);
 // The whole target of a symbolic link in the directory; false with errno.
 bool ReadProcLink(int dirFd, const char* name, std::string& target);
 
+// The IDs of the threads in a process's task directory, which lists its
+// threads and no other process's; none when it cannot be read.
+std::vector<std::int32_t> ThreadIds(int procDirFd);
+
 } // namespace vellmark::linux_backend

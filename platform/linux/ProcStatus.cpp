@@ -63,6 +63,11 @@ ProcStatus ParseProcStatus(std::string_view text) {
             ReadIds(value, status.uid, status.hasUid);
         } else if (key == "Gid") {
             ReadIds(value, status.gid, status.hasGid);
+        } else if (key == "Threads") {
+            std::string_view rest = value;
+            std::string_view field;
+            std::int64_t threads = 0;
+            status.threads = NextField(rest, field) && ParseNumber(field, threads) ? threads : 0;
         } else if (key[0] != 'V' || key[1] != 'm') {
             continue;
         } else if (key == "VmPeak") {

@@ -27,6 +27,10 @@ struct ProcStatus {
     std::int64_t vmStk = 0;
     std::int64_t vmPte = 0;
     std::int64_t vmSwap = 0;
+    // Threads of the thread group that have not been released, the main
+    // thread among them even once it has exited; 0 when not read (the
+    // parse stops before this line once the memory lines are read).
+    std::int64_t threads = 0;
 };
 
 // Never fails: what cannot be read stays at its default.

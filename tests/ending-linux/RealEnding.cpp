@@ -2,16 +2,22 @@
 #include "tests/ending-linux/RealEnding.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <memory>
 #include <sched.h>
 #include <signal.h>
 #include <sstream>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -70,22 +76,44 @@ void Child::KillAndReap() {
     status_ = status;
 }
 
-std::unique_ptr<Child> StartEndingChild(bool ignoreTerm, int extraThreads,
-                                        const std::string& path) {
-    std::vector<std::string> arguments{"--threads=" + std::to_string(extraThreads)};
-    if (ignoreTerm)
+std::unique_ptr<Child> StartEndingChild(const EndingChildKind& kind, const std::string& path) {
+    std::vector<std::string> arguments{"--threads=" + std::to_string(kind.extraThreads),
+                                       "--megabytes=" + std::to_string(kind.megabytes)};
+    if (kind.ignoreTerm)
         arguments.push_back("--ignore-term");
+    if (kind.mainThreadExits)
+        arguments.push_back("--main-exits");
     auto child = std::make_unique<Child>(path, arguments);
-    const std::string threads = std::to_string(extraThreads + 1);
+    const std::string threads = std::to_string(kind.extraThreads + 1);
     for (int i = 0; i < 5000; ++i) {
         const std::string ignored = StatusField(child->Pid(), "SigIgn");
         const bool termIgnored =
             !ignored.empty() && (std::stoull(ignored, nullptr, 16) >> (SIGTERM - 1)) & 1;
-        if (termIgnored == ignoreTerm && StatusField(child->Pid(), "Threads") == threads)
+        const bool zombieMain = StatusField(child->Pid(), "State").rfind("Z", 0) == 0;
+        if (termIgnored == kind.ignoreTerm && StatusField(child->Pid(), "Threads") == threads &&
+            zombieMain == kind.mainThreadExits)
             return child;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     throw std::runtime_error("the ending child did not get ready");
+}
+
+bool RefusePidfds() {
+    std::vector<sock_filter> program{
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    for (const int number : {SYS_pidfd_open, SYS_pidfd_send_signal, SYS_pidfd_getfd}) {
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(number), 0, 1));
+        program.push_back(
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)));
+    }
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
 }
 
 bool KilledBy(const std::optional<int>& status, int signal) {

@@ -42,11 +42,31 @@ private:
     std::optional<int> status_;
 };
 
-// The ending helper's own child (or a copy of it at path) that ignores
-// SIGTERM and runs the given number of extra threads; returns once the
-// kernel shows both.
-std::unique_ptr<Child> StartEndingChild(bool ignoreTerm, int extraThreads = 0,
+// What the ending helper's child does.
+struct EndingChildKind {
+    bool ignoreTerm = false;
+    int extraThreads = 0;
+    // The first extra thread fills this much memory.
+    int megabytes = 0;
+    // The main thread exits once the others are ready: the process runs
+    // on with its main thread a zombie.
+    bool mainThreadExits = false;
+};
+
+// The ending helper's own child (or a copy of it at path) of that kind;
+// returns once the kernel shows it so.
+std::unique_ptr<Child> StartEndingChild(const EndingChildKind& kind,
                                         const std::string& path = VELLMARK_ENDING_CHILD);
+inline std::unique_ptr<Child> StartEndingChild(bool ignoreTerm, int extraThreads = 0,
+                                               const std::string& path = VELLMARK_ENDING_CHILD) {
+    return StartEndingChild(EndingChildKind{ignoreTerm, extraThreads}, path);
+}
+
+// Makes every pidfd call of this process and its children fail with
+// ENOSYS, as on a kernel without them or under a system-call filter; for
+// a forked child of the test only (RunForked), as it cannot be undone.
+// false where the filter cannot be installed.
+bool RefusePidfds();
 
 bool KilledBy(const std::optional<int>& status, int signal);
 // The nice value of a thread (or of a process's main thread) from its stat.

@@ -65,6 +65,18 @@ TEST_F(EndProcessCommand, ARefusedEndNowIsToldWithNameIdAndTheSystemsTextAndTheR
     EXPECT_NE(list.FakeByKey("h4B0"), nullptr);
 }
 
+TEST_F(EndProcessCommand, AProcessTheSystemWillNotLetItWaitForIsToldNotCountedAsEnded) {
+    system.Process(kApp).Deny(kSynchronize);
+    SelectApp();
+    const EndProcessResult result = EndProcess();
+    EXPECT_TRUE(result.attempted);
+    EXPECT_FALSE(result.ended);
+    EXPECT_EQ(result.failureMessage, "Vellmark Process Manager could not end Editor.exe (PID "
+                                     "1200): Access is denied.");
+    EXPECT_TRUE(ui.Dialogs().empty());
+    EXPECT_FALSE(system.Process(kApp).ended);
+}
+
 TEST_F(EndProcessCommand, AnEndingThatWorksOrIsDeclinedTellsNothing) {
     SelectApp();
     ui.scripts = {{test::Answer::Cancel, 1}, {test::Answer::EndNow, 1}};

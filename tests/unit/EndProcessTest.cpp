@@ -131,15 +131,17 @@ TEST_F(EndingTest, AProcessThatNoLongerExistsCountsAsEnded) {
     EXPECT_EQ(sim.Now(), 0u);
 }
 
-TEST_F(EndingTest, AProcessThatCannotBeWaitedOnIsLeftRunning) {
+// Not reported as ended: it may well run on.
+TEST_F(EndingTest, AProcessThatCannotBeWaitedOnIsLeftRunningAndNotCountedAsEnded) {
     AddApp(CloseResponse::Ignore());
     sim.Process(kApp).Deny(kSynchronize);
-    EXPECT_TRUE(MTermProc::EndProcess(kApp, kDelay, "", {}));
+    EXPECT_FALSE(MTermProc::EndProcess(kApp, kDelay, "", {}));
     EXPECT_THAT(sim.Trace(), ElementsAre("OpenProcess: Access is denied. (5)"));
     EXPECT_THAT(ui.Dialogs(), IsEmpty());
     EXPECT_TRUE(Running(kApp));
     EXPECT_THAT(sim.Calls("TerminateProcess"), IsEmpty());
     EXPECT_EQ(sim.Now(), 0u);
+    EXPECT_TRUE(MTermProc::WaitForProcessExit(kApp, kDelay)); // the wait alone counts it so
 }
 
 TEST_F(EndingTest, AFailedWaitIsReportedWithItsOwnErrorAndCountsAsRunning) {
@@ -175,9 +177,10 @@ TEST_F(EndingTest, EndNowOnAProcessThatEndedAfterTheLastPollFailsSilently) {
     ExpectTidy();
 }
 
-// A caller that tells the user of a forced termination that failed learns
-// the system's error, and only for a process that runs on.
-TEST_F(EndingTest, TheOutcomeKeepsTheErrorOfAFailedForcedTermination) {
+// A caller that tells the user of an ending that failed learns the
+// system's error, and only for a process that may run on: a refused forced
+// termination, or a process that the system does not let it wait for.
+TEST_F(EndingTest, TheOutcomeKeepsTheErrorOfAFailedEnding) {
     struct Case {
         const char* name;
         Answer answer;
@@ -199,6 +202,8 @@ TEST_F(EndingTest, TheOutcomeKeepsTheErrorOfAFailedForcedTermination) {
          },
          false, 0},
         {"cancelled", Answer::Cancel, [](auto&) {}, false, 0},
+        {"not ours to wait for", Answer::EndNow,
+         [](auto& system) { system.Process(kApp).Deny(kSynchronize); }, false, kErrorAccessDenied},
     };
     std::int32_t pid = kApp;
     for (const Case& c : cases) {
@@ -211,10 +216,9 @@ TEST_F(EndingTest, TheOutcomeKeepsTheErrorOfAFailedForcedTermination) {
         system.AddWindow({.pid = pid, .threadID = 1201});
         c.arrange(system);
 
-        const MTermProc::EndingOutcome outcome =
-            MTermProc::EndProcessWithOutcome(pid, kDelay, "", {});
+        const EndingOutcome outcome = MTermProc::EndProcessWithOutcome(pid, kDelay, "", {});
         EXPECT_EQ(outcome.ended, c.ended) << c.name;
-        EXPECT_EQ(outcome.terminationError, c.error) << c.name;
+        EXPECT_EQ(outcome.error, c.error) << c.name;
         EXPECT_EQ(system.OpenHandleCount(), 0u) << c.name;
     }
 }

@@ -8,7 +8,6 @@ namespace vellmark::test {
 namespace {
 
 constexpr int kPumpLimit = 100000;
-constexpr std::int32_t kCountdownPrompt = 2;
 
 class ScriptedDialog final : public EndProgramDialog {
 public:
@@ -67,7 +66,7 @@ void Apply(Answer answer, DialogRecord& record) {
 // and the tick after that answers "end now". Ticks go on while the dialog
 // is loaded, hidden or not, as the real timer does.
 void Tick(DialogRecord& record) {
-    if (!record.loaded || record.prompt != kCountdownPrompt || !record.script.countdown ||
+    if (!record.loaded || record.prompt != kEndingPrompt || !record.script.countdown ||
         record.countdownOver)
         return;
     if (++record.ticks > record.wait * 2) {

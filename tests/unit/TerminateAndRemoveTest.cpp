@@ -57,17 +57,19 @@ TEST_F(Terminating, PassesOnTheAnswerOfTheDialog) {
     EXPECT_TRUE(Running(kApp));
 }
 
-TEST_F(Terminating, KeepsTheErrorOfARefusedEndNowUntilTheNextEnding) {
+TEST_F(Terminating, EndTellsTheErrorOfARefusedEndNow) {
     AddApp(CloseResponse::Ignore());
     const auto record = RecordOf(kApp);
     sim.FailNext("TerminateProcess", kErrorAccessDenied);
     ui.scripts = {{Answer::EndNow, 1}, {Answer::EndNow, 1}};
-    EXPECT_FALSE(record->Terminate(100));
-    EXPECT_EQ(record->TerminationError(), kErrorAccessDenied);
+    const EndingOutcome refused = record->End(100);
+    EXPECT_FALSE(refused.ended);
+    EXPECT_EQ(refused.error, kErrorAccessDenied);
     EXPECT_TRUE(Running(kApp));
 
-    EXPECT_TRUE(record->Terminate(100));
-    EXPECT_EQ(record->TerminationError(), 0u);
+    const EndingOutcome ended = record->End(100);
+    EXPECT_TRUE(ended.ended);
+    EXPECT_EQ(ended.error, 0u);
     EXPECT_FALSE(Running(kApp));
 }
 

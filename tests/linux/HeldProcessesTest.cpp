@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+// The one identity check of held processes, on its own, against real
+// children: running, exited but not reaped, gone; with the kernel's
+// numbers of processes and with a kernel that gives none.
+#include "platform/linux/HeldProcesses.h"
+
+#include "platform/System.h"
+#include "platform/linux/Pidfd.h"
+#include "tests/linux/ChildProcesses.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdexcept>
+
+namespace vellmark {
+namespace {
+
+using linux_backend::HeldProcesses;
+using linux_backend::IdentitySource;
+using linux_backend::KnownProcesses;
+using State = HeldProcesses::State;
+
+std::uint64_t NoIdentity(int) {
+    return 0;
+}
+
+class HeldProcessesTest : public ::testing::TestWithParam<IdentitySource> {
+protected:
+    KnownProcesses known{GetParam()};
+    HeldProcesses held{known, ::geteuid()};
+
+    // Each test reaps its child itself: a reaped PID may name another
+    // process at once.
+    linux_backend::HeldProcess& Hold(pid_t pid) {
+        const ProcessHandle handle = held.Open(kProcessQueryInformation | kSynchronize, pid);
+        if (!handle)
+            throw std::runtime_error("the child could not be opened");
+        return *held.Resolve(handle).process;
+    }
+};
+
+TEST_P(HeldProcessesTest, AProcessRunsThenHasExitedThenIsGone) {
+    const pid_t pid = testing::SpawnProgram(VELLMARK_PAUSE_CHILD);
+    auto& process = Hold(pid);
+    EXPECT_EQ(held.ReachProcess(process).state, State::kRunning);
+    EXPECT_FALSE(held.NamesAnotherProcess(pid));
+
+    ::kill(pid, SIGKILL);
+    testing::AwaitZombie(pid);
+    EXPECT_EQ(held.ReachProcess(process).state, State::kExited);
+    EXPECT_EQ(held.Signal(process, SIGTERM), ESRCH);
+    EXPECT_FALSE(held.NamesAnotherProcess(pid));
+
+    testing::KillAndReap(pid);
+    EXPECT_EQ(held.ReachProcess(process).state, State::kEnded);
+    EXPECT_TRUE(held.NamesAnotherProcess(pid));
+    EXPECT_EQ(held.Signal(process, SIGTERM), ESRCH);
+}
+
+TEST_P(HeldProcessesTest, ASignalReachesTheVeryProcess) {
+    const pid_t pid = testing::SpawnProgram(VELLMARK_PAUSE_CHILD);
+    auto& process = Hold(pid);
+    EXPECT_EQ(held.Signal(process, SIGKILL), 0);
+    testing::AwaitZombie(pid);
+    EXPECT_EQ(testing::ProcessState(pid), 'Z');
+    testing::KillAndReap(pid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Identity, HeldProcessesTest,
+                         ::testing::Values(&linux_backend::ProcessIdentity, &NoIdentity),
+                         [](const auto& info) {
+                             return std::string(info.index == 0 ? "KernelNumbers" : "NoNumbers");
+                         });
+
+} // namespace
+} // namespace vellmark
