@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/ProcessManagerForm.h"
 
+#include "ending/MTermProc.h"
 #include "ui/ListCommands.h"
 #include "ui/MainWindowDesign.h"
 #include "ui/RefreshList.h"
@@ -148,6 +149,22 @@ void ProcessManagerForm::ListView1_KeySelect() {
 void ProcessManagerForm::Command1_Click(int index) {
     if (index != 0 || !m_Processes)
         return;
+    if (ending_) {
+        // The question of the ending under way, if it is asking one: the
+        // user may have lost it behind this window.
+        if (EndProgramDialog* dialog = MTermProc::CurrentDialog();
+            dialog != nullptr && dialog->IsVisible())
+            dialog->BringToFront();
+        return;
+    }
+    // Set until the message about a failure, too, has been seen.
+    struct EndingUnderWay {
+        bool& flag;
+        explicit EndingUnderWay(bool& ending) : flag(ending) { flag = true; }
+        ~EndingUnderWay() { flag = false; }
+        EndingUnderWay(const EndingUnderWay&) = delete;
+        EndingUnderWay& operator=(const EndingUnderWay&) = delete;
+    } underWay(ending_);
     const EndProcessResult result =
         EndSelectedProcess(*m_Processes, listView1_, rowIdentities_, kDialogDelayMs);
     if (!result.failureMessage.empty())

@@ -261,5 +261,35 @@ TEST_F(ProcessManagerFormTest, ARefusedEndNowIsToldInAMessageBox) {
               "Vellmark Process Manager could not end Editor.exe (PID 1200): Access is denied.");
 }
 
+// While an ending asks its question, "&End Process" starts no second one:
+// it brings the open dialog to the front, whichever row is selected. Once
+// the ending is over, the next click ends again.
+TEST_F(ProcessManagerFormTest, ASecondEndProcessDuringAnEndingBringsItsDialogToTheFront) {
+    for (const std::int32_t pid : {1200, 1300}) {
+        system.AddProcess(pid).AddModule("C:\\Apps\\App" + std::to_string(pid) + ".exe");
+        system.AddWindow({.pid = pid, .threadID = static_cast<std::uint32_t>(pid) + 1});
+    }
+    Start();
+    RowOf(1200)->selected = true;
+    endingUi.scripts = {{test::Answer::EndNow, 3}, {test::Answer::EndNow, 1}};
+    endingUi.onPump = [&](int pump) {
+        if (pump != 1)
+            return;
+        RowOf(1200)->selected = false;
+        RowOf(1300)->selected = true;
+        form.Command1_Click(0);
+    };
+    form.Command1_Click(0);
+    ASSERT_EQ(endingUi.Dialogs().size(), 1u);
+    EXPECT_EQ(endingUi.Dialogs()[0]->broughtToFront, 1);
+    EXPECT_TRUE(system.Process(1200).ended);
+    EXPECT_FALSE(system.Process(1300).ended);
+
+    endingUi.onPump = nullptr;
+    form.Command1_Click(0);
+    EXPECT_EQ(endingUi.Dialogs().size(), 2u);
+    EXPECT_TRUE(system.Process(1300).ended);
+}
+
 } // namespace
 } // namespace vellmark
