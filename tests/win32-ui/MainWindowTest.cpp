@@ -3,6 +3,8 @@
 // program as the process it lists and ends.
 #include "TestSupport.h"
 #include "platform/win32/WideText.h"
+#include "tests/sim/SimulatedSystem.h"
+#include "tests/win32/HelperProcess.h"
 #include "ui/MainWindowDesign.h"
 #include "ui/ParseKilobytes.h"
 #include "ui/RowKey.h"
@@ -10,6 +12,7 @@
 #include "ui/win32/FProcMgr.h"
 #include "ui/win32/Win32EndingUi.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -144,6 +147,102 @@ TEST_F(MainWindowTest, AHelperGetsItsRowAtTheNextTickAndLosesItTheTickAfterItEnd
     EXPECT_NE(RowOf(helper), nullptr);
     window_->Timer1_Timer();
     EXPECT_EQ(RowOf(helper), nullptr);
+}
+
+// Processes that refuse the three masks: one grants the limited query right
+// and the right to wait, one only the right to wait. Both show by name and
+// with their memory.
+TEST_F(MainWindowTest, ProcessesThatRefuseTheThreeMasksShowTheirNameAndUsage) {
+    using win32_testing::HelperProcess;
+    HelperProcess limited(win32_testing::kWaiting, nullptr, SW_SHOWNORMAL,
+                          PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE);
+    HelperProcess waitOnly(win32_testing::kWaiting, nullptr, SW_SHOWNORMAL, SYNCHRONIZE);
+    window_->Timer1_Timer();
+    for (const HelperProcess* helper : {&limited, &waitOnly}) {
+        ListRow* row = List().RowByKey(RowKey(helper->Pid()));
+        ASSERT_NE(row, nullptr) << helper->Pid();
+        const int position = List().PositionOf(*row);
+        EXPECT_EQ(List().ShownText(position, kImageNameColumn), "vellmark-test-Waiting.exe");
+        EXPECT_GT(ParseKilobytes(List().ShownText(position, kMemUsageColumn)), 0);
+        ::SendMessageW(List().Handle(), LVM_ENSUREVISIBLE, position - 1, FALSE);
+    }
+    PumpFor(50ms);
+    EXPECT_TRUE(SaveScreenshot(window_->Handle(), "win32-main-window-refusing-processes"));
+}
+
+// On the simulated system, which gives a wider ID on demand: the PID column
+// widens for it at the next tick and stays when it goes.
+TEST(Win32SimulatedMainWindow, ThePidColumnWidensForAWiderIdThatComesLater) {
+    sim::SimulatedSystem sim;
+    sim.AddIdleProcess();
+    sim.AddProcess(10).AddModule("C:\\Apps\\bravo.exe");
+    const ScopedSystem installed(sim);
+    FProcMgr window;
+    window.Show();
+    PumpFor(100ms);
+    const HWND list = window.ListView1().Handle();
+    const auto pidWidth = [list] {
+        return static_cast<int>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0));
+    };
+    const int before = pidWidth();
+    sim.AddProcess(123456789).AddModule("C:\\Apps\\late.exe");
+    window.Timer1_Timer();
+    const int widened = pidWidth();
+    EXPECT_GT(widened, before);
+    EXPECT_GE(widened,
+              ::SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(L"123456789")));
+    PumpFor(50ms);
+    EXPECT_TRUE(SaveScreenshot(window.Handle(), "win32-main-window-wide-pid"));
+    sim.ExitProcess(123456789);
+    window.Timer1_Timer();
+    EXPECT_EQ(pidWidth(), widened);
+}
+
+// On the simulated system, which refuses even the right to wait on demand
+// (wine always grants it): "&End Process" tells the user in a message box,
+// with the program's name and ID and the system's text, and asks nothing.
+TEST(Win32SimulatedMainWindow, AnEndingWhoseWaitTheSystemRefusesIsTold) {
+    sim::SimulatedSystem sim;
+    sim.AddIdleProcess();
+    sim.AddProcess(12).AddModule("C:\\Apps\\Guarded.exe").Deny(kSynchronize);
+    const ScopedSystem installed(sim);
+    win32_ui::Win32EndingUi endingUi;
+    const ScopedEndingUi installedUi(endingUi);
+    FProcMgr window;
+    window.Show();
+    PumpFor(100ms);
+    ListRow* row = window.ListView1().RowByKey(RowKey(12));
+    ASSERT_NE(row, nullptr);
+    window.ListView1().Select(window.ListView1().PositionOf(*row));
+
+    const DWORD uiThread = ::GetCurrentThreadId();
+    const HWND main = window.Handle();
+    std::string told;
+    bool askedFirst = false;
+    std::thread answer([&] {
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < end) {
+            askedFirst = askedFirst || FindEndProgramDialog(uiThread) != nullptr;
+            for (HWND box : FindWindowsOf(uiThread, kProgramCaption)) {
+                if (box == main)
+                    continue;
+                wchar_t text[512] = {};
+                ::GetDlgItemTextW(box, 0xFFFF, text, 512); // a message box's text
+                told = win32_backend::Utf8FromWide(text);
+                SaveScreenshot(box, "win32-wait-refused-message");
+                ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+                return;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    window.Command1_Click(0);
+    answer.join();
+
+    EXPECT_FALSE(askedFirst);
+    EXPECT_EQ(told, "Vellmark Process Manager could not end Guarded.exe (PID 12): Access is "
+                    "denied.");
+    EXPECT_FALSE(sim.Process(12).ended);
 }
 
 TEST_F(MainWindowTest, TheMemoryColumnsFollowAHelperThatGrows) {
@@ -313,6 +412,68 @@ TEST_P(EndProcessDialogTest, TheDialogsButtonDecides) {
     PumpFor(100ms);
     EXPECT_EQ(List().SelectedRow(), nullptr);
     EXPECT_FALSE(ButtonEnabled());
+}
+
+// One ending at a time: while the "End Program" dialog asks, the main
+// window is made active again and "&End Process" clicked; the dialog comes
+// back to the front, active with the focus on "Cancel", and no second one
+// opens. Its "&End Now" then ends the helper at once.
+TEST_F(MainWindowTest, ASecondEndProcessBringsTheOpenDialogToTheFront) {
+    HelperWindow helper(L"ignores");
+    ASSERT_NE(ListAndSelect(helper), nullptr);
+
+    const DWORD uiThread = ::GetCurrentThreadId();
+    const HWND main = window_->Handle();
+    const HWND button = window_->Command1();
+    const auto state = [uiThread] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        ::GetGUIThreadInfo(uiThread, &info);
+        return info;
+    };
+    // Waits for a condition on the UI thread's windows, polling.
+    const auto awaitUi = [](const std::function<bool()>& condition) {
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    };
+    bool openedInFront = false;
+    bool behind = false;
+    bool broughtBack = false;
+    std::size_t dialogs = 0;
+    std::thread act([&] {
+        HWND dialog = nullptr;
+        awaitUi([&] { return (dialog = FindEndProgramDialog(uiThread)) != nullptr; });
+        if (dialog == nullptr)
+            return;
+        const HWND cancel = ::GetDlgItem(dialog, win32_ui::FNotResponding::kCancelId);
+        const auto inFront = [&] {
+            const GUITHREADINFO info = state();
+            return info.hwndActive == dialog && info.hwndFocus == cancel;
+        };
+        openedInFront = awaitUi(inFront);
+        ::SetForegroundWindow(main);
+        behind = awaitUi([&] { return state().hwndActive == main; });
+        // The button's click as the window gets it, whatever its state.
+        ::PostMessageW(main, WM_COMMAND, MAKEWPARAM(FProcMgr::kEndProcessId, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(button));
+        broughtBack = awaitUi(inFront);
+        dialogs = FindWindowsOf(uiThread, "End Program").size();
+        SaveScreenshot(dialog, "win32-end-process-dialog-in-front");
+        ::PostMessageW(::GetDlgItem(dialog, win32_ui::FNotResponding::kEndNowId), BM_CLICK, 0, 0);
+    });
+    window_->Command1_Click(0);
+    act.join();
+
+    EXPECT_TRUE(openedInFront);
+    EXPECT_TRUE(behind);
+    EXPECT_TRUE(broughtBack);
+    EXPECT_EQ(dialogs, 1u);
+    EXPECT_TRUE(helper.HasEnded(3000ms));
 }
 
 INSTANTIATE_TEST_SUITE_P(EndNowOrCancel, EndProcessDialogTest, ::testing::Bool(),

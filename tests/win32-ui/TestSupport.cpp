@@ -174,19 +174,26 @@ std::string WindowText(HWND window) {
     return win32_backend::Utf8FromWide({buffer, static_cast<std::size_t>(length > 0 ? length : 0)});
 }
 
-HWND FindEndProgramDialog(DWORD threadID) {
-    HWND found = nullptr;
+std::vector<HWND> FindWindowsOf(DWORD threadID, std::string_view captionStart) {
+    struct Search {
+        std::string_view captionStart;
+        std::vector<HWND> found;
+    } search{captionStart, {}};
     ::EnumThreadWindows(
         threadID,
         [](HWND window, LPARAM value) -> BOOL {
-            if (::IsWindowVisible(window) && WindowText(window).starts_with("End Program")) {
-                *reinterpret_cast<HWND*>(value) = window;
-                return FALSE;
-            }
+            auto& search = *reinterpret_cast<Search*>(value);
+            if (::IsWindowVisible(window) && WindowText(window).starts_with(search.captionStart))
+                search.found.push_back(window);
             return TRUE;
         },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND FindEndProgramDialog(DWORD threadID) {
+    const std::vector<HWND> found = FindWindowsOf(threadID, "End Program");
+    return found.empty() ? nullptr : found.front();
 }
 
 } // namespace vellmark::win32_ui_test

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vellmark::win32_ui_test {
 
@@ -52,6 +54,9 @@ bool SaveScreenshot(HWND window, const std::string& name);
 
 // The window's text.
 std::string WindowText(HWND window);
+
+// The visible top-level windows of a thread whose caption begins so.
+std::vector<HWND> FindWindowsOf(DWORD threadID, std::string_view captionStart);
 
 // A visible top-level window of a thread (this one by default) whose
 // caption begins with "End Program"; null for none.

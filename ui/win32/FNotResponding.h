@@ -41,8 +41,10 @@ public:
     void SetWait(std::int32_t seconds) override { form_.Question().SetWait(seconds); }
     bool Cancelled() const override { return form_.Question().Cancelled(); }
     void SetCancelled(bool cancelled) override { form_.SetCancelled(cancelled); }
+    // Shows the dialog as the active window, the focus on "Cancel".
     void Show() override;
     bool IsVisible() const override;
+    void BringToFront() override;
     void Unload() override;
 
     // --- events, forwarded to the handlers ---
