@@ -13,7 +13,6 @@
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/wait.h>
-#include <thread>
 
 namespace vellmark::testing {
 
@@ -44,19 +43,18 @@ Child::~Child() {
 }
 
 std::optional<int> Child::AwaitExit(int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!status_) {
+    const auto exited = [this] {
+        if (status_)
+            return true;
         int status = 0;
         const pid_t result = ::waitpid(pid_, &status, WNOHANG);
         if (result == pid_)
             status_ = status;
         else if (result < 0 && errno != EINTR)
             status_ = -1;
-        else if (std::chrono::steady_clock::now() >= deadline)
-            break;
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+        return status_.has_value();
+    };
+    (void)Await(exited, std::chrono::milliseconds(timeoutMs));
     return status_;
 }
 
@@ -77,15 +75,15 @@ std::unique_ptr<Child> StartEndingChild(bool ignoreTerm, int extraThreads,
         arguments.push_back("--ignore-term");
     auto child = std::make_unique<Child>(path, arguments);
     const std::string threads = std::to_string(extraThreads + 1);
-    for (int i = 0; i < 5000; ++i) {
+    const bool ready = Await([&] {
         const std::string ignored = StatusField(child->Pid(), "SigIgn");
         const bool termIgnored =
             !ignored.empty() && (std::stoull(ignored, nullptr, 16) >> (SIGTERM - 1)) & 1;
-        if (termIgnored == ignoreTerm && StatusField(child->Pid(), "Threads") == threads)
-            return child;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    throw std::runtime_error("the ending child did not get ready");
+        return termIgnored == ignoreTerm && StatusField(child->Pid(), "Threads") == threads;
+    });
+    if (!ready)
+        throw std::runtime_error("the ending child did not get ready");
+    return child;
 }
 
 bool KilledBy(const std::optional<int>& status, int signal) {

@@ -2,19 +2,22 @@
 // Child processes that a test starts itself and ends itself, by PID.
 #pragma once
 
+#include "tests/support/Await.h"
+
 #include <cerrno>
-#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <signal.h>
 #include <spawn.h>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -48,14 +51,79 @@ inline bool IsRunning(pid_t pid) {
     return state != '\0' && state != 'Z' && state != 'X';
 }
 
-// Waits until the process has become a zombie (or is gone).
-inline void AwaitZombie(pid_t pid) {
-    for (int i = 0; i < 5000; ++i) {
-        const char state = ProcessState(pid);
-        if (state == 'Z' || state == '\0')
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// The processes whose parent is the given one, zombies among them.
+inline std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        const std::string text((std::istreambuf_iterator<char>(stat)), {});
+        const auto close = text.rfind(')');
+        std::istringstream fields(close == std::string::npos ? "" : text.substr(close + 2));
+        char state = 0;
+        pid_t ppid = 0;
+        if (fields >> state >> ppid && ppid == parent)
+            children.push_back(std::stoi(name));
     }
+    return children;
+}
+
+// Waits until the process has become a zombie (or is gone).
+inline bool AwaitZombie(pid_t pid) {
+    return Await([pid] {
+        const char state = ProcessState(pid);
+        return state == 'Z' || state == '\0';
+    });
+}
+
+// Waits until the process runs the program and sleeps in it: a spawn
+// returns while the new image's loader is still mapping its libraries, a
+// fork before its exec is still the parent's program. For children that
+// wait (pause, sleep) once started.
+inline bool AwaitSleepingIn(pid_t pid, const std::string& program) {
+    const std::string exe = std::filesystem::canonical(program).string();
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    return Await([&] {
+        std::error_code error;
+        return ProcessState(pid) == 'S' && std::filesystem::read_symlink(link, error) == exe;
+    });
+}
+
+// The start time of a process in clock ticks since boot, from its stat;
+// 0 when it has none.
+inline std::uint64_t StartTicksOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const auto close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    // The state is field 3, the start time field 22.
+    for (int number = 3; number <= 22; ++number)
+        if (!(fields >> field))
+            return 0;
+    return std::stoull(field);
+}
+
+// The boot clock in the ticks that start times count in.
+inline std::uint64_t BootTicks() {
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    const auto perSecond = static_cast<std::uint64_t>(::sysconf(_SC_CLK_TCK));
+    return static_cast<std::uint64_t>(now.tv_sec) * perSecond +
+           static_cast<std::uint64_t>(now.tv_nsec) / (1000000000ull / perSecond);
+}
+
+// Waits until the boot clock is two ticks past the start of the process:
+// a process started from then on has a later start time, and a look from
+// then on sees this one as older than the tick it started in.
+inline bool AwaitTicksPastStart(pid_t pid) {
+    const std::uint64_t started = StartTicksOf(pid);
+    return started != 0 && Await([started] { return BootTicks() >= started + 2; });
 }
 
 inline void KillAndReap(pid_t pid) {
