@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <fcntl.h>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -28,21 +27,6 @@ namespace vellmark {
 namespace {
 
 using testing::e2eServer;
-
-// The sockets that a process of the test's own holds open.
-int SocketCountOf(pid_t pid) {
-    const std::filesystem::path folder = "/proc/" + std::to_string(pid) + "/fd";
-    std::error_code error;
-    int count = 0;
-    for (std::filesystem::directory_iterator entry(folder, error);
-         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-        std::error_code unreadable;
-        count += std::filesystem::read_symlink(entry->path(), unreadable)
-                     .string()
-                     .starts_with("socket:");
-    }
-    return count;
-}
 
 int RunToExit(const std::vector<std::string>& environment, std::string& errorOutput) {
     char path[] = "/tmp/vellmark-e2e-XXXXXX";
@@ -98,7 +82,7 @@ TEST(Program, StartsOnAServerWhereItIsTheOnlyClient) {
     for (int i = 0; i < kPrograms; ++i) {
         servers.push_back(std::make_unique<testing::XvfbServer>(std::vector<std::string>{},
                                                                 testing::WhenEmpty::Reset));
-        socketsBefore.push_back(SocketCountOf(servers.back()->Pid()));
+        socketsBefore.push_back(testing::SocketCountOf(servers.back()->Pid()));
         setenv("DISPLAY", servers.back()->DisplayName().c_str(), 1);
         programs.Start(VELLMARK_PROGRAM);
     }
@@ -110,8 +94,9 @@ TEST(Program, StartsOnAServerWhereItIsTheOnlyClient) {
         // the server under a program still connecting.
         const pid_t pid = programs.Pids()[i];
         const pid_t server = servers[i]->Pid();
-        ASSERT_TRUE(testing::Await(
-            [&] { return !testing::IsRunning(pid) || SocketCountOf(server) > socketsBefore[i]; }));
+        ASSERT_TRUE(testing::Await([&] {
+            return !testing::IsRunning(pid) || testing::SocketCountOf(server) > socketsBefore[i];
+        }));
         ASSERT_TRUE(testing::IsRunning(pid)) << "it ended during its start-up";
         EXPECT_TRUE(testing::Await([&] {
             return !testing::IsRunning(pid) ||

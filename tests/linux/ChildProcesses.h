@@ -161,6 +161,22 @@ private:
     std::vector<pid_t> pids_;
 };
 
+// The sockets that a process of the test's own holds open.
+inline int SocketCountOf(pid_t pid) {
+    const std::filesystem::path folder = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code error;
+    int count = 0;
+    for (std::filesystem::directory_iterator entry(folder, error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(entry->path(), unreadable)
+                .string()
+                .starts_with("socket:"))
+            ++count;
+    }
+    return count;
+}
+
 inline int OpenDescriptorCount() {
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {

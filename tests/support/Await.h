@@ -32,8 +32,8 @@ template <class Condition, class Between>
 // The same with a millisecond's rest between looks.
 template <class Condition>
 [[nodiscard]] bool Await(Condition&& condition, std::chrono::milliseconds patience = kPatience) {
-    return AwaitWith(condition, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); },
-                     patience);
+    return AwaitWith(
+        condition, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }, patience);
 }
 
 } // namespace vellmark::testing
