@@ -123,10 +123,13 @@ void ClickAt(HWND window, POINT client) {
         input.type = INPUT_MOUSE;
     inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    // This thread's button state follows the input it has taken from its
+    // queue: each press and release is handled once it shows there.
     ::SendInput(1, &inputs[0], sizeof(INPUT));
-    PumpFor(std::chrono::milliseconds(60));
+    (void)PumpUntil([] { return ::GetKeyState(VK_LBUTTON) < 0; });
     ::SendInput(1, &inputs[1], sizeof(INPUT));
-    PumpFor(std::chrono::milliseconds(150));
+    (void)PumpUntil([] { return ::GetKeyState(VK_LBUTTON) >= 0; });
+    win32_ui::PumpPendingMessages();
 }
 
 namespace {
@@ -147,7 +150,7 @@ std::wstring ScreenshotFolder() {
 bool SaveScreenshot(HWND window, const std::string& name) {
     ::RedrawWindow(window, nullptr, nullptr,
                    RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    PumpFor(std::chrono::milliseconds(200));
+    (void)PumpUntil([window] { return Painted(window); });
     RECT place{};
     ::GetWindowRect(window, &place);
     const int width = place.right - place.left;
