@@ -38,12 +38,23 @@ inline pid_t SpawnProgram(const std::string& path, std::vector<std::string> argu
     return pid;
 }
 
-// The one-letter state of a process, or '\0' when it has no /proc entry.
-inline char ProcessState(pid_t pid) {
+// The fields of a process's stat behind its name, the state (field 3)
+// first; none when it has no /proc entry.
+inline std::vector<std::string> StatFieldsOf(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     const std::string text((std::istreambuf_iterator<char>(stat)), {});
     const auto close = text.rfind(')');
-    return close == std::string::npos || close + 2 >= text.size() ? '\0' : text[close + 2];
+    std::vector<std::string> fields;
+    std::istringstream words(close == std::string::npos ? "" : text.substr(close + 1));
+    for (std::string word; words >> word;)
+        fields.push_back(word);
+    return fields;
+}
+
+// The one-letter state of a process, or '\0' when it has no /proc entry.
+inline char ProcessState(pid_t pid) {
+    const auto fields = StatFieldsOf(pid);
+    return fields.empty() ? '\0' : fields[0][0];
 }
 
 inline bool IsRunning(pid_t pid) {
@@ -57,16 +68,12 @@ inline std::vector<pid_t> ChildrenOf(pid_t parent) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        std::ifstream stat(entry.path() / "stat");
-        const std::string text((std::istreambuf_iterator<char>(stat)), {});
-        const auto close = text.rfind(')');
-        std::istringstream fields(close == std::string::npos ? "" : text.substr(close + 2));
-        char state = 0;
-        pid_t ppid = 0;
-        if (fields >> state >> ppid && ppid == parent)
-            children.push_back(std::stoi(name));
+        const pid_t pid = std::stoi(name);
+        const auto fields = StatFieldsOf(pid); // the parent is field 4
+        if (fields.size() > 1 && fields[1] == std::to_string(parent))
+            children.push_back(pid);
     }
     return children;
 }
@@ -95,18 +102,8 @@ inline bool AwaitSleepingIn(pid_t pid, const std::string& program) {
 // The start time of a process in clock ticks since boot, from its stat;
 // 0 when it has none.
 inline std::uint64_t StartTicksOf(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), {});
-    const auto close = text.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    // The state is field 3, the start time field 22.
-    for (int number = 3; number <= 22; ++number)
-        if (!(fields >> field))
-            return 0;
-    return std::stoull(field);
+    const auto fields = StatFieldsOf(pid); // the start time is field 22
+    return fields.size() > 19 ? std::stoull(fields[19]) : 0;
 }
 
 // The boot clock in the ticks that start times count in.

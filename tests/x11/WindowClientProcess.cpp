@@ -115,7 +115,7 @@ std::string WindowClientProcess::NextLine() {
 std::optional<int> WindowClientProcess::AwaitExit() {
     int status = 0;
     const bool exited =
-        !reaped_ && Await([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, kPatience);
+        !reaped_ && Await([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; });
     if (!exited)
         return std::nullopt;
     reaped_ = true;
