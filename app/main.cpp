@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // vellmark-procmgr: shows the main window and runs until it is closed.
+#include "app/linux/SessionBus.h"
 #include "ending/EndingUi.h"
 #include "platform/Display.h"
 #include "ui/qt/FProcMgr.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
                    stderr);
         return 1;
     }
+    vellmark::GoWithoutAMissingSessionBus();
     QApplication application(argc, argv);
     display.reset();
     vellmark::QtEndingUi endingUi;

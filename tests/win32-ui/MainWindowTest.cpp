@@ -10,6 +10,7 @@
 #include "ui/RowKey.h"
 #include "ui/RowOrder.h"
 #include "ui/win32/FProcMgr.h"
+#include "ui/win32/MessagePump.h"
 #include "ui/win32/Win32EndingUi.h"
 
 #include <functional>
@@ -31,7 +32,8 @@ protected:
         window_ = std::make_unique<FProcMgr>();
         window_->Show();
         ::SetForegroundWindow(window_->Handle());
-        PumpFor(100ms);
+        // Shown, and filled at its first activation.
+        ASSERT_TRUE(PumpUntil([this] { return Painted(window_->Handle()) && List().Count() > 0; }));
     }
     void TearDown() override { window_.reset(); }
 
@@ -111,7 +113,11 @@ TEST_F(MainWindowTest, ShowsCaptionTabColumnsAndADisabledButton) {
 
 TEST_F(MainWindowTest, LayoutKeepsTheButtonInTheBottomRightCornerOfTheFrame) {
     ::SetWindowPos(window_->Handle(), nullptr, 0, 0, 700, 560, SWP_NOMOVE | SWP_NOZORDER);
-    PumpFor(50ms);
+    ASSERT_TRUE(PumpUntil([this] {
+        RECT outer{};
+        ::GetWindowRect(window_->Handle(), &outer);
+        return outer.right - outer.left == 700 && outer.bottom - outer.top == 560;
+    }));
     RECT frame{};
     ::GetClientRect(window_->Frame1().Handle(), &frame);
     const RECT button = win32_ui::PlaceInParent(window_->Command1());
@@ -124,10 +130,10 @@ TEST_F(MainWindowTest, LayoutKeepsTheButtonInTheBottomRightCornerOfTheFrame) {
     EXPECT_NEAR(button.top - list.bottom, margin, 1);
     // Minimised, nothing moves; restored, the layout is the same again.
     ::ShowWindow(window_->Handle(), SW_MINIMIZE);
-    PumpFor(50ms);
+    ASSERT_TRUE(PumpUntil([this] { return ::IsIconic(window_->Handle()) != FALSE; }));
     EXPECT_EQ(win32_ui::PlaceInParent(window_->Command1()).left, button.left);
     ::ShowWindow(window_->Handle(), SW_RESTORE);
-    PumpFor(50ms);
+    ASSERT_TRUE(PumpUntil([this] { return Painted(window_->Handle()); }));
     EXPECT_EQ(win32_ui::PlaceInParent(window_->Command1()).left, button.left);
 }
 
@@ -336,8 +342,7 @@ TEST_F(MainWindowTest, ASelectionMadeWithTheKeyboardEnablesTheButton) {
     ::SetFocus(List().Handle());
     ::PostMessageW(List().Handle(), WM_KEYDOWN, VK_DOWN, 1);
     ::PostMessageW(List().Handle(), WM_KEYUP, VK_DOWN, 0xC0000001);
-    PumpFor(100ms);
-    EXPECT_NE(List().SelectedRow(), nullptr);
+    EXPECT_TRUE(PumpUntil([this] { return List().SelectedRow() != nullptr; }));
     EXPECT_TRUE(ButtonEnabled());
 }
 
@@ -348,8 +353,7 @@ TEST_F(MainWindowTest, TheAccessKeyPressesEndProcess) {
     // Alt+E, with the focus in the list.
     constexpr LPARAM kAltDown = 1 << 29;
     ::PostMessageW(List().Handle(), WM_SYSCHAR, 'e', kAltDown | 1);
-    PumpFor(100ms);
-    EXPECT_TRUE(helper.HasEnded(2000ms));
+    EXPECT_TRUE(PumpUntil([&] { return helper.HasEnded(); }));
 }
 
 TEST_F(MainWindowTest, EndProcessEndsAHelperThatClosesWithNoDialog) {
@@ -380,17 +384,12 @@ TEST_P(EndProcessDialogTest, TheDialogsButtonDecides) {
     std::string caption;
     bool seen = false;
     std::thread answer([&] {
-        const auto end = std::chrono::steady_clock::now() + 20s;
         HWND dialog = nullptr;
-        while (dialog == nullptr && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(50ms);
-            dialog = FindEndProgramDialog(uiThread);
-        }
-        if (dialog == nullptr)
+        if (!testing::Await([&] { return (dialog = FindEndProgramDialog(uiThread)) != nullptr; }))
             return;
         seen = true;
         caption = WindowText(dialog);
-        std::this_thread::sleep_for(300ms);
+        (void)testing::Await([&] { return Painted(dialog); });
         SaveScreenshot(dialog,
                        endNow ? "win32-end-process-dialog" : "win32-end-process-dialog-cancel");
         ::PostMessageW(::GetDlgItem(dialog, endNow ? win32_ui::FNotResponding::kEndNowId
@@ -406,10 +405,10 @@ TEST_P(EndProcessDialogTest, TheDialogsButtonDecides) {
     EXPECT_EQ(helper.HasEnded(3000ms), endNow);
     // The main window, active again after the dialog, was activated: no
     // selection, the button disabled.
-    PumpFor(200ms);
+    win32_ui::PumpPendingMessages();
     if (::GetActiveWindow() != window_->Handle())
         ::SetActiveWindow(window_->Handle());
-    PumpFor(100ms);
+    EXPECT_TRUE(PumpUntil([this] { return ::GetActiveWindow() == window_->Handle(); }));
     EXPECT_EQ(List().SelectedRow(), nullptr);
     EXPECT_FALSE(ButtonEnabled());
 }

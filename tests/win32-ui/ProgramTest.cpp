@@ -166,8 +166,7 @@ TEST(Program, ShowsTheMainWindowAndEndsWhenItIsClosed) {
         DWORD processID;
         HWND found;
     } search{info.dwProcessId, nullptr};
-    const auto end = std::chrono::steady_clock::now() + 15s;
-    while (search.found == nullptr && std::chrono::steady_clock::now() < end) {
+    (void)testing::Await([&] {
         ::EnumWindows(
             [](HWND window, LPARAM value) -> BOOL {
                 auto& search = *reinterpret_cast<Search*>(value);
@@ -179,8 +178,8 @@ TEST(Program, ShowsTheMainWindowAndEndsWhenItIsClosed) {
                 return search.found == nullptr;
             },
             reinterpret_cast<LPARAM>(&search));
-        std::this_thread::sleep_for(50ms);
-    }
+        return search.found != nullptr;
+    });
     EXPECT_NE(search.found, nullptr);
     if (search.found != nullptr)
         ::PostMessageW(search.found, WM_CLOSE, 0, 0);

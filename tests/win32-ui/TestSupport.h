@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/win32/WindowsApi.h"
+#include "tests/support/Await.h"
 
 #include <chrono>
 #include <cstdint>
@@ -18,7 +19,11 @@ namespace vellmark::win32_ui_test {
 void PumpFor(std::chrono::milliseconds duration);
 // Pumps until the condition holds or the time is up; the condition's
 // last value.
-bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+bool PumpUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds limit = testing::kPatience);
+// Whether the window and its visible children are shown and have nothing
+// left to paint.
+bool Painted(HWND window);
 
 // The helper window program, started with a mode ("closes", "ignores",
 // "grows"); ended when the object goes, if it still runs.
