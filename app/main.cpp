@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // vellmark-procmgr: shows the main window and runs until it is closed.
+#include "app/linux/SessionBus.h"
 #include "ending/EndingUi.h"
 #include "platform/Display.h"
 #include "ui/qt/FProcMgr.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
         arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), {platformOption, waylandPlatform});
     int argumentCount = static_cast<int>(arguments.size());
     arguments.push_back(nullptr);
+    vellmark::GoWithoutAMissingSessionBus();
     QApplication application(argumentCount, arguments.data());
     display.reset();
     vellmark::QtEndingUi endingUi;

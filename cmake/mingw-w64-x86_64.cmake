@@ -18,5 +18,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
+# Programs run under wine through a wrapper that starts again a program
+# that wine failed to start (see the wrapper).
 find_program(VELLMARK_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${VELLMARK_WINE})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-emulator)

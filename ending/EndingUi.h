@@ -39,6 +39,9 @@ public:
     virtual void Show() = 0;
     // Whether the dialog's window is shown; a destroyed window is not.
     virtual bool IsVisible() const = 0;
+    // Brings the shown dialog to the front as the active window, with the
+    // keyboard focus on "Cancel". A dialog that shows nothing does nothing.
+    virtual void BringToFront() {}
     // Destroys the window; the answer survives.
     virtual void Unload() = 0;
 };

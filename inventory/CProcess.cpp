@@ -86,11 +86,19 @@ void CProcess::CloseProcessHandle() {
 }
 
 void CProcess::SetProcessID(std::int32_t NewVal) {
+    SystemProcessList processList;
+    SetProcessID(NewVal, processList);
+}
+
+void CProcess::SetProcessID(std::int32_t NewVal, SystemProcessList& processList) {
     if (NewVal != processID_ && runningNT_) {
         CloseProcessHandle();
         counters_ = MemoryCounters{};
         creationTime_ = 0;
         openError_ = 0;
+        reach_ = Reach::None;
+        image_.clear();
+        imageIsPath_ = false;
         processID_ = NewVal;
 
         System& system = CurrentSystem();
@@ -100,18 +108,69 @@ void CProcess::SetProcessID(std::int32_t NewVal) {
                 break;
         }
         if (hProcess_) {
-            handleOwner_ = &system;
-            // Every access tried holds the query right that this needs.
-            std::uint64_t started = 0;
-            if (system.GetProcessCreationTime(hProcess_, started))
-                creationTime_ = started;
+            reach_ = Reach::Modules;
         } else {
             openError_ = GetLastError();
             if (openError_ != kErrorAccessDenied && openError_ != kErrorInvalidParameter)
                 ReportApiError(openError_, "OpenProcess");
+            if (openError_ == kErrorAccessDenied)
+                OpenLimited(system, processList);
+        }
+        if (hProcess_) {
+            handleOwner_ = &system;
+            // Every access tried holds the limited query right that this
+            // needs.
+            std::uint64_t started = 0;
+            if (system.GetProcessCreationTime(hProcess_, started))
+                creationTime_ = started;
+            if (reach_ == Reach::Limited && !imageIsPath_)
+                TakeListed(processList, false);
         }
     }
-    Refresh();
+    RefreshFrom(processList);
+}
+
+void CProcess::OpenLimited(System& system, SystemProcessList& processList) {
+    hProcess_ = system.OpenProcess(kProcessQueryLimitedInformation, false, processID_);
+    if (hProcess_) {
+        reach_ = Reach::Limited;
+        openError_ = 0;
+        std::string path;
+        if (system.QueryFullProcessImageName(hProcess_, path) && !path.empty()) {
+            image_ = std::move(path);
+            imageIsPath_ = true;
+        }
+        return;
+    }
+    if (GetLastError() == kErrorInvalidParameter) {
+        openError_ = kErrorInvalidParameter; // it has ended meanwhile
+        return;
+    }
+    if (!processList.Read())
+        return; // the system refuses every way
+    if (processList.Find(processID_) == nullptr) {
+        openError_ = kErrorInvalidParameter; // no longer there to list
+        return;
+    }
+    reach_ = Reach::Listed;
+}
+
+void CProcess::TakeListed(SystemProcessList& processList, bool counters) {
+    const ListedProcess* listed = processList.Find(processID_);
+    // A creation time that differs is of a newer process under the ID.
+    if (listed == nullptr ||
+        (creationTime_ != 0 && listed->creationTime != 0 && listed->creationTime != creationTime_))
+        return;
+    if (image_.empty()) {
+        image_ = listed->imageName;
+        imageIsPath_ = false;
+    }
+    if (!counters)
+        return;
+    if (creationTime_ == 0)
+        creationTime_ = listed->creationTime;
+    counters_ = listed->counters;
+    counters_.cb = sizeof(MemoryCounters);
 }
 
 bool CProcess::Vanished() const {
@@ -120,13 +179,29 @@ bool CProcess::Vanished() const {
 }
 
 void CProcess::Refresh() {
+    SystemProcessList processList;
+    RefreshFrom(processList);
+}
+
+void CProcess::RefreshFrom(SystemProcessList& processList) {
     if (!hProcess_) {
         if (processID_ == 0)
             moduleCount_ = 1;
+        else if (reach_ == Reach::Listed)
+            TakeListed(processList, true);
         return;
     }
 
     System& system = *handleOwner_;
+    if (reach_ == Reach::Limited) {
+        // Without read access there are no modules to enumerate; the
+        // counters need only the limited right.
+        moduleCount_ = 0;
+        MemoryCounters fresh;
+        if (system.GetProcessMemoryInfo(hProcess_, fresh))
+            counters_ = fresh;
+        return;
+    }
     std::uint32_t needed = 0;
     EnumerationRoom room;
     room.Prepare(moduleListEntries_, modules_);
@@ -163,9 +238,22 @@ ModuleHandle CProcess::ModuleEntry(std::int32_t Module) const {
     return index < modules_.size() ? modules_[index] : 0;
 }
 
+std::string CProcess::ImageFileName() const {
+    if (!imageIsPath_)
+        return image_;
+    const auto separator = image_.find_last_of("\\/");
+    return separator == std::string::npos ? image_ : image_.substr(separator + 1);
+}
+
 std::string CProcess::ModuleName(std::int32_t Module, bool FullName) const {
-    if (!hProcess_)
-        return processID_ == 0 ? "System Idle Process" : "";
+    if (!hProcess_) {
+        if (processID_ == 0)
+            return "System Idle Process";
+        return reach_ == Reach::Listed && !FullName ? image_ : "";
+    }
+    // Every module position names the image, the one module known.
+    if (reach_ == Reach::Limited)
+        return FullName ? (imageIsPath_ ? image_ : "") : ImageFileName();
     if (Module < 1 || Module > moduleCount_)
         Module = 1;
     const ModuleHandle module = ModuleEntry(Module);

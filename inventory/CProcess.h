@@ -2,10 +2,17 @@
 // One running process as the system sees it: an open handle, the handles of
 // its loaded modules, its memory counters and the names of its first module.
 // A record is aimed at a process by SetProcessID; Refresh reads again.
+//
+// The widest access the system grants: one of the three masks, which give
+// the modules; else the limited query right, which gives the image path
+// (the names come from it) and the counters but no modules; else, for a
+// process that refuses even that, no handle, and the image name and the
+// counters from the system's own process list.
 // VDM, End, Terminate and CProcesses::Remove are in ending/CProcessEnding.cpp.
 #pragma once
 
 #include "inventory/EndingOutcome.h"
+#include "inventory/SystemProcessList.h"
 #include "platform/System.h"
 
 #include <cstdint>
@@ -48,14 +55,18 @@ public:
 
     std::int32_t ProcessID() const { return processID_; }
     void SetProcessID(std::int32_t NewVal);
+    // The same, taking what the system's process list tells from the list
+    // given, which the caller shares among the records it builds at once.
+    void SetProcessID(std::int32_t NewVal, SystemProcessList& processList);
 
-    // When the process started, read as the record opened it; with the ID
-    // it tells this process from a later one that reused the ID. 0 when
-    // the record holds no handle or the system did not say.
+    // When the process started, read as the record opened it (or from the
+    // system's process list); with the ID it tells this process from a
+    // later one that reused the ID. 0 when the system did not say.
     std::uint64_t CreationTime() const { return creationTime_; }
     // The system error of the record's failed open (87: the process no
-    // longer exists, or is the idle process; 5: access denied); 0 when it
-    // holds a handle or was never aimed.
+    // longer exists, or is the idle process; 5: access denied, the record
+    // may then know the process from the system's list); 0 when it holds a
+    // handle or was never aimed.
     std::uint32_t OpenError() const { return openError_; }
     // Whether the process had ended before the record could open it.
     bool Vanished() const;
@@ -72,6 +83,23 @@ public:
     bool Terminate(std::int32_t DialogDelay = 5000);
 
 private:
+    enum class Reach : std::uint8_t {
+        Modules, // a handle with one of the three masks
+        Limited, // a handle with the limited query right alone
+        Listed,  // no handle; known from the system's process list
+        None,
+    };
+
+    // The opens after the three masks are refused, for a process that is
+    // there: the limited right, else the system's process list.
+    void OpenLimited(System& system, SystemProcessList& processList);
+    // Takes the process's entry of the list: its name where the record has
+    // none, its creation time and counters where the record has no handle.
+    // Nothing where the list has no entry for this very process.
+    void TakeListed(SystemProcessList& processList, bool counters);
+    void RefreshFrom(SystemProcessList& processList);
+    // The image's file name, from the image path or the list.
+    std::string ImageFileName() const;
     ModuleInfo QueryModuleInformation(std::int32_t Module) const;
     // Keeps what an enumeration wrote that the record can still be asked
     // for: the counted entries, and at least the first.
@@ -95,6 +123,11 @@ private:
     MemoryCounters counters_{};
     std::uint64_t creationTime_ = 0;
     std::uint32_t openError_ = 0;
+    Reach reach_ = Reach::None;
+    // Without the module access: the image path (imageIsPath_) or the
+    // list's image name; empty otherwise.
+    std::string image_;
+    bool imageIsPath_ = false;
 };
 
 // The text with everything from its first NUL on cut off; a text without a

@@ -77,9 +77,11 @@ void CProcesses::Refresh() {
     // An ID that the enumeration gives twice gets one record; the ID list
     // keeps it once, so positions in the list and the collection agree.
     std::size_t kept = 0;
+    // Read at most once, for the records of processes that refuse to open.
+    SystemProcessList processList;
     for (std::size_t i = 0; i < listed; ++i) {
         auto record = std::make_shared<CProcess>();
-        record->SetProcessID(ids_[i]);
+        record->SetProcessID(ids_[i], processList);
         const std::string key = KeyOf(record->ProcessID());
         if (collection_->Add(key, std::move(record)))
             ids_[kept++] = ids_[i];

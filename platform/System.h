@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vellmark {
 
@@ -24,6 +25,9 @@ inline constexpr std::uint32_t kProcessTerminate = 0x0001;
 inline constexpr std::uint32_t kProcessVmRead = 0x0010;
 inline constexpr std::uint32_t kProcessSetInformation = 0x0200;
 inline constexpr std::uint32_t kProcessQueryInformation = 0x0400;
+// Enough to name a process and read its counters and times, no more; the
+// query right holds it.
+inline constexpr std::uint32_t kProcessQueryLimitedInformation = 0x1000;
 inline constexpr std::uint32_t kSynchronize = 0x00100000;
 inline constexpr std::uint32_t kProcessAllAccess = 0x001F0FFF;
 
@@ -64,6 +68,16 @@ struct ModuleInfo {
     std::uintptr_t BaseOfDll = 0;
     std::uint64_t SizeOfImage = 0;
     std::uintptr_t EntryPoint = 0;
+};
+
+// One process as the system's own process list shows it: what can be
+// known of a process without opening it.
+struct ListedProcess {
+    std::int32_t pid = 0;
+    std::string imageName; // its executable's file name
+    // As GetProcessCreationTime gives it; 0 where the list does not say.
+    std::uint64_t creationTime = 0;
+    MemoryCounters counters;
 };
 
 // The user's separators for formatting numbers (UTF-8; a separator may be
@@ -117,14 +131,21 @@ public:
     virtual std::string GetModuleFileNameEx(ProcessHandle process, ModuleHandle module) = 0;
     virtual bool GetModuleInformation(ProcessHandle process, ModuleHandle module,
                                       ModuleInfo& info) = 0;
+    // Needs the limited query right.
     virtual bool GetProcessMemoryInfo(ProcessHandle process, MemoryCounters& counters) = 0;
+    // The full path of the process's executable; needs only the limited
+    // query right.
+    virtual bool QueryFullProcessImageName(ProcessHandle process, std::string& path) = 0;
+    // Every process of the system's own list, with its image name and
+    // memory counters, read in one go without opening any process.
+    virtual bool QuerySystemProcessList(std::vector<ListedProcess>& processes) = 0;
     virtual bool TerminateProcess(ProcessHandle process, std::uint32_t exitCode) = 0;
     virtual std::uint32_t WaitForSingleObject(ProcessHandle process, std::uint32_t timeoutMs) = 0;
     // When the process started, in the system's own units (clock ticks
     // since boot, scaled, with a per-process count below them on Linux;
     // 100 ns since 1601 on Windows): with its ID it
     // names one process, never a later one that reused the ID. Needs the
-    // query right.
+    // limited query right.
     virtual bool GetProcessCreationTime(ProcessHandle process, std::uint64_t& creationTime) = 0;
     // The folder of the system's own programs; "" where the system has
     // none (Linux), so that no file there counts as the system's own.
@@ -139,6 +160,11 @@ public:
     // code 0..6 for its first window. Gives the new process's ID; a program
     // that does not start raises std::system_error naming the program.
     virtual std::int32_t LaunchProgram(std::string_view commandLine, int showWindow) = 0;
+
+    // --- text ---
+    // Negative, zero or positive as a sorts before, with or after b in the
+    // user's language, case ignored (UTF-8).
+    virtual int CompareStringEx(std::string_view a, std::string_view b) = 0;
 
     // --- errors and formats ---
     // The system's message text for an error code; "" when it has none.

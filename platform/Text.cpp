@@ -7,9 +7,16 @@ namespace vellmark {
 
 namespace {
 
-// The length of the well-formed UTF-8 sequence at the start of text and
-// its code point; 0 when the first byte starts none.
-std::size_t SequenceAt(std::string_view text, char32_t& codePoint) {
+bool BreaksOrControls(char32_t codePoint) {
+    return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F) || codePoint == 0x2028 ||
+           codePoint == 0x2029;
+}
+
+} // namespace
+
+std::size_t Utf8SequenceAt(std::string_view text, char32_t& codePoint) {
+    if (text.empty())
+        return 0;
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
     const std::uint8_t lead = byte(0);
     std::size_t length = 0;
@@ -45,19 +52,12 @@ std::size_t SequenceAt(std::string_view text, char32_t& codePoint) {
     return length;
 }
 
-bool BreaksOrControls(char32_t codePoint) {
-    return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F) || codePoint == 0x2028 ||
-           codePoint == 0x2029;
-}
-
-} // namespace
-
 std::string VisibleText(std::string_view text, std::string_view replacement) {
     std::string visible;
     visible.reserve(text.size());
     while (!text.empty()) {
         char32_t codePoint = 0;
-        const std::size_t length = SequenceAt(text, codePoint);
+        const std::size_t length = Utf8SequenceAt(text, codePoint);
         if (length == 0 || BreaksOrControls(codePoint))
             visible += replacement;
         else

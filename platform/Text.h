@@ -19,6 +19,10 @@ constexpr std::string_view TrimSpaces(std::string_view text) {
 // be shown.
 inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
+// The length of the well-formed UTF-8 sequence at the start of text, with
+// its code point; 0 when the first byte starts none (or text is empty).
+std::size_t Utf8SequenceAt(std::string_view text, char32_t& codePoint);
+
 // A name from the system as it can be shown without harm: every control
 // character (U+0000..U+001F, U+007F, U+0080..U+009F), the line and
 // paragraph separators U+2028 and U+2029, and every byte that is not part

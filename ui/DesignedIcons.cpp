@@ -66,4 +66,20 @@ std::vector<std::uint32_t> IconPixels(std::span<const std::string_view> rows) {
     return pixels;
 }
 
+std::vector<std::uint32_t> ComputerIconPixels(int size) {
+    if (size < 1)
+        return {};
+    const int design = size % 32 == 0 ? 32 : 16;
+    const std::vector<std::uint32_t> designed = IconPixels(ComputerIcon(design));
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+    // x * design / size is the designed pixel that covers x: for a size
+    // that the design divides, the pixel repeated size / design times.
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            pixels.push_back(
+                designed[static_cast<std::size_t>(y * design / size * design + x * design / size)]);
+    return pixels;
+}
+
 } // namespace vellmark

@@ -24,4 +24,11 @@ std::span<const std::string_view> ComputerIcon(int size);
 // The rows as 0xAARRGGBB pixels, row by row; transparent pixels are 0.
 std::vector<std::uint32_t> IconPixels(std::span<const std::string_view> rows);
 
+// The computer icon at any size as the program's icon files hold it, row
+// by row: drawn from the largest design whose side divides the size, each
+// designed pixel repeated a whole number of times; a size that neither
+// divides (24) takes for each pixel the nearest pixel of the 16 design. No
+// colour is ever blended. Empty for a size below 1.
+std::vector<std::uint32_t> ComputerIconPixels(int size);
+
 } // namespace vellmark

@@ -21,9 +21,8 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 // height (colours and mask), the colours bottom row first, then the mask,
 // each mask row padded to 32 bits; a set mask bit is transparent.
 std::vector<std::uint8_t> IconImage(int size) {
-    const auto rows = ComputerIcon(size);
-    const auto side = static_cast<std::uint32_t>(rows.size());
-    const std::vector<std::uint32_t> pixels = IconPixels(rows);
+    const auto side = static_cast<std::uint32_t>(size);
+    const std::vector<std::uint32_t> pixels = ComputerIconPixels(size);
     std::vector<std::uint8_t> image;
     Put32(image, 40);
     Put32(image, side);
@@ -59,7 +58,8 @@ std::vector<std::uint8_t> ComputerIconFile(std::span<const int> sizes) {
     Put16(file, static_cast<std::uint32_t>(images.size()));
     auto offset = static_cast<std::uint32_t>(6 + 16 * images.size());
     for (std::size_t i = 0; i < images.size(); ++i) {
-        const auto side = static_cast<std::uint8_t>(ComputerIcon(sizes[i]).size());
+        // The directory's byte says 0 for 256.
+        const auto side = static_cast<std::uint8_t>(sizes[i] & 0xFF);
         file.push_back(side);
         file.push_back(side);
         file.push_back(0); // no palette

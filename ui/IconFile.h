@@ -9,8 +9,9 @@
 
 namespace vellmark {
 
-// An icon file holding the computer icon in each of the sizes (16 or 32),
-// in the order given: 32-bit images with their transparency mask.
+// An icon file holding the computer icon in each of the sizes (1 to 256
+// pixels, ComputerIconPixels), in the order given: 32-bit images with
+// their transparency mask.
 std::vector<std::uint8_t> ComputerIconFile(std::span<const int> sizes);
 
 } // namespace vellmark

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/ProcessManagerForm.h"
 
+#include "ending/MTermProc.h"
 #include "ui/ListCommands.h"
 #include "ui/MainWindowDesign.h"
 #include "ui/RefreshList.h"
@@ -45,7 +46,8 @@ void ProcessManagerForm::Form_Activate() {
     listView1_.SetColumnWidth(kImageNameColumn, kImageNameWidthAtActivation);
     RefreshList();
     // After the refresh, so that the width fits the process IDs now shown.
-    listView1_.SetColumnWidth(kPidColumn, ReadableColumnWidth(kPidColumn, kPidWidthAtActivation));
+    pidColumnWidth_ = ReadableColumnWidth(kPidColumn, kPidWidthAtActivation);
+    listView1_.SetColumnWidth(kPidColumn, pidColumnWidth_);
     listView1_.ClearSelection();
     EnableEndButton(false);
 }
@@ -99,6 +101,18 @@ void ProcessManagerForm::RefreshList() {
         return;
     vellmark::RefreshList(*m_Processes, list_, rowIdentities_,
                           [this](bool enabled) { EnableEndButton(enabled); });
+    WidenPidColumnToFit();
+}
+
+void ProcessManagerForm::WidenPidColumnToFit() {
+    // Compared with the width set last, not only with the one the toolkit
+    // reports, which it rounds to pixels; a column the user made wider
+    // stays as it is.
+    const double needed = ReadableColumnWidth(kPidColumn, kPidWidthAtActivation);
+    if (needed <= pidColumnWidth_ || needed <= listView1_.ColumnWidth(kPidColumn))
+        return;
+    pidColumnWidth_ = needed;
+    listView1_.SetColumnWidth(kPidColumn, needed);
 }
 
 void ProcessManagerForm::EnableEndButton(bool enabled) {
@@ -135,6 +149,22 @@ void ProcessManagerForm::ListView1_KeySelect() {
 void ProcessManagerForm::Command1_Click(int index) {
     if (index != 0 || !m_Processes)
         return;
+    if (ending_) {
+        // The question of the ending under way, if it is asking one: the
+        // user may have lost it behind this window.
+        if (EndProgramDialog* dialog = MTermProc::CurrentDialog();
+            dialog != nullptr && dialog->IsVisible())
+            dialog->BringToFront();
+        return;
+    }
+    // Set until the message about a failure, too, has been seen.
+    struct EndingUnderWay {
+        bool& flag;
+        explicit EndingUnderWay(bool& ending) : flag(ending) { flag = true; }
+        ~EndingUnderWay() { flag = false; }
+        EndingUnderWay(const EndingUnderWay&) = delete;
+        EndingUnderWay& operator=(const EndingUnderWay&) = delete;
+    } underWay(ending_);
     const EndProcessResult result =
         EndSelectedProcess(*m_Processes, listView1_, rowIdentities_, kDialogDelayMs);
     if (!result.failureMessage.empty())

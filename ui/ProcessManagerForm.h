@@ -53,6 +53,8 @@ public:
     void ListView1_MouseUp(const ListRow* rowUnderPointer);
     // A key press changed the list's selection.
     void ListView1_KeySelect();
+    // One ending at a time: while one is under way, a click brings its "End
+    // Program" dialog to the front instead of starting another.
     void Command1_Click(int index);
 
     // --- activation, as the toolkit sees it ---
@@ -78,6 +80,9 @@ private:
     double ReadableColumnWidth(int column, double width) const;
     // The width that shows every process ID of the list in full.
     double WidestProcessIDWidth() const;
+    // Widens the PID column where an ID that it does not show in full has
+    // come; it never narrows it (only the activation does).
+    void WidenPidColumnToFit();
 
     MainFormWindow& form_;
     ReportList& listView1_;
@@ -87,6 +92,11 @@ private:
     std::unique_ptr<CProcesses> m_Processes;
     // The process each row was made for.
     RowIdentities rowIdentities_;
+    // The PID column's width as this form last set it, in twips.
+    double pidColumnWidth_ = 0;
+    // Whether "&End Process" is ending a process (waiting, or asking in the
+    // "End Program" dialog).
+    bool ending_ = false;
     bool activatedOnce_ = false;
     // Whether another window of this program was active since this one.
     bool otherWindowWasActive_ = false;

@@ -55,6 +55,9 @@ public:
     virtual void AddColumn(std::string_view header, ColumnAlignment alignment,
                            std::optional<double> widthTwips) = 0;
     virtual void SetColumnWidth(int column, double twips) = 0;
+    // The width a column has now, the user's widening included; 0 for a
+    // column out of range.
+    virtual double ColumnWidth(int column) const = 0;
     // The width in twips that a text needs to show in full, margins
     // included: as a column's header, and as a cell.
     virtual double HeaderTextWidth(std::string_view text) const = 0;

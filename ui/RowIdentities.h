@@ -22,8 +22,7 @@ public:
     void Forget(std::string_view key);
     // Whether the record's process is the one that the row under key was
     // made for. A row made for a process whose creation time was unknown
-    // matches only a record that does not know it either; such a record
-    // holds no handle, so nothing can be ended through it.
+    // matches only a record that does not know it either.
     bool Matches(std::string_view key, const CProcess& record) const;
     std::size_t Count() const { return byID_.size() + others_.size(); }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The order of the process list's rows: by image name, compared without
-// regard to case first and with it only between names that are otherwise
-// equal ("Apple" < "apple" < "Banana").
+// The order of the process list's rows: by image name, as the user's
+// language sorts text, case ignored. Names that it holds equal are ties,
+// which the list keeps in the order they came in.
 #pragma once
 
 #include <string_view>
@@ -10,12 +10,8 @@ namespace vellmark {
 
 enum class SortOrder { Ascending, Descending };
 
-// Negative, zero or positive as a sorts before, with or after b (UTF-8;
-// bytes that are not UTF-8 compare by their value).
+// Negative, zero or positive as a sorts before, with or after b (UTF-8),
+// by the current system's collation of the user's language.
 int CompareImageNames(std::string_view a, std::string_view b);
-
-// The names with case folded (letters of the Latin, Greek and Cyrillic
-// scripts), compared by code point.
-int CompareFolded(std::string_view a, std::string_view b);
 
 } // namespace vellmark

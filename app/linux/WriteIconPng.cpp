@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Writes the program's icon as a PNG file of a given size from the designed
-// pixels; the build runs it for each size the desktops look for. Each size
-// is drawn from the largest design whose side divides it, every pixel
-// repeated a whole number of times, so that no colour is blended.
+// pixels (ComputerIconPixels); the build runs it for each size the desktops
+// look for, each a multiple of 16, so that every designed pixel is repeated
+// a whole number of times.
 #include "ui/DesignedIcons.h"
 
 #include <QImage>
@@ -12,17 +12,15 @@
 
 int main(int argc, char** argv) {
     const int size = argc == 3 ? std::atoi(argv[1]) : 0;
-    const int design = size > 0 && size % 32 == 0 ? 32 : 16;
-    if (size <= 0 || size % design != 0) {
+    if (size <= 0 || size % 16 != 0) {
         std::fputs("usage: write-icon-png SIZE FILE.png (SIZE a multiple of 16)\n", stderr);
         return 2;
     }
-    const std::vector<std::uint32_t> pixels = vellmark::IconPixels(vellmark::ComputerIcon(design));
-    const int factor = size / design;
+    const std::vector<std::uint32_t> pixels = vellmark::ComputerIconPixels(size);
     QImage image(size, size, QImage::Format_ARGB32);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
-            image.setPixel(x, y, pixels[(y / factor) * design + x / factor]);
+            image.setPixel(x, y, pixels[static_cast<std::size_t>(y * size + x)]);
     if (!image.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
         std::fprintf(stderr, "write-icon-png: cannot write %s\n", argv[2]);
         return 1;

@@ -10,7 +10,9 @@ int main(int argc, char** argv) {
         std::fputs("usage: write-icon FILE.ico\n", stderr);
         return 2;
     }
-    constexpr int kSizes[] = {16, 32};
+    // The sizes that Windows shows a program's icon at, from the smallest
+    // list to the largest view of a folder.
+    constexpr int kSizes[] = {16, 24, 32, 48, 256};
     const auto bytes = vellmark::ComputerIconFile(kSizes);
     std::FILE* file = std::fopen(argv[1], "wb");
     if (file == nullptr) {

@@ -2,7 +2,6 @@
 #include "platform/linux/ErrorCodes.h"
 
 #include "platform/LastError.h"
-#include "platform/System.h"
 
 #include <cerrno>
 #include <cstring>

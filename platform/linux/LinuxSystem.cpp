@@ -165,6 +165,42 @@ bool LinuxSystem::GetProcessMemoryInfo(ProcessHandle handle, MemoryCounters& cou
     return true;
 }
 
+bool LinuxSystem::QueryFullProcessImageName(ProcessHandle handle, std::string& path) {
+    std::lock_guard lock(mutex_);
+    std::string found = modules_.ModuleName(handle, 0, true);
+    if (found.empty())
+        return false;
+    path = std::move(found);
+    return true;
+}
+
+bool LinuxSystem::QuerySystemProcessList(std::vector<ListedProcess>& processes) {
+    std::lock_guard lock(mutex_);
+    processes.clear();
+    std::vector<std::int32_t> ids;
+    if (!ListProcessIds(ids)) {
+        SetLastErrorFromErrno(errno);
+        return false;
+    }
+    processes.reserve(ids.size());
+    for (const std::int32_t pid : ids) {
+        KnownProcess* known = nullptr;
+        // A process that went meanwhile, or shows nothing, is not listed.
+        if (known_.Look(pid, KnownProcesses::Age::kRecent, known) != 0)
+            continue;
+        const ProcStatus& status = known_.Status();
+        if (!status.hasTgid || status.tgid != pid)
+            continue;
+        ListedProcess listed;
+        listed.pid = pid;
+        if (!known->kernelThread)
+            listed.counters = CountersFrom(status, known_.Stat());
+        listed.imageName = modules_.ListedImageName(*known);
+        processes.push_back(std::move(listed));
+    }
+    return true;
+}
+
 bool LinuxSystem::TerminateProcess(ProcessHandle handle, std::uint32_t) {
     std::lock_guard lock(mutex_);
     HeldProcess* const held = held_.Granted(handle, {kProcessTerminate});
@@ -363,18 +399,12 @@ void LinuxSystem::EnumWindows(const std::function<bool(WindowHandle)>& callback)
 
 std::uint32_t LinuxSystem::GetWindowThreadProcessId(WindowHandle window, std::int32_t* processID) {
     std::lock_guard lock(windowsMutex_);
-    std::int32_t owner = 0;
-    const std::uint32_t thread = ServicesOf(
-        window, [&](auto& services) { return services.GetWindowThreadProcessId(window, &owner); });
-    if (thread != 0 && NamesAnotherProcess(owner)) {
-        owner = 0;
-        if (processID)
-            *processID = 0;
-        return 1; // the window is there, its owner unknown
-    }
-    if (processID)
-        *processID = owner;
-    return thread;
+    // The owner has been checked against the process this program means by
+    // its PID (ConnectionsHeldBy): by the X11 services once per look at the
+    // server, by the desktop's for each PID it reports.
+    return ServicesOf(window, [&](auto& services) {
+        return services.GetWindowThreadProcessId(window, processID);
+    });
 }
 
 std::intptr_t LinuxSystem::GetWindowLong(WindowHandle window, int index) {

@@ -15,6 +15,7 @@
 #include "platform/linux/MemoryTrim.h"
 #include "platform/linux/ModuleQueries.h"
 #include "platform/linux/ProcFiles.h"
+#include "platform/linux/UserCollation.h"
 #include "platform/linux/X11ClientCheck.h"
 #include "platform/wayland/SwayWindowServices.h"
 #include "platform/x11/X11WindowServices.h"
@@ -48,6 +49,12 @@ public:
     bool GetModuleInformation(ProcessHandle process, ModuleHandle module,
                               ModuleInfo& info) override;
     bool GetProcessMemoryInfo(ProcessHandle process, MemoryCounters& counters) override;
+    // The executable's path, as GetModuleFileNameEx gives it for module 0.
+    bool QueryFullProcessImageName(ProcessHandle process, std::string& path) override;
+    // The processes of /proc, each named as GetModuleBaseName names an
+    // open one (its executable's file name, else the name the kernel
+    // keeps), with its counters; no creation times.
+    bool QuerySystemProcessList(std::vector<ListedProcess>& processes) override;
     // The process is killed by SIGKILL; exitCode cannot be passed on.
     bool TerminateProcess(ProcessHandle process, std::uint32_t exitCode) override;
     std::uint32_t WaitForSingleObject(ProcessHandle process, std::uint32_t timeoutMs) override;
@@ -65,6 +72,11 @@ public:
     // showWindow has no effect: a Linux program places its own windows.
     std::int32_t LaunchProgram(std::string_view commandLine, int showWindow) override;
 
+    // The collation of the user's LC_COLLATE as the program found it at
+    // start (UserCollation.h).
+    int CompareStringEx(std::string_view a, std::string_view b) override {
+        return collation_.Compare(a, b);
+    }
     std::string FormatMessage(std::uint32_t code) override;
     NumberFormat UserNumberFormat() override;
     void TraceDiagnostic(std::string_view line) override;
@@ -134,6 +146,7 @@ private:
     ChildLauncher children_;
     DesktopIndex desktopIndex_;
     std::optional<NumberFormat> numberFormat_;
+    UserCollation collation_;
     std::vector<std::int32_t> idScratch_;
     SpikeTrimmer spikeTrimmer_;
 

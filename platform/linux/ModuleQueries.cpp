@@ -168,6 +168,11 @@ const Module* ModuleQueries::FindModule(HeldProcess& process, ModuleHandle modul
     return found;
 }
 
+std::string ModuleQueries::ListedImageName(KnownProcess& process) {
+    const SharedPath& exe = known_.ExePath(process);
+    return exe ? std::string(BaseNameOf(DisplayPath(*exe))) : process.comm;
+}
+
 std::string ModuleQueries::ModuleName(ProcessHandle handle, ModuleHandle module, bool fullPath) {
     HeldProcess* const held = held_.Granted(handle, {kQueryRights});
     if (held == nullptr)

@@ -25,6 +25,10 @@ public:
                             std::uint32_t& bytesNeeded);
     std::string ModuleName(ProcessHandle handle, ModuleHandle module, bool fullPath);
     bool GetModuleInformation(ProcessHandle handle, ModuleHandle module, ModuleInfo& info);
+    // The name of a process of the latest look as GetModuleBaseName names
+    // its executable: the file's name where its path shows, else the name
+    // that the kernel keeps.
+    std::string ListedImageName(KnownProcess& process);
     // Gives back a read buffer that grew past the common size.
     void ReleaseBuffers() { fileReader_.Release(); }
 

@@ -30,10 +30,15 @@ struct CloseDir {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-// The socket inode numbers among the process's descriptors; nothing when
-// they cannot be read.
-std::optional<std::vector<std::uint32_t>> SocketInodes(int procDirFd) {
-    const int fdDirFd = ::openat(procDirFd, "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// The descriptors listed in an fd directory (of a process or of one of its
+// threads): how many there are, and the socket inode numbers among them.
+struct Descriptors {
+    std::size_t count = 0;
+    std::vector<std::uint32_t> socketInodes;
+};
+
+std::optional<Descriptors> DescriptorsIn(int dirFd, const char* fdDirectory) {
+    const int fdDirFd = ::openat(dirFd, fdDirectory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fdDirFd < 0)
         return std::nullopt;
     const std::unique_ptr<DIR, CloseDir> dir(::fdopendir(fdDirFd));
@@ -41,12 +46,13 @@ std::optional<std::vector<std::uint32_t>> SocketInodes(int procDirFd) {
         ::close(fdDirFd);
         return std::nullopt;
     }
-    std::vector<std::uint32_t> inodes;
+    Descriptors descriptors;
     constexpr std::string_view prefix = "socket:[";
     errno = 0;
     while (const dirent* entry = ::readdir(dir.get())) {
         if (entry->d_name[0] == '.')
             continue;
+        ++descriptors.count;
         char target[64];
         const ssize_t length =
             ::readlinkat(::dirfd(dir.get()), entry->d_name, target, sizeof target);
@@ -60,12 +66,31 @@ std::optional<std::vector<std::uint32_t>> SocketInodes(int procDirFd) {
         const char* last = link.data() + link.size() - 1;
         const auto parsed = std::from_chars(first, last, inode);
         if (parsed.ec == std::errc() && parsed.ptr == last)
-            inodes.push_back(inode);
+            descriptors.socketInodes.push_back(inode);
         errno = 0;
     }
     if (errno != 0)
         return std::nullopt;
-    return inodes;
+    return descriptors;
+}
+
+// The socket inode numbers among the process's descriptors; nothing when
+// they cannot be read. A process whose main thread has exited while others
+// run shows no descriptors there: its threads share one table, which any
+// live thread shows.
+std::optional<std::vector<std::uint32_t>> SocketInodes(int procDirFd) {
+    auto descriptors = DescriptorsIn(procDirFd, "fd");
+    if (!descriptors)
+        return std::nullopt;
+    if (descriptors->count != 0)
+        return std::move(descriptors->socketInodes);
+    for (const std::int32_t tid : ThreadIds(procDirFd)) {
+        const std::string threadFds = "task/" + std::to_string(tid) + "/fd";
+        const auto ofThread = DescriptorsIn(procDirFd, threadFds.c_str());
+        if (ofThread && ofThread->count != 0)
+            return ofThread->socketInodes;
+    }
+    return std::vector<std::uint32_t>{};
 }
 
 // A name as the kernel hands it over (sun_path bytes of the given length)

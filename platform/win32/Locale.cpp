@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The user's number separators, from the user's locale.
+// The user's number separators and the user's order of text, from the
+// user's locale.
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/WindowsApi.h"
@@ -23,6 +24,18 @@ std::optional<std::string> LocaleText(LCTYPE type) {
 }
 
 } // namespace
+
+int Win32System::CompareStringEx(std::string_view a, std::string_view b) {
+    const std::wstring wideA = WideFromUtf8(a);
+    const std::wstring wideB = WideFromUtf8(b);
+    const int lengthA = static_cast<int>(wideA.size());
+    const int lengthB = static_cast<int>(wideB.size());
+    int result = ::CompareStringEx(LOCALE_NAME_USER_DEFAULT, NORM_IGNORECASE, wideA.data(), lengthA,
+                                   wideB.data(), lengthB, nullptr, nullptr, 0);
+    if (result == 0)
+        result = ::CompareStringOrdinal(wideA.data(), lengthA, wideB.data(), lengthB, TRUE);
+    return result == 0 ? 0 : result - CSTR_EQUAL;
+}
 
 NumberFormat Win32System::UserNumberFormat() {
     NumberFormat format;

@@ -28,6 +28,9 @@ public:
     bool GetModuleInformation(ProcessHandle process, ModuleHandle module,
                               ModuleInfo& info) override;
     bool GetProcessMemoryInfo(ProcessHandle process, MemoryCounters& counters) override;
+    bool QueryFullProcessImageName(ProcessHandle process, std::string& path) override;
+    // NtQuerySystemInformation's process list, with each one's counters.
+    bool QuerySystemProcessList(std::vector<ListedProcess>& processes) override;
     bool TerminateProcess(ProcessHandle process, std::uint32_t exitCode) override;
     std::uint32_t WaitForSingleObject(ProcessHandle process, std::uint32_t timeoutMs) override;
     // The creation time of GetProcessTimes: 100 ns since 1601.
@@ -39,6 +42,9 @@ public:
     // process is kept.
     std::int32_t LaunchProgram(std::string_view commandLine, int showWindow) override;
 
+    // CompareStringEx with the user's locale and NORM_IGNORECASE; text it
+    // refuses compares by its UTF-16 code units, case ignored.
+    int CompareStringEx(std::string_view a, std::string_view b) override;
     std::string FormatMessage(std::uint32_t code) override;
     // The separators of the user's locale, read anew on every call.
     NumberFormat UserNumberFormat() override;

@@ -46,3 +46,4 @@
 #undef GetSystemDirectory
 #undef GetWindowLong
 #undef PostMessage
+#undef QueryFullProcessImageName

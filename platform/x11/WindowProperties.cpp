@@ -38,10 +38,6 @@ PropertyReply ReplyOf(const RawProperty& raw) {
 
 } // namespace
 
-bool HasProperty(Display* display, Window window, Atom property) {
-    return ReadRaw(display, window, property, 0).has_value();
-}
-
 std::optional<std::uint32_t> ReadSingleValue32(Display* display, Window window, Atom property,
                                                Atom type) {
     const auto values = ReadValues32(display, window, property, type, 1);

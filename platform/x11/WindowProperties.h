@@ -12,9 +12,6 @@
 
 namespace vellmark::x11 {
 
-// Whether the window has the property at all, of any type.
-bool HasProperty(Display* display, Window window, Atom property);
-
 // A format-32 property of the given type with exactly one item.
 std::optional<std::uint32_t> ReadSingleValue32(Display* display, Window window, Atom property,
                                                Atom type);

@@ -60,6 +60,11 @@ TEST_P(SeamContract, ACallThroughAHandleWithoutTheRightItNeedsFailsWith5) {
              std::uint64_t time = 0;
              return !s.GetProcessCreationTime(h, time);
          }},
+        {"QueryFullProcessImageName", kSynchronize | kProcessTerminate,
+         [](System& s, ProcessHandle h) {
+             std::string path;
+             return !s.QueryFullProcessImageName(h, path);
+         }},
         {"EnumProcessModules", kSynchronize | kProcessTerminate,
          [](System& s, ProcessHandle h) {
              std::vector<ModuleHandle> modules(64);

@@ -42,11 +42,10 @@ TEST_P(SeamContract, ALaunchedProgramRunsUnderTheIdItGives) {
     // The launch returns once the process exists; its executable may still
     // be loading.
     std::string name;
-    for (int i = 0; i < 2000 && name.empty(); ++i) {
+    EXPECT_TRUE(world().Await([&] {
         name = system().GetModuleBaseName(launched.get(), 0);
-        if (name.empty())
-            world().Pause(10);
-    }
+        return !name.empty();
+    }));
     EXPECT_EQ(name, world().WaitingBaseName());
 }
 

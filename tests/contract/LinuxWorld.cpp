@@ -33,13 +33,6 @@ XvfbServer& Server() {
     return *server;
 }
 
-// The spawn returns while the child's new image is still being mapped: it
-// is ready once it sleeps in pause().
-void AwaitPause(pid_t pid) {
-    for (int i = 0; i < 10000 && testing::ProcessState(pid) != 'S'; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
 class LinuxWorld final : public SeamWorld {
 public:
     ~LinuxWorld() override {
@@ -51,7 +44,8 @@ public:
 
     std::int32_t StartWaiting() override {
         children_.push_back(testing::SpawnProgram(VELLMARK_PAUSE_CHILD));
-        AwaitPause(children_.back());
+        if (!testing::AwaitSleepingIn(children_.back(), VELLMARK_PAUSE_CHILD))
+            throw std::runtime_error("the waiting child did not get ready");
         return children_.back();
     }
     std::string WaitingBaseName() override { return "vellmark-test-PauseChild"; }
@@ -108,7 +102,8 @@ public:
             const pid_t child = testing::SpawnProgram(VELLMARK_PAUSE_CHILD);
             if (child == pid) {
                 children_.push_back(child);
-                AwaitPause(child);
+                if (!testing::AwaitSleepingIn(child, VELLMARK_PAUSE_CHILD))
+                    throw std::runtime_error("the waiting child did not get ready");
                 return child;
             }
             testing::KillAndReap(child);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/System.h"
+#include "tests/support/Await.h"
 
 #include <cstdint>
 #include <functional>
@@ -62,6 +63,11 @@ public:
     virtual std::int32_t UnusedId() = 0;
     // Lets time pass on the system's clock.
     virtual void Pause(std::uint32_t milliseconds) = 0;
+    // Looks until the condition holds, letting the system's clock run on
+    // between looks; false if it never did.
+    template <class Condition> bool Await(Condition&& condition) {
+        return testing::AwaitWith(condition, [this] { Pause(10); });
+    }
 
     // A new waiting process of the test's own under the ID of one that was
     // ended from outside; nothing where this system cannot give it out

@@ -72,6 +72,7 @@ private:
             .AddModule("C:\\WINNT\\system32\\ntdll.dll")
             .AddModule("C:\\WINNT\\system32\\kernel32.dll");
         process.counters.WorkingSetSize = 1 << 20;
+        process.counters.PeakWorkingSetSize = 1 << 20;
         return pid;
     }
 

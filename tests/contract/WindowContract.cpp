@@ -76,13 +76,8 @@ TEST_P(WindowContract, ACloseRequestReachesTheProcessWhichDecides) {
         ASSERT_TRUE(EndsWithin(handle->get()));
         // The windows go with their process (the window system may take a
         // moment to notice).
-        bool gone = false;
-        for (int i = 0; i < 500 && !gone; ++i) {
-            gone = system().GetWindowThreadProcessId(process.unowned, nullptr) == 0;
-            if (!gone)
-                world().Pause(10);
-        }
-        ASSERT_TRUE(gone);
+        ASSERT_TRUE(world().Await(
+            [&] { return system().GetWindowThreadProcessId(process.unowned, nullptr) == 0; }));
         // A window that has gone reads neutral and takes no more requests.
         EXPECT_FALSE(system().IsWindowVisible(process.unowned));
         EXPECT_EQ(system().GetClassName(process.unowned), "");

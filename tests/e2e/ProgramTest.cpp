@@ -15,11 +15,9 @@
 #include <QDir>
 #include <QPushButton>
 #include <QTest>
-#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
-#include <thread>
 
 namespace vellmark::testing {
 extern XvfbServer* e2eServer;
@@ -60,13 +58,10 @@ TEST(Program, ShowsItsWindowOnTheDisplay) {
     testing::ChildGroup program;
     setenv("DISPLAY", e2eServer->DisplayName().c_str(), 1);
     program.Start(VELLMARK_PROGRAM);
-    bool shown = false;
-    for (int i = 0; i < 200 && !shown; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        shown = testing::HasWindowTitled(e2eServer->DisplayName(), "Vellmark Process Manager");
-    }
-    EXPECT_TRUE(shown);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(testing::Await([] {
+        return testing::HasPaintedWindowTitled(e2eServer->DisplayName(),
+                                               "Vellmark Process Manager");
+    }));
     QDir().mkpath(VELLMARK_SCREENSHOTS);
     const std::string shot = std::string("import -display ") + e2eServer->DisplayName() +
                              " -window root " + VELLMARK_SCREENSHOTS + "/e2e-program.png";
@@ -83,27 +78,32 @@ TEST(Program, ShowsItsWindowOnTheDisplay) {
 TEST(Program, StartsOnAServerWhereItIsTheOnlyClient) {
     constexpr int kPrograms = 8;
     std::vector<std::unique_ptr<testing::XvfbServer>> servers;
+    std::vector<int> socketsBefore;
     testing::ChildGroup programs;
     for (int i = 0; i < kPrograms; ++i) {
         servers.push_back(std::make_unique<testing::XvfbServer>(std::vector<std::string>{},
                                                                 testing::WhenEmpty::Reset));
+        socketsBefore.push_back(testing::SocketCountOf(servers.back()->Pid()));
         setenv("DISPLAY", servers.back()->DisplayName().c_str(), 1);
         programs.Start(VELLMARK_PROGRAM);
     }
     setenv("DISPLAY", e2eServer->DisplayName().c_str(), 1);
-    // No connection of the test's own until the programs are through
-    // their start-up: its leaving would reset a server too.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
     for (int i = 0; i < kPrograms; ++i) {
         SCOPED_TRACE("program " + std::to_string(i));
-        ASSERT_TRUE(testing::IsRunning(programs.Pids()[i])) << "it ended during its start-up";
-        bool shown = false;
-        for (int attempt = 0; attempt < 100 && !shown; ++attempt) {
-            shown = testing::HasWindowTitled(servers[i]->DisplayName(), "Vellmark Process Manager");
-            if (!shown)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        EXPECT_TRUE(shown);
+        // No connection of the test's own until the program holds one (the
+        // server has a socket more for it): the test's leaving would reset
+        // the server under a program still connecting.
+        const pid_t pid = programs.Pids()[i];
+        const pid_t server = servers[i]->Pid();
+        ASSERT_TRUE(testing::Await([&] {
+            return !testing::IsRunning(pid) || testing::SocketCountOf(server) > socketsBefore[i];
+        }));
+        ASSERT_TRUE(testing::IsRunning(pid)) << "it ended during its start-up";
+        EXPECT_TRUE(testing::Await([&] {
+            return !testing::IsRunning(pid) ||
+                   testing::HasWindowTitled(servers[i]->DisplayName(), "Vellmark Process Manager");
+        }));
+        EXPECT_TRUE(testing::IsRunning(pid)) << "it ended during its start-up";
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace vellmark {
 namespace {
@@ -38,6 +39,8 @@ TEST(OtherUsersProcess, EndNowFailsAndTheProcessRunsOn) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run as another user";
     const auto target = testing::StartEndingChild(/*ignoreTerm=*/false);
+    // At normal priority, whatever the test runs at.
+    ASSERT_EQ(::setpriority(PRIO_PROCESS, static_cast<id_t>(target->Pid()), 0), 0);
     EXPECT_EQ(testing::RunForked([&] { return EndAsNobody(target->Pid()); }), "");
     EXPECT_TRUE(target->Running());
     EXPECT_EQ(testing::NiceOf(target->Pid()), 0);

@@ -39,6 +39,7 @@ std::string EndThroughAStaleRecord() {
     const auto newcomer = testing::StartEndingChild(/*ignoreTerm=*/false);
     if (newcomer->Pid() != pid)
         return "the PID was not given out again";
+    const auto nice = testing::NiceOf(pid); // the test's own, inherited
 
     std::string failures;
     if (!record.Terminate(testing::kDialogDelayMs))
@@ -52,7 +53,7 @@ std::string EndThroughAStaleRecord() {
         failures += "a priority was given; ";
     if (!newcomer->Running())
         failures += "the new process was ended; ";
-    if (testing::NiceOf(pid) != 0)
+    if (testing::NiceOf(pid) != nice)
         failures += "the new process was reniced; ";
     return failures;
 }
@@ -78,7 +79,8 @@ std::string EndThroughTheRowOfAReusedPid() {
     auto old = std::make_unique<testing::Child>(VELLMARK_PAUSE_CHILD);
     const pid_t pid = old->Pid();
     // Start times count in clock ticks: the newcomer starts in a later one.
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    if (!testing::AwaitTicksPastStart(pid))
+        return "the clock did not move on";
     RefreshList(processes, rows, identities, enable);
     testing::FakeRow* row = list.FakeByKey(RowKey(pid));
     if (row == nullptr || row->Cell(1) != "vellmark-test-PauseChild")

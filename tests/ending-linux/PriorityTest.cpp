@@ -93,6 +93,7 @@ TEST(Priority, EveryNiceValueReadsAsTheNearestClass) {
 
 TEST(Priority, EachServiceNeedsItsRightAndAClass) {
     const auto child = testing::StartEndingChild(false);
+    const auto nice = NiceOf(child->Pid()); // the test's own, inherited
     System& system = CurrentSystem();
     const Handle queryOnly(kProcessQueryInformation, child->Pid());
     const Handle setOnly(kProcessSetInformation, child->Pid());
@@ -110,7 +111,7 @@ TEST(Priority, EachServiceNeedsItsRightAndAClass) {
         EXPECT_FALSE(system.SetPriorityClass(setOnly.get(), notAClass)) << notAClass;
         EXPECT_EQ(GetLastError(), kErrorInvalidParameter) << notAClass;
     }
-    EXPECT_EQ(NiceOf(child->Pid()), 0);
+    EXPECT_EQ(NiceOf(child->Pid()), nice);
 }
 
 TEST(Priority, AnEndedProcessHasNone) {

@@ -19,7 +19,6 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 
 namespace vellmark::testing {
 
@@ -50,19 +49,18 @@ Child::~Child() {
 }
 
 std::optional<int> Child::AwaitExit(int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!status_) {
+    const auto exited = [this] {
+        if (status_)
+            return true;
         int status = 0;
         const pid_t result = ::waitpid(pid_, &status, WNOHANG);
         if (result == pid_)
             status_ = status;
         else if (result < 0 && errno != EINTR)
             status_ = -1;
-        else if (std::chrono::steady_clock::now() >= deadline)
-            break;
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+        return status_.has_value();
+    };
+    (void)Await(exited, std::chrono::milliseconds(timeoutMs));
     return status_;
 }
 
@@ -85,17 +83,17 @@ std::unique_ptr<Child> StartEndingChild(const EndingChildKind& kind, const std::
         arguments.push_back("--main-exits");
     auto child = std::make_unique<Child>(path, arguments);
     const std::string threads = std::to_string(kind.extraThreads + 1);
-    for (int i = 0; i < 5000; ++i) {
+    const bool ready = Await([&] {
         const std::string ignored = StatusField(child->Pid(), "SigIgn");
         const bool termIgnored =
             !ignored.empty() && (std::stoull(ignored, nullptr, 16) >> (SIGTERM - 1)) & 1;
         const bool zombieMain = StatusField(child->Pid(), "State").rfind("Z", 0) == 0;
-        if (termIgnored == kind.ignoreTerm && StatusField(child->Pid(), "Threads") == threads &&
-            zombieMain == kind.mainThreadExits)
-            return child;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    throw std::runtime_error("the ending child did not get ready");
+        return termIgnored == kind.ignoreTerm && StatusField(child->Pid(), "Threads") == threads &&
+               zombieMain == kind.mainThreadExits;
+    });
+    if (!ready)
+        throw std::runtime_error("the ending child did not get ready");
+    return child;
 }
 
 bool RefusePidfds() {

@@ -2,19 +2,22 @@
 // Child processes that a test starts itself and ends itself, by PID.
 #pragma once
 
+#include "tests/support/Await.h"
+
 #include <cerrno>
-#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <signal.h>
 #include <spawn.h>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -35,12 +38,23 @@ inline pid_t SpawnProgram(const std::string& path, std::vector<std::string> argu
     return pid;
 }
 
-// The one-letter state of a process, or '\0' when it has no /proc entry.
-inline char ProcessState(pid_t pid) {
+// The fields of a process's stat behind its name, the state (field 3)
+// first; none when it has no /proc entry.
+inline std::vector<std::string> StatFieldsOf(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     const std::string text((std::istreambuf_iterator<char>(stat)), {});
     const auto close = text.rfind(')');
-    return close == std::string::npos || close + 2 >= text.size() ? '\0' : text[close + 2];
+    std::vector<std::string> fields;
+    std::istringstream words(close == std::string::npos ? "" : text.substr(close + 1));
+    for (std::string word; words >> word;)
+        fields.push_back(word);
+    return fields;
+}
+
+// The one-letter state of a process, or '\0' when it has no /proc entry.
+inline char ProcessState(pid_t pid) {
+    const auto fields = StatFieldsOf(pid);
+    return fields.empty() ? '\0' : fields[0][0];
 }
 
 inline bool IsRunning(pid_t pid) {
@@ -48,14 +62,65 @@ inline bool IsRunning(pid_t pid) {
     return state != '\0' && state != 'Z' && state != 'X';
 }
 
-// Waits until the process has become a zombie (or is gone).
-inline void AwaitZombie(pid_t pid) {
-    for (int i = 0; i < 5000; ++i) {
-        const char state = ProcessState(pid);
-        if (state == 'Z' || state == '\0')
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// The processes whose parent is the given one, zombies among them.
+inline std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = std::stoi(name);
+        const auto fields = StatFieldsOf(pid); // the parent is field 4
+        if (fields.size() > 1 && fields[1] == std::to_string(parent))
+            children.push_back(pid);
     }
+    return children;
+}
+
+// Waits until the process has become a zombie (or is gone).
+inline bool AwaitZombie(pid_t pid) {
+    return Await([pid] {
+        const char state = ProcessState(pid);
+        return state == 'Z' || state == '\0';
+    });
+}
+
+// Waits until the process runs the program and sleeps in it: a spawn
+// returns while the new image's loader is still mapping its libraries, a
+// fork before its exec is still the parent's program. For children that
+// wait (pause, sleep) once started.
+inline bool AwaitSleepingIn(pid_t pid, const std::string& program) {
+    const std::string exe = std::filesystem::canonical(program).string();
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    return Await([&] {
+        std::error_code error;
+        return ProcessState(pid) == 'S' && std::filesystem::read_symlink(link, error) == exe;
+    });
+}
+
+// The start time of a process in clock ticks since boot, from its stat;
+// 0 when it has none.
+inline std::uint64_t StartTicksOf(pid_t pid) {
+    const auto fields = StatFieldsOf(pid); // the start time is field 22
+    return fields.size() > 19 ? std::stoull(fields[19]) : 0;
+}
+
+// The boot clock in the ticks that start times count in.
+inline std::uint64_t BootTicks() {
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    const auto perSecond = static_cast<std::uint64_t>(::sysconf(_SC_CLK_TCK));
+    return static_cast<std::uint64_t>(now.tv_sec) * perSecond +
+           static_cast<std::uint64_t>(now.tv_nsec) / (1000000000ull / perSecond);
+}
+
+// Waits until the boot clock is two ticks past the start of the process:
+// a process started from then on has a later start time, and a look from
+// then on sees this one as older than the tick it started in.
+inline bool AwaitTicksPastStart(pid_t pid) {
+    const std::uint64_t started = StartTicksOf(pid);
+    return started != 0 && Await([started] { return BootTicks() >= started + 2; });
 }
 
 inline void KillAndReap(pid_t pid) {
@@ -92,6 +157,22 @@ public:
 private:
     std::vector<pid_t> pids_;
 };
+
+// The sockets that a process of the test's own holds open.
+inline int SocketCountOf(pid_t pid) {
+    const std::filesystem::path folder = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code error;
+    int count = 0;
+    for (std::filesystem::directory_iterator entry(folder, error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(entry->path(), unreadable)
+                .string()
+                .starts_with("socket:"))
+            ++count;
+    }
+    return count;
+}
 
 inline int OpenDescriptorCount() {
     int count = 0;

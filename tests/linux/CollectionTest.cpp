@@ -26,15 +26,10 @@ bool HasModule(const CProcess& record, const std::string& name) {
     return false;
 }
 
-// Lets a child's loader finish mapping its libraries.
-void Settle() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-}
-
 TEST(LinuxCollection, ChildIsListedWithNamesModulesAndMemory) {
     testing::ChildGroup children;
     const pid_t pid = children.Start(kPauseChild);
-    Settle();
+    ASSERT_TRUE(testing::AwaitSleepingIn(pid, kPauseChild));
     CProcesses processes;
     ASSERT_TRUE(processes.RunningNT());
     ASSERT_TRUE(processes.Valid(pid));
@@ -57,7 +52,7 @@ TEST(LinuxCollection, AddLaunchesAndGivesTheRecord) {
     EXPECT_GT(pid, 0);
     EXPECT_EQ(processes.Count(), countBefore);
     EXPECT_EQ(processes.NewEnum().back(), record);
-    Settle();
+    ASSERT_TRUE(testing::AwaitSleepingIn(pid, kPauseChild));
     record->Refresh();
     EXPECT_EQ(record->ModuleName(), "vellmark-test-PauseChild");
     // Ours: ended through its own handle, then gone at the next refresh.
@@ -78,7 +73,7 @@ TEST(LinuxCollection, EndedChildIsGoneAfterTheNextRefresh) {
 TEST(LinuxCollection, HeldRecordStaysUsableAfterTwoRefreshes) {
     testing::ChildGroup children;
     const pid_t pid = children.Start(kPauseChild);
-    Settle();
+    ASSERT_TRUE(testing::AwaitSleepingIn(pid, kPauseChild));
     CProcesses processes;
     const auto record = processes.Item(0, pid);
     ASSERT_TRUE(record);
@@ -114,15 +109,19 @@ TEST(LinuxCollection, ShellCharactersReachTheLaunchedProgramLiterally) {
     ::setenv("VELLMARK_ARGV_FILE", file.c_str(), 1);
     CProcesses processes;
     const auto record = processes.Add(kArgvWriter + " '$USER; ls' \"*\" a|b");
-    // The writer may have ended before the record opened it.
-    if (record)
-        NativeSystem().WaitForSingleObject(record->hProcess(), 10000);
-    for (int i = 0; i < 1000 && !fs::exists(file); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::ifstream in(file, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(text, std::string("$USER; ls\0*\0a|b\0", 16));
+    // The writer may have ended before the record opened it; it writes
+    // its file whole before it ends.
+    if (record) {
+        EXPECT_EQ(NativeSystem().WaitForSingleObject(record->hProcess(), 30000), kWaitObject0);
+    }
+    const std::string expected("$USER; ls\0*\0a|b\0", 16);
+    std::string text;
+    EXPECT_TRUE(testing::Await([&] {
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+        return text.size() >= expected.size();
+    }));
+    EXPECT_EQ(text, expected);
     fs::remove_all(dir);
 }
 

@@ -63,7 +63,7 @@ TEST(LinuxCreationTime, ALaterProcessHasALaterCreationTime) {
     linux_backend::LinuxSystem system;
     testing::ChildGroup children;
     const pid_t first = children.Start(VELLMARK_PAUSE_CHILD);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(testing::AwaitTicksPastStart(first));
     const pid_t second = children.Start(VELLMARK_PAUSE_CHILD);
     std::uint64_t firstTime = 0, secondTime = 0;
     ASSERT_TRUE(CreationTime(system, first, firstTime));

@@ -37,6 +37,12 @@ public:
     bool GetProcessMemoryInfo(ProcessHandle process, MemoryCounters& counters) override {
         return inner_.GetProcessMemoryInfo(process, counters);
     }
+    bool QueryFullProcessImageName(ProcessHandle process, std::string& path) override {
+        return inner_.QueryFullProcessImageName(process, path);
+    }
+    bool QuerySystemProcessList(std::vector<ListedProcess>& processes) override {
+        return inner_.QuerySystemProcessList(processes);
+    }
     bool TerminateProcess(ProcessHandle process, std::uint32_t exitCode) override {
         return inner_.TerminateProcess(process, exitCode);
     }
@@ -52,6 +58,9 @@ public:
     }
     std::int32_t LaunchProgram(std::string_view commandLine, int showWindow) override {
         return inner_.LaunchProgram(commandLine, showWindow);
+    }
+    int CompareStringEx(std::string_view a, std::string_view b) override {
+        return inner_.CompareStringEx(a, b);
     }
     std::string FormatMessage(std::uint32_t code) override { return inner_.FormatMessage(code); }
     NumberFormat UserNumberFormat() override { return inner_.UserNumberFormat(); }

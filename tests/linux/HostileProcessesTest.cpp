@@ -137,7 +137,7 @@ TEST(HostileProcesses, TwentyThousandMappedFilesAreAllListedOnEveryRefresh) {
 TEST(HostileProcesses, ModuleInformationPastTheCountIsZero) {
     testing::ChildGroup children;
     const pid_t pid = children.Start(kPauseChild);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(testing::AwaitSleepingIn(pid, kPauseChild));
     const auto record = RecordOf(pid);
     const std::int32_t count = record->ModuleCount();
     ASSERT_GE(count, 2);
@@ -179,9 +179,9 @@ TEST(HostileProcesses, StatusPastEightKilobytesStillGivesTheMemoryFigures) {
         pid_t pid;
         ~Reaper() { testing::KillAndReap(pid); }
     } reaper{pid};
-    const std::string exe = fs::canonical(kPauseChild).string();
-    for (int i = 0; i < 5000 && StatusBytesBeforeRss(pid) <= 8192; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The groups are joined before the exec: the child is ready once it
+    // pauses in the program.
+    ASSERT_TRUE(testing::AwaitSleepingIn(pid, kPauseChild));
     ASSERT_GT(StatusBytesBeforeRss(pid), 8192u);
 
     const auto record = RecordOf(pid);

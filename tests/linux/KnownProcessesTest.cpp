@@ -88,7 +88,8 @@ TEST(KnownProcessTest, ANewLookForgetsWhatItsChangeMayHaveChanged) {
 TEST(KnownProcessesTest, FactsOfAnUnchangedProcessAreKeptUntilItIsNoLongerListed) {
     testing::ChildGroup children;
     const pid_t pid = children.Start(kPauseChild);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // past its exec
+    ASSERT_TRUE(testing::AwaitSleepingIn(pid, kPauseChild));
+    ASSERT_TRUE(testing::AwaitTicksPastStart(pid));
     KnownProcesses known;
     KnownProcess* first = nullptr;
     ASSERT_EQ(known.Look(pid, KnownProcesses::Age::kNow, first), 0);
@@ -122,7 +123,8 @@ TEST(KnownProcessesTest, FactsOfAnUnchangedProcessAreKeptUntilItIsNoLongerListed
 TEST(KnownProcessesTest, TwoProcessesOfOneProgramShareTheirPaths) {
     testing::ChildGroup children;
     const pid_t pids[] = {children.Start(kPauseChild), children.Start(kPauseChild)};
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // past their exec
+    for (const pid_t pid : pids)
+        ASSERT_TRUE(testing::AwaitSleepingIn(pid, kPauseChild));
     KnownProcesses known;
     std::shared_ptr<const linux_backend::ModuleList> lists[2];
     for (int i = 0; i < 2; ++i) {
@@ -184,7 +186,8 @@ public:
         ::close(done[1]);
         go_ = go[1];
         done_ = done[0];
-        std::this_thread::sleep_for(std::chrono::milliseconds(30)); // older than a tick
+        if (!testing::AwaitTicksPastStart(pid_))
+            throw std::runtime_error("the clock did not move on");
     }
     ~ChangingChild() {
         ::close(go_);
@@ -248,7 +251,7 @@ TEST(KnownProcessesTest, AnExecIsSeenAtTheNextLook) {
     EXPECT_EQ(before.exe, std::filesystem::canonical("/proc/self/exe").string());
     child.ChangeByExec();
     // The new image is set up a little after the pipe closes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(testing::AwaitSleepingIn(child.Pid(), kPauseChild));
     const Seen after = Look(system, child.Pid());
     EXPECT_EQ(after.exe, std::filesystem::canonical(kPauseChild).string());
     ASSERT_FALSE(after.modules.empty());
@@ -339,9 +342,10 @@ std::string HeldPidGivenOutAgainWithoutTheKernelsNumbers() {
     const ProcessHandle held = system.OpenProcess(kProcessAllAccess, false, first);
     if (!held)
         return "cannot open the first child";
-    testing::KillAndReap(first);
     // A later tick, so that the start times differ.
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    if (!testing::AwaitTicksPastStart(first))
+        return "the clock did not move on";
+    testing::KillAndReap(first);
     testing::GiveNextPid(first);
     const pid_t second = testing::SpawnProgram(kPauseChild);
     std::string result;

@@ -4,6 +4,7 @@
 #include "platform/NativeSystem.h"
 #include "tests/linux/ChildProcesses.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -100,8 +101,12 @@ TEST(LinuxLaunch, CommandLineWithANulIsRefusedAndStartsNothing) {
             EXPECT_NE(std::string(error.what()).find(c.shown), std::string::npos) << error.what();
         }
     }
-    // A started writer would have written its arguments by now.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // A started writer writes its arguments before it ends: once no child
+    // of the test runs, the file would be there.
+    ASSERT_TRUE(testing::Await([] {
+        const auto children = testing::ChildrenOf(::getpid());
+        return std::none_of(children.begin(), children.end(), testing::IsRunning);
+    }));
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 

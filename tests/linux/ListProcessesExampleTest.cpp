@@ -41,8 +41,8 @@ TEST(ListProcessesExample, PrintsControlCharactersInNamesAsQuestionMarks) {
     for (const Case& c : cases) {
         copies.push_back(std::make_unique<testing::ProgramCopy>(VELLMARK_PAUSE_CHILD, c.fileName));
         pids.push_back(children.Start(copies.back()->Path()));
+        ASSERT_TRUE(testing::AwaitSleepingIn(pids.back(), copies.back()->Path()));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
     const std::string output = OutputOf(VELLMARK_LIST_PROCESSES);
     for (const char c : output) {

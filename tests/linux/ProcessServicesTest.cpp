@@ -5,8 +5,8 @@
 #include "tests/linux/ChildProcesses.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -96,8 +96,8 @@ TEST(LinuxProcesses, OneRetryIsEnoughWhenProcessesStartInBetween) {
 TEST(LinuxProcesses, ModulesNamesAndInformationOfAChild) {
     ChildGroup children;
     const pid_t pid = children.Start(kPauseChild);
-    // Let the loader map the C library.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Once paused, the loader has mapped the C library.
+    ASSERT_TRUE(testing::AwaitSleepingIn(pid, kPauseChild));
     Handle handle(kProcessAllAccess, pid);
     ASSERT_TRUE(handle.Get());
     System& system = NativeSystem();
@@ -139,7 +139,7 @@ TEST(LinuxProcesses, ModulesNamesAndInformationOfAChild) {
 TEST(LinuxProcesses, MemoryCountersOfAChildAreSane) {
     ChildGroup children;
     const pid_t pid = children.Start(kPauseChild);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(testing::AwaitSleepingIn(pid, kPauseChild));
     Handle handle(kProcessQueryInformation | kProcessVmRead, pid);
     for (int round = 0; round < 2; ++round) { // the first may use what the open read
         MemoryCounters counters;
@@ -274,21 +274,18 @@ TEST(LinuxProcesses, InvalidIdsThreadsAndHandles) {
     }
 
     // A thread's ID is not a process ID.
-    std::atomic<long> tid{0};
-    std::atomic<bool> done{false};
+    std::promise<long> tid;
+    std::promise<void> done;
     std::thread thread([&] {
-        tid = ::syscall(SYS_gettid);
-        while (!done)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        tid.set_value(::syscall(SYS_gettid));
+        done.get_future().wait();
     });
-    while (tid == 0)
-        std::this_thread::yield();
     {
-        Handle handle(kProcessQueryInformation, static_cast<std::int32_t>(tid));
+        Handle handle(kProcessQueryInformation, static_cast<std::int32_t>(tid.get_future().get()));
         EXPECT_FALSE(handle.Get());
         EXPECT_EQ(handle.OpenError(), kErrorInvalidParameter);
     }
-    done = true;
+    done.set_value();
     thread.join();
 
     const ProcessHandle bogus{0x7777};

@@ -5,15 +5,18 @@
 
 #include "platform/linux/ProcFiles.h"
 #include "platform/linux/UniqueFd.h"
+#include "tests/linux/ChildProcesses.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <pthread.h>
 #include <stdexcept>
 #include <string>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,8 +40,8 @@ sockaddr_un AddressOf(const std::string& name, socklen_t& length) {
     const bool abstract = name.front() == '@';
     const std::string text = abstract ? name.substr(1) : name;
     std::memcpy(address.sun_path + (abstract ? 1 : 0), text.data(), text.size());
-    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + text.size() +
-                                    (abstract ? 1 : 0));
+    length =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + text.size() + (abstract ? 1 : 0));
     return address;
 }
 
@@ -61,11 +64,21 @@ UniqueFd Connect(const std::string& name) {
     return fd;
 }
 
+// Waits for the byte on the descriptor that lets the child go, then ends
+// the child.
+void* AwaitRelease(void* hold) {
+    char byte = 0;
+    while (::read(*static_cast<int*>(hold), &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::_exit(0);
+}
+
 // A child that connects to each of the names, says so, and holds the
-// connections until the test lets it go (or kills it).
+// connections until the test lets it go (or kills it). With leaderExits,
+// the holding is done by a second thread and the main thread exits.
 class ConnectedChild {
 public:
-    explicit ConnectedChild(const std::vector<std::string>& names) {
+    explicit ConnectedChild(const std::vector<std::string>& names, bool leaderExits = false) {
         int ready[2];
         int hold[2];
         if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(hold, O_CLOEXEC) != 0)
@@ -81,13 +94,16 @@ public:
                     ::_exit(1);
                 held.push_back(fd);
             }
+            ::close(hold[1]);
+            pthread_t holder{};
+            if (leaderExits && ::pthread_create(&holder, nullptr, AwaitRelease, &hold[0]) != 0)
+                ::_exit(1);
             char byte = 'r';
             if (::write(ready[1], &byte, 1) != 1)
                 ::_exit(1);
-            ::close(hold[1]);
-            while (::read(hold[0], &byte, 1) < 0 && errno == EINTR) {
-            }
-            ::_exit(0);
+            if (leaderExits)
+                ::syscall(SYS_exit, 0); // this thread only
+            AwaitRelease(&hold[0]);
         }
         ::close(ready[1]);
         ::close(hold[0]);
@@ -99,6 +115,8 @@ public:
             Reap();
             throw std::runtime_error("the child did not connect");
         }
+        if (leaderExits)
+            AwaitZombie(pid_);
     }
     ~ConnectedChild() {
         if (pid_ > 0) {
@@ -200,6 +218,13 @@ TEST_F(SocketConnectionsTest, CountsTheConnectionsToTheListenerUnderEitherFormOf
         EXPECT_EQ(ConnectionsOf(child.Pid(), NameForms(display_)), c.toBothForms);
         EXPECT_EQ(ConnectionsOf(child.Pid(), {display_}), c.toThePathOnly);
     }
+}
+
+TEST_F(SocketConnectionsTest, AProcessWhoseMainThreadHasExitedStillHoldsItsConnections) {
+    ConnectedChild child({display_, other_}, true);
+    AcceptAll();
+    ASSERT_EQ(ProcessState(child.Pid()), 'Z');
+    EXPECT_EQ(ConnectionsOf(child.Pid(), NameForms(display_)), 1);
 }
 
 TEST_F(SocketConnectionsTest, TheListenersOwnEndsAreNoConnectionsToIt) {

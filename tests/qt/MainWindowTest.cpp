@@ -347,7 +347,7 @@ TEST_F(MainWindowTest, EndProcessOnAChildThatDoesNotCloseAsksAndEndsItNow) {
     QtEndingUi ui;
     const ScopedEndingUi installed(ui);
     const pid_t child = children.Start("/bin/sh", {"-c", "trap '' TERM; exec sleep 60"});
-    QTest::qWait(100); // until the shell has become sleep
+    ASSERT_TRUE(testing::AwaitSleepingIn(child, "/bin/sleep")); // the shell has become sleep
     window.Timer1_Timer();
     ClickRow(ItemOf(list(), child));
     bool asked = false;
@@ -418,9 +418,7 @@ TEST_F(MainWindowTest, AProcessThatRunsAnotherProgramKeepsItsRowUnderTheNewName)
     ClickRow(item);
 
     std::ofstream(fifo) << "go\n";
-    const std::string exe = "/proc/" + std::to_string(child) + "/exe";
-    for (int i = 0; i < 5000 && std::filesystem::read_symlink(exe) != pause.Path(); ++i)
-        QTest::qWait(1);
+    ASSERT_TRUE(testing::AwaitSleepingIn(child, pause.Path()));
     window.Timer1_Timer();
     EXPECT_EQ(ItemOf(list(), child), item);
     EXPECT_EQ(item->text(0), "vellmark-test-PauseChild");

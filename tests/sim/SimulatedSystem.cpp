@@ -2,6 +2,7 @@
 #include "tests/sim/SimulatedSystem.h"
 
 #include "platform/LastError.h"
+#include "tests/sim/FoldedOrder.h"
 #include "tests/sim/Hex.h"
 
 #include <algorithm>
@@ -12,6 +13,10 @@
 namespace vellmark::sim {
 
 namespace {
+
+// ERROR_GEN_FAILURE: what Windows gives for the image path of a process
+// without an image file.
+constexpr std::uint32_t kErrorGenFailure = 31;
 
 std::string FileNameOf(const std::string& path) {
     const auto slash = path.find_last_of("\\/");
@@ -229,6 +234,8 @@ ProcessHandle SimulatedSystem::OpenProcess(std::uint32_t access, bool inherit, s
     }
     const ProcessHandle handle{nextHandle_};
     nextHandle_ += 4;
+    if ((access & kProcessQueryInformation) != 0)
+        access |= kProcessQueryLimitedInformation;
     handles_[handle.value] = {process, access};
     return handle;
 }
@@ -317,11 +324,47 @@ bool SimulatedSystem::GetProcessMemoryInfo(ProcessHandle process, MemoryCounters
     Log("GetProcessMemoryInfo", Hex(process.value));
     if (TakeFailure("GetProcessMemoryInfo"))
         return false;
-    const SimProcess* simProcess = Granted(process, kProcessQueryInformation);
+    const SimProcess* simProcess = Granted(process, kProcessQueryLimitedInformation);
     if (simProcess == nullptr)
         return false;
     counters = simProcess->counters;
     counters.cb = sizeof(MemoryCounters);
+    return true;
+}
+
+bool SimulatedSystem::QueryFullProcessImageName(ProcessHandle process, std::string& path) {
+    Log("QueryFullProcessImageName", Hex(process.value));
+    if (TakeFailure("QueryFullProcessImageName"))
+        return false;
+    const SimProcess* simProcess = Granted(process, kProcessQueryLimitedInformation);
+    if (simProcess == nullptr)
+        return false;
+    if (simProcess->modules.empty()) {
+        SetLastError(kErrorGenFailure);
+        return false;
+    }
+    path = simProcess->modules.front().path;
+    return true;
+}
+
+bool SimulatedSystem::QuerySystemProcessList(std::vector<ListedProcess>& processes) {
+    Log("QuerySystemProcessList", "");
+    processes.clear();
+    if (TakeFailure("QuerySystemProcessList"))
+        return false;
+    for (const auto& process : processes_) {
+        if (process->ended)
+            continue;
+        ListedProcess listed;
+        listed.pid = process->pid;
+        listed.imageName = !process->listedName.empty() ? process->listedName
+                           : process->modules.empty()   ? ""
+                                                        : process->modules.front().baseName;
+        listed.creationTime = process->creationTime;
+        listed.counters = process->counters;
+        listed.counters.cb = sizeof(MemoryCounters);
+        processes.push_back(std::move(listed));
+    }
     return true;
 }
 
@@ -393,6 +436,10 @@ std::int32_t SimulatedSystem::LaunchProgram(std::string_view commandLine, int sh
                             "cannot start \"" + std::string(commandLine) + "\"");
 }
 
+int SimulatedSystem::CompareStringEx(std::string_view a, std::string_view b) {
+    return CompareFolded(a, b);
+}
+
 std::string SimulatedSystem::FormatMessage(std::uint32_t code) {
     Log("FormatMessage", std::to_string(code));
     if (TakeFailure("FormatMessage"))
@@ -405,7 +452,7 @@ bool SimulatedSystem::GetProcessCreationTime(ProcessHandle process, std::uint64_
     Log("GetProcessCreationTime", Hex(process.value));
     if (TakeFailure("GetProcessCreationTime"))
         return false;
-    const SimProcess* simProcess = Granted(process, kProcessQueryInformation);
+    const SimProcess* simProcess = Granted(process, kProcessQueryLimitedInformation);
     if (simProcess == nullptr)
         return false;
     creationTime = simProcess->creationTime;

@@ -35,7 +35,10 @@ struct SimModule {
 };
 
 // An open whose access mask holds every bit of `access` fails with `error`;
-// access 0 matches every mask.
+// access 0 matches every mask. As on Windows, a handle with the query
+// right holds the limited query right too, which alone is enough for the
+// counters, the creation time and the image path; a rule that denies the
+// query right leaves the limited right to an open that asks for it alone.
 struct AccessRule {
     std::uint32_t access = 0;
     std::uint32_t error = kErrorAccessDenied;
@@ -84,6 +87,9 @@ struct SimProcess {
     std::int32_t pid = 0;
     std::vector<AccessRule> accessRules; // the first that matches applies
     std::vector<SimModule> modules;      // the executable first
+    // The name in the system's process list; empty: the executable's file
+    // name (the first module's).
+    std::string listedName;
     MemoryCounters counters;
     bool ended = false;
     std::uint32_t exitCode = 0;
@@ -192,12 +198,21 @@ public:
     bool GetModuleInformation(ProcessHandle process, ModuleHandle module,
                               ModuleInfo& info) override;
     bool GetProcessMemoryInfo(ProcessHandle process, MemoryCounters& counters) override;
+    // The first module's path; a process without modules fails with 31.
+    bool QueryFullProcessImageName(ProcessHandle process, std::string& path) override;
+    // Every process that has not ended, in the order they were added, with
+    // its listed name, creation time and counters.
+    bool QuerySystemProcessList(std::vector<ListedProcess>& processes) override;
     bool TerminateProcess(ProcessHandle process, std::uint32_t exitCode) override;
     std::uint32_t WaitForSingleObject(ProcessHandle process, std::uint32_t timeoutMs) override;
     bool GetProcessCreationTime(ProcessHandle process, std::uint64_t& creationTime) override;
     std::string GetSystemDirectory() override;
     bool GetFileDisplayName(std::string_view path, std::string& displayName) override;
     std::int32_t LaunchProgram(std::string_view commandLine, int showWindow) override;
+    // Names with the capitals of the Latin, Greek and Cyrillic scripts
+    // folded to small letters, by code point (FoldedOrder.h); not logged,
+    // as a sort makes many.
+    int CompareStringEx(std::string_view a, std::string_view b) override;
     std::string FormatMessage(std::uint32_t code) override;
     NumberFormat UserNumberFormat() override;
     void TraceDiagnostic(std::string_view line) override;

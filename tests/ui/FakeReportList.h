@@ -60,6 +60,12 @@ public:
         if (column >= 1 && column <= static_cast<int>(columns.size()))
             columns[static_cast<std::size_t>(column - 1)].width = twips;
     }
+    // A column whose width was never given reads as 0.
+    double ColumnWidth(int column) const override {
+        if (column < 1 || column > static_cast<int>(columns.size()))
+            return 0;
+        return columns[static_cast<std::size_t>(column - 1)].width.value_or(0);
+    }
     double HeaderTextWidth(std::string_view text) const override {
         return static_cast<double>(text.size()) * kTwipsPerCharacter + kHeaderMargin;
     }

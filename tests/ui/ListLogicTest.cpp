@@ -183,8 +183,18 @@ TEST_F(RefreshListTest, CellsAreWrittenOnlyWhenTheirTextChanges) {
     EXPECT_EQ(list.FakeByKey("hB")->Cell(4), "4 K");
 }
 
-TEST_F(RefreshListTest, RefusedProcessGetsARowWithEmptyNameAndZeroUsage) {
+TEST_F(RefreshListTest, RefusedProcessGetsItsNameAndUsageFromTheSystemList) {
     AddProcess(77, "C:\\secret.exe", 4096).Deny(0);
+    Refresh();
+    auto* row = list.FakeByKey("h4D");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->Cell(1), "secret.exe");
+    EXPECT_EQ(row->Cell(3), "4 K");
+}
+
+TEST_F(RefreshListTest, ProcessRefusedEveryWayGetsARowWithEmptyNameAndZeroUsage) {
+    AddProcess(77, "C:\\secret.exe", 4096).Deny(0);
+    system.FailNext("QuerySystemProcessList", 5, -1);
     Refresh();
     auto* row = list.FakeByKey("h4D");
     ASSERT_NE(row, nullptr);

@@ -4,6 +4,7 @@
 #include "ui/ProcessList.h"
 
 #include "FakeReportList.h"
+#include "tests/unit/SimFixture.h"
 #include "ui/RowOrder.h"
 
 #include <gtest/gtest.h>
@@ -19,24 +20,28 @@ struct OrderCase {
     Names ascending;
 };
 
-// Case is folded first; only names equal but for case are put in order by
-// it, capitals first.
+// In the simulated system's order (case folded, then by code point); the
+// names of a case are all different, so the descending order is the
+// ascending one reversed.
 const OrderCase kOrderCases[] = {
-    {{"apple", "Banana", "cherry", "Apple"}, {"Apple", "apple", "Banana", "cherry"}},
-    {{"zsh", "Xorg", "bash", "Bash", "BASH"}, {"BASH", "Bash", "bash", "Xorg", "zsh"}},
-    {{"b.exe", "a.exe", "A.EXE", "", "_x"}, {"", "_x", "A.EXE", "a.exe", "b.exe"}},
-    {{"\xC3\xA9mile", "Zed", "\xC3\x89mile",
+    {{"apple", "Banana", "cherry", "Zulu"}, {"apple", "Banana", "cherry", "Zulu"}},
+    {{"zsh", "Xorg", "bash"}, {"bash", "Xorg", "zsh"}},
+    {{"b.exe", "a.exe", "", "_x"}, {"", "_x", "a.exe", "b.exe"}},
+    {{"\xC3\xA9mile", "Zed",
       "\xC3\xA1"
       "bc"},
      {"Zed",
       "\xC3\xA1"
       "bc",
-      "\xC3\x89mile", "\xC3\xA9mile"}},
-    {{"\xD1\x8F\xD0\xB1", "\xD0\x91\xD0\xB0", "\xD0\xAF\xD0\xB1"},
-     {"\xD0\x91\xD0\xB0", "\xD0\xAF\xD0\xB1", "\xD1\x8F\xD0\xB1"}},
+      "\xC3\xA9mile"}},
+    {{"\xD1\x8F\xD0\xB1", "\xD0\x91\xD0\xB0", "\xD0\x92\xD0\xB3"},
+     {"\xD0\x91\xD0\xB0", "\xD0\x92\xD0\xB3", "\xD1\x8F\xD0\xB1"}},
     // Bytes that are not UTF-8 sort after every character, by their value.
     {{"\xFF", "\xC3", "a\x80", "a"}, {"a", "a\x80", "\xC3", "\xFF"}},
 };
+
+// The rows' order is the current system's: here the simulated one.
+class ProcessListOrder : public SimTest {};
 
 Names Reversed(Names names) {
     return Names(names.rbegin(), names.rend());
@@ -48,7 +53,7 @@ void AddAll(ProcessList& list, const Names& names) {
         ASSERT_NE(list.Add("k" + std::to_string(++key), name), nullptr) << name;
 }
 
-TEST(ProcessList, RowsAddedWhileSortedGoInTheirPlaceInEitherDirection) {
+TEST_F(ProcessListOrder, RowsAddedWhileSortedGoInTheirPlaceInEitherDirection) {
     for (const auto& c : kOrderCases) {
         for (const SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
             FakeReportList rows;
@@ -63,7 +68,7 @@ TEST(ProcessList, RowsAddedWhileSortedGoInTheirPlaceInEitherDirection) {
     }
 }
 
-TEST(ProcessList, TurningSortingOnSortsTheRowsThereInEitherDirection) {
+TEST_F(ProcessListOrder, TurningSortingOnSortsTheRowsThereInEitherDirection) {
     for (const auto& c : kOrderCases) {
         for (const SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
             FakeReportList rows;
@@ -86,10 +91,11 @@ std::vector<std::string> Keys(FakeReportList& rows) {
     return keys;
 }
 
-// Rows of one name keep the order in which they came, both when added in
-// place and when sorted, in either direction.
-TEST(ProcessList, EqualNamesKeepTheirOrder) {
-    const Names given{"sh", "init", "sh", "sh", "init"};
+// Rows of one name, or of names that differ only in case, keep the order
+// in which they came, both when added in place and when sorted, in either
+// direction.
+TEST_F(ProcessListOrder, EqualNamesKeepTheirOrder) {
+    const Names given{"sh", "init", "SH", "sh", "Init"};
     for (const bool sortAfter : {false, true}) {
         for (const SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
             FakeReportList rows;
@@ -112,7 +118,7 @@ TEST(ProcessList, EqualNamesKeepTheirOrder) {
 // Rows added together end up where they would have had they been added one
 // by one, in either direction and unsorted, and rows that share a place go
 // in with one insertion.
-TEST(ProcessList, RowsAddedTogetherGoWhereTheyWouldOneByOne) {
+TEST_F(ProcessListOrder, RowsAddedTogetherGoWhereTheyWouldOneByOne) {
     std::vector<Names> cases;
     for (const auto& c : kOrderCases)
         cases.push_back(c.given);
@@ -160,7 +166,7 @@ TEST(ProcessList, RowsAddedTogetherGoWhereTheyWouldOneByOne) {
     }
 }
 
-TEST(ProcessList, RowsOfOnePlaceGoInWithOneInsertion) {
+TEST_F(ProcessListOrder, RowsOfOnePlaceGoInWithOneInsertion) {
     FakeReportList rows;
     ProcessList list(rows);
     list.SetSorted(true);
@@ -169,11 +175,11 @@ TEST(ProcessList, RowsOfOnePlaceGoInWithOneInsertion) {
     for (const char* name : {"e", "a", "c", "A", "d"})
         batch.push_back({std::string("n") + name, {name, "", "", ""}, ""});
     list.AddRows(batch);
-    EXPECT_EQ(rows.Names(), (Names{"A", "a", "b", "c", "d", "d", "e"}));
+    EXPECT_EQ(rows.Names(), (Names{"a", "A", "b", "c", "d", "d", "e"}));
     EXPECT_EQ(rows.insertions, 3) << "before b, before d, and last";
 }
 
-TEST(ProcessList, AKeyIsTakenOnce) {
+TEST_F(ProcessListOrder, AKeyIsTakenOnce) {
     FakeReportList rows;
     ProcessList list(rows);
     ASSERT_NE(list.Add("h1", "a"), nullptr);
@@ -183,7 +189,7 @@ TEST(ProcessList, AKeyIsTakenOnce) {
 
 // A renamed row moves to its place while the list is sorted, and stays
 // put, selection and all, while it is not.
-TEST(ProcessList, ARenamedRowMovesToItsPlaceOnlyWhileSorted) {
+TEST_F(ProcessListOrder, ARenamedRowMovesToItsPlaceOnlyWhileSorted) {
     FakeReportList rows;
     ProcessList list(rows);
     list.SetSorted(true);
@@ -209,7 +215,7 @@ TEST(ProcessList, ARenamedRowMovesToItsPlaceOnlyWhileSorted) {
 // Many rows renamed in one pass (a build running programs by the hundred)
 // move in one reorder, not one each: the others keep their order, each
 // renamed row goes after the rows of its name, renamed ones in turn.
-TEST(ProcessList, RowsRenamedTogetherMoveInOneReorder) {
+TEST_F(ProcessListOrder, RowsRenamedTogetherMoveInOneReorder) {
     FakeReportList rows;
     ProcessList list(rows);
     list.SetSorted(true);
@@ -228,19 +234,6 @@ TEST(ProcessList, RowsRenamedTogetherMoveInOneReorder) {
     EXPECT_EQ(rows.Row(5), b);
     EXPECT_EQ(rows.reorders, reorders + 1);
     EXPECT_EQ(rows.SelectedRow(), h);
-}
-
-TEST(CompareImageNames, FoldsCaseFirstAndBreaksTiesByCase) {
-    EXPECT_LT(CompareImageNames("Apple", "apple"), 0);
-    EXPECT_LT(CompareImageNames("apple", "Banana"), 0);
-    EXPECT_GT(CompareImageNames("cherry", "Banana"), 0);
-    EXPECT_EQ(CompareImageNames("same", "same"), 0);
-    EXPECT_LT(CompareImageNames("ab", "abc"), 0);
-    EXPECT_EQ(CompareFolded("\xC4\xB0", "i"), CompareFolded("\xC4\xB0", "I"))
-        << "the dotted capital I stays itself";
-    EXPECT_EQ(CompareFolded("\xC5\xB8", "\xC3\xBF"), 0);  // Y with diaeresis
-    EXPECT_EQ(CompareFolded("\xC5\x81", "\xC5\x82"), 0);  // L with stroke
-    EXPECT_EQ(CompareFolded("\xC3\x97", "\xC3\xB7"), -1); // times is no letter
 }
 
 } // namespace

@@ -95,7 +95,7 @@ TEST_F(ProcessManagerFormTest, ActivationFillsTheListInOrderWithNoSelectionAndTh
     AddProcess(13, "Apple.exe");
     Start();
     EXPECT_EQ(list.Names(),
-              (Names{"Apple.exe", "apple.exe", "Banana.exe", "cherry.exe", "System Idle Process"}));
+              (Names{"apple.exe", "Apple.exe", "Banana.exe", "cherry.exe", "System Idle Process"}));
     EXPECT_EQ(list.SelectedRow(), nullptr);
     EXPECT_EQ(button.calls, std::vector<bool>{false});
     EXPECT_EQ(Width(1), 1500);
@@ -106,7 +106,7 @@ TEST_F(ProcessManagerFormTest, ActivationFillsTheListInOrderWithNoSelectionAndTh
     // The timer's rows go in their place too.
     AddProcess(14, "banana.exe");
     form.Timer1_Timer();
-    EXPECT_EQ(list.Names(), (Names{"Apple.exe", "apple.exe", "Banana.exe", "banana.exe",
+    EXPECT_EQ(list.Names(), (Names{"apple.exe", "Apple.exe", "Banana.exe", "banana.exe",
                                    "cherry.exe", "System Idle Process"}));
 }
 
@@ -115,6 +115,28 @@ TEST_F(ProcessManagerFormTest, ThePidColumnWidensForTheWidestIdShown) {
     Start();
     // Seven digits at 100 and a margin of 150.
     EXPECT_EQ(Width(2), 850);
+}
+
+// Between activations the column widens for a wider ID that comes, and
+// stays when it goes; a width the user gave it stays where it is wider.
+TEST_F(ProcessManagerFormTest, ThePidColumnWidensWhenAWiderIdComesAndNarrowsOnlyAtActivation) {
+    AddProcess(4, "short.exe");
+    Start();
+    ASSERT_EQ(Width(2), 600);
+    AddProcess(123456789, "late.exe");
+    form.Timer1_Timer();
+    EXPECT_EQ(Width(2), 1050);
+    system.ExitProcess(123456789);
+    form.Timer1_Timer();
+    EXPECT_EQ(Width(2), 1050);
+
+    form.WindowActivated(false);
+    form.WindowActivated(true);
+    EXPECT_EQ(Width(2), 600);
+    list.SetColumnWidth(2, 2000); // the user's widening
+    AddProcess(12345678, "later.exe");
+    form.Timer1_Timer();
+    EXPECT_EQ(Width(2), 2000);
 }
 
 // The first showing activates the window, and so does a return to it from
@@ -237,6 +259,36 @@ TEST_F(ProcessManagerFormTest, ARefusedEndNowIsToldInAMessageBox) {
     EXPECT_EQ(window.messages[0].first, "Vellmark Process Manager");
     EXPECT_EQ(window.messages[0].second,
               "Vellmark Process Manager could not end Editor.exe (PID 1200): Access is denied.");
+}
+
+// While an ending asks its question, "&End Process" starts no second one:
+// it brings the open dialog to the front, whichever row is selected. Once
+// the ending is over, the next click ends again.
+TEST_F(ProcessManagerFormTest, ASecondEndProcessDuringAnEndingBringsItsDialogToTheFront) {
+    for (const std::int32_t pid : {1200, 1300}) {
+        system.AddProcess(pid).AddModule("C:\\Apps\\App" + std::to_string(pid) + ".exe");
+        system.AddWindow({.pid = pid, .threadID = static_cast<std::uint32_t>(pid) + 1});
+    }
+    Start();
+    RowOf(1200)->selected = true;
+    endingUi.scripts = {{test::Answer::EndNow, 3}, {test::Answer::EndNow, 1}};
+    endingUi.onPump = [&](int pump) {
+        if (pump != 1)
+            return;
+        RowOf(1200)->selected = false;
+        RowOf(1300)->selected = true;
+        form.Command1_Click(0);
+    };
+    form.Command1_Click(0);
+    ASSERT_EQ(endingUi.Dialogs().size(), 1u);
+    EXPECT_EQ(endingUi.Dialogs()[0]->broughtToFront, 1);
+    EXPECT_TRUE(system.Process(1200).ended);
+    EXPECT_FALSE(system.Process(1300).ended);
+
+    endingUi.onPump = nullptr;
+    form.Command1_Click(0);
+    EXPECT_EQ(endingUi.Dialogs().size(), 2u);
+    EXPECT_TRUE(system.Process(1300).ended);
 }
 
 } // namespace

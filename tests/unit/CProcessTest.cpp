@@ -79,7 +79,7 @@ TEST_F(ProcessRecord, IdleProcessIsNamedAndCountsOneModule) {
 // as it opened it, and why it could not open it.
 TEST_F(ProcessRecord, KeepsTheCreationTimeOrTheReasonItCouldNotOpen) {
     const std::uint64_t started = AddApp().creationTime;
-    sim.AddProcess(1300).Deny(0);
+    const std::uint64_t listedStart = sim.AddProcess(1300).Deny(0).creationTime;
     sim.AddIdleProcess();
     struct Case {
         std::int32_t pid;
@@ -89,8 +89,8 @@ TEST_F(ProcessRecord, KeepsTheCreationTimeOrTheReasonItCouldNotOpen) {
     };
     const Case cases[] = {
         {kApp, started, 0, false},
-        {1300, 0, kErrorAccessDenied, false},
-        {0, 0, kErrorInvalidParameter, false}, // the idle process is always there
+        {1300, listedStart, kErrorAccessDenied, false}, // from the system's list
+        {0, 0, kErrorInvalidParameter, false},          // the idle process is always there
         {4242, 0, kErrorInvalidParameter, true},
     };
     CProcess reaimed;
@@ -117,6 +117,85 @@ TEST_F(ProcessRecord, AnUnknownCreationTimeIsZeroAndTheRecordStillWorks) {
     EXPECT_TRUE(record.hProcess());
     EXPECT_EQ(record.CreationTime(), 0u);
     EXPECT_EQ(record.ModuleName(), "Editor.exe");
+}
+
+// Where the three accesses are refused, the record reaches as far as the
+// system lets it: the limited query right names the process by its image
+// path and reads its counters; without even that, the system's process
+// list names and measures it; where that fails too, nothing is known.
+struct NarrowReachCase {
+    const char* what;
+    bool limitedRight; // the limited query right is granted
+    bool imagePath;    // the image path can be queried
+    bool listReadable; // the system's process list can be read
+    bool handle;
+    const char* name;
+    const char* path;
+    const char* displayName;
+    std::int64_t workingSet;
+};
+
+class NarrowReach : public ProcessRecord, public ::testing::WithParamInterface<NarrowReachCase> {};
+
+TEST_P(NarrowReach, TakesWhatTheSystemGrants) {
+    const NarrowReachCase& c = GetParam();
+    auto& app = AddApp().Deny(c.limitedRight ? kProcessQueryInformation : 0);
+    app.listedName = "Listed.exe";
+    if (!c.imagePath)
+        sim.FailNext("QueryFullProcessImageName", 31, -1);
+    if (!c.listReadable)
+        sim.FailNext("QuerySystemProcessList", kErrorAccessDenied, -1);
+    sim.SetDisplayName("C:\\Apps\\Editor.exe", std::string("Editor\0", 7));
+    sim.ClearCalls();
+    CProcess record;
+    record.SetProcessID(kApp);
+
+    EXPECT_EQ(static_cast<bool>(record.hProcess()), c.handle) << c.what;
+    EXPECT_EQ(record.ModuleName(), c.name) << c.what;
+    EXPECT_EQ(record.ModuleName(2, false), c.name) << c.what;
+    EXPECT_EQ(record.ModuleName(1, true), c.path) << c.what;
+    EXPECT_EQ(record.DisplayName(), c.displayName) << c.what;
+    EXPECT_EQ(record.WorkingSetSize(), c.workingSet) << c.what;
+    EXPECT_EQ(record.ModuleCount(), 0) << c.what;
+    EXPECT_EQ(record.CreationTime(), c.handle || *c.name ? app.creationTime : 0u) << c.what;
+    EXPECT_FALSE(record.Vanished()) << c.what;
+    // No modules without read access, so no enumeration to ask for them.
+    EXPECT_THAT(sim.Calls("EnumProcessModules"), IsEmpty()) << c.what;
+    EXPECT_LE(sim.Calls("QuerySystemProcessList").size(), 1u) << c.what;
+    EXPECT_THAT(sim.Trace(), IsEmpty()) << c.what;
+
+    app.counters.WorkingSetSize = 8192;
+    record.Refresh();
+    EXPECT_EQ(record.WorkingSetSize(), c.workingSet != 0 ? 8192 : 0) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rights, NarrowReach,
+    ::testing::Values(NarrowReachCase{"limited right", true, true, true, true, "Editor.exe",
+                                      "C:\\Apps\\Editor.exe", "Editor", 3'000'000'000},
+                      NarrowReachCase{"limited right, no image path", true, false, true, true,
+                                      "Listed.exe", "", "", 3'000'000'000},
+                      NarrowReachCase{"system list", false, true, true, false, "Listed.exe", "", "",
+                                      3'000'000'000},
+                      NarrowReachCase{"refused every way", false, true, false, false, "", "", "",
+                                      0}));
+
+TEST_F(ProcessRecord, AListedProcessGoneFromTheListHasVanishedAndANewerOneIsNotTaken) {
+    // Refused its opens, then ended before the list was read.
+    sim.FailNext("OpenProcess", kErrorAccessDenied, 4);
+    CProcess gone;
+    gone.SetProcessID(kApp);
+    EXPECT_TRUE(gone.Vanished());
+    EXPECT_EQ(gone.ModuleName(), "");
+
+    AddApp().Deny(0);
+    CProcess record;
+    record.SetProcessID(kApp);
+    ASSERT_EQ(record.WorkingSetSize(), 3'000'000'000);
+    sim.RemoveProcess(kApp);
+    AddApp().Deny(0).counters.WorkingSetSize = 4096; // a newer process under the ID
+    record.Refresh();
+    EXPECT_EQ(record.WorkingSetSize(), 3'000'000'000);
 }
 
 TEST_F(ProcessRecord, OpenTriesTheThreeAccessesInTurn) {
@@ -150,7 +229,8 @@ TEST_P(OpenFailure, OnlyErrorsOtherThanAccessDeniedAndInvalidParameterAreReporte
     AddApp()
         .Deny(kProcessAllAccess, earlierError)
         .Deny(kProcessQueryInformation | kProcessVmRead, earlierError)
-        .Deny(kProcessQueryInformation, lastError);
+        .Deny(kProcessQueryInformation, lastError)
+        .Deny(kProcessQueryLimitedInformation, lastError);
     sim.SetMessage(31, "A device attached to the system is not functioning.");
     CProcess record;
     record.SetProcessID(kApp);

@@ -54,6 +54,23 @@ TEST_F(ProcessCollection, ConstructionEnumeratesAndBuildsOneRecordPerID) {
     EXPECT_THAT(sim.Trace(), IsEmpty());
 }
 
+TEST_F(ProcessCollection, ReadsTheSystemListOncePerRefreshAndOnlyForRefusedProcesses) {
+    sim.AddProcess(1200).AddModule("C:\\Apps\\Editor.exe");
+    CProcesses opened;
+    EXPECT_THAT(sim.Calls("QuerySystemProcessList"), IsEmpty());
+
+    sim.AddProcess(4).Deny(0).listedName = "System";
+    sim.AddProcess(8).Deny(0).AddModule("C:\\Windows\\smss.exe").counters.WorkingSetSize = 8192;
+    sim.ClearCalls();
+    CProcesses processes;
+    EXPECT_EQ(sim.Calls("QuerySystemProcessList").size(), 1u);
+    EXPECT_EQ(processes.Item(0, 4)->ModuleName(), "System");
+    EXPECT_EQ(processes.Item(0, 8)->ModuleName(), "smss.exe");
+    EXPECT_EQ(processes.Item(0, 8)->WorkingSetSize(), 8192);
+    processes.Refresh();
+    EXPECT_EQ(sim.Calls("QuerySystemProcessList").size(), 2u);
+}
+
 TEST_F(ProcessCollection, ItemByPositionOrByID) {
     AddTypicalProcesses();
     CProcesses processes;

@@ -29,6 +29,7 @@ public:
         record_->cancelled = cancelled;
         record_->visible = false;
     }
+    void BringToFront() override { ++record_->broughtToFront; }
     void Show() override {
         // A dialog that was answered is not shown again.
         if (record_->showCount++ == 0)

@@ -36,6 +36,7 @@ struct DialogRecord {
     bool visible = false;
     bool loaded = false;
     int showCount = 0;
+    int broughtToFront = 0;
     int unloadCount = 0;
     int pumpsWhileVisible = 0;
     int ticks = 0;

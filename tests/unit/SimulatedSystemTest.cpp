@@ -10,6 +10,23 @@ namespace {
 
 using ::testing::ElementsAre;
 
+// The simulated order of text: case folded where a capital and its small
+// letter are one code point each, then by code point.
+TEST_F(SimTest, TextComparesWithCaseFoldedByCodePoint) {
+    EXPECT_EQ(sim.CompareStringEx("Apple", "apple"), 0);
+    EXPECT_LT(sim.CompareStringEx("apple", "Banana"), 0);
+    EXPECT_GT(sim.CompareStringEx("cherry", "Banana"), 0);
+    EXPECT_LT(sim.CompareStringEx("ab", "abc"), 0);
+    EXPECT_GT(sim.CompareStringEx("\xC3\x84pfel", "zeta"), 0) << "by code point, not by language";
+    EXPECT_EQ(sim.CompareStringEx("\xC3\x84", "\xC3\xA4"), 0); // A with diaeresis
+    EXPECT_NE(sim.CompareStringEx("\xC4\xB0", "i"), 0) << "the dotted capital I stays itself";
+    EXPECT_EQ(sim.CompareStringEx("\xC5\xB8", "\xC3\xBF"), 0); // Y with diaeresis
+    EXPECT_EQ(sim.CompareStringEx("\xC5\x81", "\xC5\x82"), 0); // L with stroke
+    EXPECT_LT(sim.CompareStringEx("\xC3\x97", "\xC3\xB7"), 0); // times is no letter
+    EXPECT_GT(sim.CompareStringEx("\xFF", "\xF4\x8F\xBF\xBF"), 0) << "not UTF-8: above all";
+    EXPECT_THAT(sim.Calls(), ::testing::IsEmpty());
+}
+
 TEST_F(SimTest, AnEnumerationThatDoesNotFitFillsWhatFitsAndAsksForTheWholeSize) {
     sim.SetProcessList({10, 20, 30});
     std::vector<std::int32_t> ids(2);

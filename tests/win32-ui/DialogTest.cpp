@@ -47,9 +47,9 @@ TEST(Win32Dialog, EachPromptModeShowsItsTexts) {
         dialog->SetTaskName("  notepad.exe  ");
         dialog->SetPrompt(mode.prompt);
         dialog->Show();
-        PumpFor(50ms);
         HWND window = dialog->Handle();
         ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return Painted(window); }));
         EXPECT_TRUE(dialog->IsVisible());
         EXPECT_EQ(WindowText(window), "End Program - notepad.exe");
         EXPECT_EQ(WindowText(dialog->Item(FNotResponding::kLabel1Id)), mode.firstLine);
@@ -151,8 +151,8 @@ TEST(Win32Dialog, KeysButtonsAndTheCloseBoxAnswer) {
         // The opposite of the answer expected, so that the answer shows.
         dialog->SetCancelled(!test.cancelled);
         dialog->Show();
-        PumpFor(30ms);
         HWND window = dialog->Handle();
+        ASSERT_TRUE(PumpUntil([&] { return Painted(window); }));
         HWND cancel = dialog->Item(FNotResponding::kCancelId);
         HWND endNow = dialog->Item(FNotResponding::kEndNowId);
         const auto key = [](HWND target, WPARAM code) {
@@ -169,8 +169,7 @@ TEST(Win32Dialog, KeysButtonsAndTheCloseBoxAnswer) {
         case Act::EnterOnEndNow:
             // Tab moves the focus from "Cancel" to "&End Now".
             key(cancel, VK_TAB);
-            PumpFor(30ms);
-            ASSERT_EQ(::GetFocus(), endNow);
+            ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == endNow; }));
             key(endNow, VK_RETURN);
             break;
         case Act::ClickEndNow:
@@ -186,7 +185,7 @@ TEST(Win32Dialog, KeysButtonsAndTheCloseBoxAnswer) {
             ::PostMessageW(window, WM_CLOSE, 0, 0);
             break;
         }
-        EXPECT_TRUE(PumpUntil([&] { return !dialog->IsVisible(); }, 2s));
+        EXPECT_TRUE(PumpUntil([&] { return !dialog->IsVisible(); }));
         EXPECT_EQ(dialog->Cancelled(), test.cancelled);
         EXPECT_EQ(dialog->Handle() == nullptr, test.destroyed);
         EXPECT_EQ(::IsWindow(window) == FALSE, test.destroyed);

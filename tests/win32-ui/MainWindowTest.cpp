@@ -3,13 +3,17 @@
 // program as the process it lists and ends.
 #include "TestSupport.h"
 #include "platform/win32/WideText.h"
+#include "tests/sim/SimulatedSystem.h"
+#include "tests/win32/HelperProcess.h"
 #include "ui/MainWindowDesign.h"
 #include "ui/ParseKilobytes.h"
 #include "ui/RowKey.h"
 #include "ui/RowOrder.h"
 #include "ui/win32/FProcMgr.h"
+#include "ui/win32/MessagePump.h"
 #include "ui/win32/Win32EndingUi.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -28,7 +32,8 @@ protected:
         window_ = std::make_unique<FProcMgr>();
         window_->Show();
         ::SetForegroundWindow(window_->Handle());
-        PumpFor(100ms);
+        // Shown, and filled at its first activation.
+        ASSERT_TRUE(PumpUntil([this] { return Painted(window_->Handle()) && List().Count() > 0; }));
     }
     void TearDown() override { window_.reset(); }
 
@@ -108,7 +113,11 @@ TEST_F(MainWindowTest, ShowsCaptionTabColumnsAndADisabledButton) {
 
 TEST_F(MainWindowTest, LayoutKeepsTheButtonInTheBottomRightCornerOfTheFrame) {
     ::SetWindowPos(window_->Handle(), nullptr, 0, 0, 700, 560, SWP_NOMOVE | SWP_NOZORDER);
-    PumpFor(50ms);
+    ASSERT_TRUE(PumpUntil([this] {
+        RECT outer{};
+        ::GetWindowRect(window_->Handle(), &outer);
+        return outer.right - outer.left == 700 && outer.bottom - outer.top == 560;
+    }));
     RECT frame{};
     ::GetClientRect(window_->Frame1().Handle(), &frame);
     const RECT button = win32_ui::PlaceInParent(window_->Command1());
@@ -121,10 +130,10 @@ TEST_F(MainWindowTest, LayoutKeepsTheButtonInTheBottomRightCornerOfTheFrame) {
     EXPECT_NEAR(button.top - list.bottom, margin, 1);
     // Minimised, nothing moves; restored, the layout is the same again.
     ::ShowWindow(window_->Handle(), SW_MINIMIZE);
-    PumpFor(50ms);
+    ASSERT_TRUE(PumpUntil([this] { return ::IsIconic(window_->Handle()) != FALSE; }));
     EXPECT_EQ(win32_ui::PlaceInParent(window_->Command1()).left, button.left);
     ::ShowWindow(window_->Handle(), SW_RESTORE);
-    PumpFor(50ms);
+    ASSERT_TRUE(PumpUntil([this] { return Painted(window_->Handle()); }));
     EXPECT_EQ(win32_ui::PlaceInParent(window_->Command1()).left, button.left);
 }
 
@@ -144,6 +153,102 @@ TEST_F(MainWindowTest, AHelperGetsItsRowAtTheNextTickAndLosesItTheTickAfterItEnd
     EXPECT_NE(RowOf(helper), nullptr);
     window_->Timer1_Timer();
     EXPECT_EQ(RowOf(helper), nullptr);
+}
+
+// Processes that refuse the three masks: one grants the limited query right
+// and the right to wait, one only the right to wait. Both show by name and
+// with their memory.
+TEST_F(MainWindowTest, ProcessesThatRefuseTheThreeMasksShowTheirNameAndUsage) {
+    using win32_testing::HelperProcess;
+    HelperProcess limited(win32_testing::kWaiting, nullptr, SW_SHOWNORMAL,
+                          PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE);
+    HelperProcess waitOnly(win32_testing::kWaiting, nullptr, SW_SHOWNORMAL, SYNCHRONIZE);
+    window_->Timer1_Timer();
+    for (const HelperProcess* helper : {&limited, &waitOnly}) {
+        ListRow* row = List().RowByKey(RowKey(helper->Pid()));
+        ASSERT_NE(row, nullptr) << helper->Pid();
+        const int position = List().PositionOf(*row);
+        EXPECT_EQ(List().ShownText(position, kImageNameColumn), "vellmark-test-Waiting.exe");
+        EXPECT_GT(ParseKilobytes(List().ShownText(position, kMemUsageColumn)), 0);
+        ::SendMessageW(List().Handle(), LVM_ENSUREVISIBLE, position - 1, FALSE);
+    }
+    PumpFor(50ms);
+    EXPECT_TRUE(SaveScreenshot(window_->Handle(), "win32-main-window-refusing-processes"));
+}
+
+// On the simulated system, which gives a wider ID on demand: the PID column
+// widens for it at the next tick and stays when it goes.
+TEST(Win32SimulatedMainWindow, ThePidColumnWidensForAWiderIdThatComesLater) {
+    sim::SimulatedSystem sim;
+    sim.AddIdleProcess();
+    sim.AddProcess(10).AddModule("C:\\Apps\\bravo.exe");
+    const ScopedSystem installed(sim);
+    FProcMgr window;
+    window.Show();
+    PumpFor(100ms);
+    const HWND list = window.ListView1().Handle();
+    const auto pidWidth = [list] {
+        return static_cast<int>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0));
+    };
+    const int before = pidWidth();
+    sim.AddProcess(123456789).AddModule("C:\\Apps\\late.exe");
+    window.Timer1_Timer();
+    const int widened = pidWidth();
+    EXPECT_GT(widened, before);
+    EXPECT_GE(widened,
+              ::SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(L"123456789")));
+    PumpFor(50ms);
+    EXPECT_TRUE(SaveScreenshot(window.Handle(), "win32-main-window-wide-pid"));
+    sim.ExitProcess(123456789);
+    window.Timer1_Timer();
+    EXPECT_EQ(pidWidth(), widened);
+}
+
+// On the simulated system, which refuses even the right to wait on demand
+// (wine always grants it): "&End Process" tells the user in a message box,
+// with the program's name and ID and the system's text, and asks nothing.
+TEST(Win32SimulatedMainWindow, AnEndingWhoseWaitTheSystemRefusesIsTold) {
+    sim::SimulatedSystem sim;
+    sim.AddIdleProcess();
+    sim.AddProcess(12).AddModule("C:\\Apps\\Guarded.exe").Deny(kSynchronize);
+    const ScopedSystem installed(sim);
+    win32_ui::Win32EndingUi endingUi;
+    const ScopedEndingUi installedUi(endingUi);
+    FProcMgr window;
+    window.Show();
+    PumpFor(100ms);
+    ListRow* row = window.ListView1().RowByKey(RowKey(12));
+    ASSERT_NE(row, nullptr);
+    window.ListView1().Select(window.ListView1().PositionOf(*row));
+
+    const DWORD uiThread = ::GetCurrentThreadId();
+    const HWND main = window.Handle();
+    std::string told;
+    bool askedFirst = false;
+    std::thread answer([&] {
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < end) {
+            askedFirst = askedFirst || FindEndProgramDialog(uiThread) != nullptr;
+            for (HWND box : FindWindowsOf(uiThread, kProgramCaption)) {
+                if (box == main)
+                    continue;
+                wchar_t text[512] = {};
+                ::GetDlgItemTextW(box, 0xFFFF, text, 512); // a message box's text
+                told = win32_backend::Utf8FromWide(text);
+                SaveScreenshot(box, "win32-wait-refused-message");
+                ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+                return;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    window.Command1_Click(0);
+    answer.join();
+
+    EXPECT_FALSE(askedFirst);
+    EXPECT_EQ(told, "Vellmark Process Manager could not end Guarded.exe (PID 12): Access is "
+                    "denied.");
+    EXPECT_FALSE(sim.Process(12).ended);
 }
 
 TEST_F(MainWindowTest, TheMemoryColumnsFollowAHelperThatGrows) {
@@ -237,8 +342,7 @@ TEST_F(MainWindowTest, ASelectionMadeWithTheKeyboardEnablesTheButton) {
     ::SetFocus(List().Handle());
     ::PostMessageW(List().Handle(), WM_KEYDOWN, VK_DOWN, 1);
     ::PostMessageW(List().Handle(), WM_KEYUP, VK_DOWN, 0xC0000001);
-    PumpFor(100ms);
-    EXPECT_NE(List().SelectedRow(), nullptr);
+    EXPECT_TRUE(PumpUntil([this] { return List().SelectedRow() != nullptr; }));
     EXPECT_TRUE(ButtonEnabled());
 }
 
@@ -249,8 +353,7 @@ TEST_F(MainWindowTest, TheAccessKeyPressesEndProcess) {
     // Alt+E, with the focus in the list.
     constexpr LPARAM kAltDown = 1 << 29;
     ::PostMessageW(List().Handle(), WM_SYSCHAR, 'e', kAltDown | 1);
-    PumpFor(100ms);
-    EXPECT_TRUE(helper.HasEnded(2000ms));
+    EXPECT_TRUE(PumpUntil([&] { return helper.HasEnded(); }));
 }
 
 TEST_F(MainWindowTest, EndProcessEndsAHelperThatClosesWithNoDialog) {
@@ -281,17 +384,12 @@ TEST_P(EndProcessDialogTest, TheDialogsButtonDecides) {
     std::string caption;
     bool seen = false;
     std::thread answer([&] {
-        const auto end = std::chrono::steady_clock::now() + 20s;
         HWND dialog = nullptr;
-        while (dialog == nullptr && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(50ms);
-            dialog = FindEndProgramDialog(uiThread);
-        }
-        if (dialog == nullptr)
+        if (!testing::Await([&] { return (dialog = FindEndProgramDialog(uiThread)) != nullptr; }))
             return;
         seen = true;
         caption = WindowText(dialog);
-        std::this_thread::sleep_for(300ms);
+        (void)testing::Await([&] { return Painted(dialog); });
         SaveScreenshot(dialog,
                        endNow ? "win32-end-process-dialog" : "win32-end-process-dialog-cancel");
         ::PostMessageW(::GetDlgItem(dialog, endNow ? win32_ui::FNotResponding::kEndNowId
@@ -307,12 +405,74 @@ TEST_P(EndProcessDialogTest, TheDialogsButtonDecides) {
     EXPECT_EQ(helper.HasEnded(3000ms), endNow);
     // The main window, active again after the dialog, was activated: no
     // selection, the button disabled.
-    PumpFor(200ms);
+    win32_ui::PumpPendingMessages();
     if (::GetActiveWindow() != window_->Handle())
         ::SetActiveWindow(window_->Handle());
-    PumpFor(100ms);
+    EXPECT_TRUE(PumpUntil([this] { return ::GetActiveWindow() == window_->Handle(); }));
     EXPECT_EQ(List().SelectedRow(), nullptr);
     EXPECT_FALSE(ButtonEnabled());
+}
+
+// One ending at a time: while the "End Program" dialog asks, the main
+// window is made active again and "&End Process" clicked; the dialog comes
+// back to the front, active with the focus on "Cancel", and no second one
+// opens. Its "&End Now" then ends the helper at once.
+TEST_F(MainWindowTest, ASecondEndProcessBringsTheOpenDialogToTheFront) {
+    HelperWindow helper(L"ignores");
+    ASSERT_NE(ListAndSelect(helper), nullptr);
+
+    const DWORD uiThread = ::GetCurrentThreadId();
+    const HWND main = window_->Handle();
+    const HWND button = window_->Command1();
+    const auto state = [uiThread] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        ::GetGUIThreadInfo(uiThread, &info);
+        return info;
+    };
+    // Waits for a condition on the UI thread's windows, polling.
+    const auto awaitUi = [](const std::function<bool()>& condition) {
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    };
+    bool openedInFront = false;
+    bool behind = false;
+    bool broughtBack = false;
+    std::size_t dialogs = 0;
+    std::thread act([&] {
+        HWND dialog = nullptr;
+        awaitUi([&] { return (dialog = FindEndProgramDialog(uiThread)) != nullptr; });
+        if (dialog == nullptr)
+            return;
+        const HWND cancel = ::GetDlgItem(dialog, win32_ui::FNotResponding::kCancelId);
+        const auto inFront = [&] {
+            const GUITHREADINFO info = state();
+            return info.hwndActive == dialog && info.hwndFocus == cancel;
+        };
+        openedInFront = awaitUi(inFront);
+        ::SetForegroundWindow(main);
+        behind = awaitUi([&] { return state().hwndActive == main; });
+        // The button's click as the window gets it, whatever its state.
+        ::PostMessageW(main, WM_COMMAND, MAKEWPARAM(FProcMgr::kEndProcessId, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(button));
+        broughtBack = awaitUi(inFront);
+        dialogs = FindWindowsOf(uiThread, "End Program").size();
+        SaveScreenshot(dialog, "win32-end-process-dialog-in-front");
+        ::PostMessageW(::GetDlgItem(dialog, win32_ui::FNotResponding::kEndNowId), BM_CLICK, 0, 0);
+    });
+    window_->Command1_Click(0);
+    act.join();
+
+    EXPECT_TRUE(openedInFront);
+    EXPECT_TRUE(behind);
+    EXPECT_TRUE(broughtBack);
+    EXPECT_EQ(dialogs, 1u);
+    EXPECT_TRUE(helper.HasEnded(3000ms));
 }
 
 INSTANTIATE_TEST_SUITE_P(EndNowOrCancel, EndProcessDialogTest, ::testing::Bool(),

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The program itself: one executable with its icon and manifest inside,
-// that shows the main window and ends when it is closed.
+// The program itself: one executable with its icons, manifest and version
+// inside, whose header names the Windows it needs, that shows the main
+// window and ends when it is closed.
 #include "TestSupport.h"
 #include "platform/win32/WideText.h"
+#include "ui/DesignedIcons.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 namespace vellmark {
 namespace {
@@ -22,28 +27,130 @@ std::wstring ProgramPath() {
     return path;
 }
 
-TEST(Program, HoldsItsIconAndManifest) {
+// A resource of the program, as bytes; types 14 (icon directory), 3 (icon
+// image), 24 (manifest).
+std::string_view Resource(HMODULE program, LPCWSTR name, LPCWSTR type) {
+    HRSRC found = ::FindResourceW(program, name, type);
+    if (found == nullptr)
+        return {};
+    const auto* bytes = static_cast<const char*>(::LockResource(::LoadResource(program, found)));
+    return bytes != nullptr ? std::string_view(bytes, ::SizeofResource(program, found))
+                            : std::string_view();
+}
+
+std::uint32_t Little(std::string_view bytes, std::size_t at, int width) {
+    std::uint32_t value = 0;
+    for (int i = width; i-- > 0;)
+        value = value << 8 | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+TEST(Program, HoldsItsIconsInEverySizeFromTheDesignAndItsManifest) {
     HMODULE program = ::LoadLibraryExW(ProgramPath().c_str(), nullptr,
                                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(program, nullptr);
-    HRSRC group = ::FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));
-    ASSERT_NE(group, nullptr);
-    // The icon directory names the two designed sizes.
-    const auto* directory =
-        static_cast<const BYTE*>(::LockResource(::LoadResource(program, group)));
-    ASSERT_NE(directory, nullptr);
-    const int count = directory[4] | directory[5] << 8;
-    ASSERT_EQ(count, 2);
-    EXPECT_EQ(directory[6], 16);
-    EXPECT_EQ(directory[6 + 14], 32);
-    HRSRC manifest = ::FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
-    ASSERT_NE(manifest, nullptr);
-    const std::string text(
-        static_cast<const char*>(::LockResource(::LoadResource(program, manifest))),
-        ::SizeofResource(program, manifest));
-    EXPECT_NE(text.find("Microsoft.Windows.Common-Controls"), std::string::npos);
-    EXPECT_NE(text.find("<dpiAware"), std::string::npos);
+    // The icon directory: 6 bytes, then 14 for each image.
+    const std::string_view directory = Resource(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));
+    ASSERT_GE(directory.size(), 6u);
+    const int count = static_cast<int>(Little(directory, 4, 2));
+    ASSERT_EQ(directory.size(), 6u + 14u * static_cast<std::size_t>(count));
+    std::vector<int> sizes;
+    for (int i = 0; i < count; ++i) {
+        const std::size_t entry = 6 + 14 * static_cast<std::size_t>(i);
+        const int side = directory[entry] == 0 ? 256 : static_cast<std::uint8_t>(directory[entry]);
+        sizes.push_back(side);
+        SCOPED_TRACE(side);
+        const auto id = static_cast<WORD>(Little(directory, entry + 12, 2));
+        const std::string_view image = Resource(program, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(3));
+        const std::size_t colours = 40;
+        ASSERT_GE(image.size(), colours + static_cast<std::size_t>(side * side * 4));
+        EXPECT_EQ(Little(image, 4, 4), static_cast<std::uint32_t>(side));
+        EXPECT_EQ(Little(image, 14, 2), 32u); // bits a pixel
+        // The colours run from the bottom row up; a clear pixel's colour
+        // does not show.
+        const std::vector<std::uint32_t> designed = ComputerIconPixels(side);
+        int wrong = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const std::uint32_t want = designed[static_cast<std::size_t>(y * side + x)];
+                const std::uint32_t got = Little(
+                    image, colours + static_cast<std::size_t>(((side - 1 - y) * side + x) * 4), 4);
+                if ((want >> 24) == 0 ? (got >> 24) != 0 : got != want)
+                    ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 256}));
+
+    const std::string_view manifest = Resource(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
+    EXPECT_NE(manifest.find("<dpiAware"), std::string::npos);
     ::FreeLibrary(program);
+}
+
+// What Explorer's Details tab shows of the file.
+TEST(Program, NamesItselfItsVersionCopyrightAndLicence) {
+    const std::wstring path = ProgramPath();
+    const DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), nullptr);
+    ASSERT_GT(size, 0u);
+    std::vector<std::byte> info(size);
+    ASSERT_TRUE(::GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+
+    const auto text = [&](const wchar_t* name) {
+        wchar_t* value = nullptr;
+        UINT characters = 0;
+        const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+        if (!::VerQueryValueW(info.data(), query.c_str(), reinterpret_cast<void**>(&value),
+                              &characters) ||
+            value == nullptr)
+            return std::string();
+        std::wstring_view wide(value, characters);
+        while (!wide.empty() && wide.back() == L'\0')
+            wide.remove_suffix(1);
+        return win32_backend::Utf8FromWide(wide);
+    };
+    EXPECT_EQ(text(L"ProductName"), "Vellmark Process Manager");
+    EXPECT_EQ(text(L"ProductVersion"), "1.0.0");
+    EXPECT_EQ(text(L"FileVersion"), "1.0.0");
+    EXPECT_EQ(text(L"OriginalFilename"), "vellmark-procmgr.exe");
+    EXPECT_NE(text(L"FileDescription").find("Vellmark Process Manager"), std::string::npos);
+    EXPECT_NE(text(L"LegalCopyright").find("Copyright"), std::string::npos);
+    EXPECT_NE(text(L"LegalCopyright").find("MIT License"), std::string::npos);
+}
+
+// The header names Windows 7 (6.1) as the oldest system it runs on, as
+// the operating system and as the subsystem version.
+TEST(Program, ItsHeaderNamesWindows7) {
+    HANDLE file = ::CreateFileW(ProgramPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    std::string head(4096, '\0');
+    DWORD read = 0;
+    ASSERT_TRUE(::ReadFile(file, head.data(), static_cast<DWORD>(head.size()), &read, nullptr));
+    ::CloseHandle(file);
+    head.resize(read);
+    ASSERT_GE(head.size(), sizeof(IMAGE_DOS_HEADER));
+    IMAGE_DOS_HEADER dos{};
+    std::memcpy(&dos, head.data(), sizeof dos);
+    ASSERT_EQ(dos.e_magic, IMAGE_DOS_SIGNATURE);
+    const auto at = static_cast<std::size_t>(dos.e_lfanew);
+    ASSERT_LE(at + sizeof(IMAGE_NT_HEADERS64), head.size());
+    IMAGE_NT_HEADERS64 nt{};
+    std::memcpy(&nt, head.data() + at, sizeof nt);
+    ASSERT_EQ(nt.Signature, IMAGE_NT_SIGNATURE);
+    EXPECT_EQ(nt.OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+    EXPECT_EQ(nt.OptionalHeader.MajorOperatingSystemVersion, 6);
+    EXPECT_EQ(nt.OptionalHeader.MinorOperatingSystemVersion, 1);
+    EXPECT_EQ(nt.OptionalHeader.MajorSubsystemVersion, 6);
+    EXPECT_EQ(nt.OptionalHeader.MinorSubsystemVersion, 1);
 }
 
 TEST(Program, ShowsTheMainWindowAndEndsWhenItIsClosed) {
@@ -59,8 +166,7 @@ TEST(Program, ShowsTheMainWindowAndEndsWhenItIsClosed) {
         DWORD processID;
         HWND found;
     } search{info.dwProcessId, nullptr};
-    const auto end = std::chrono::steady_clock::now() + 15s;
-    while (search.found == nullptr && std::chrono::steady_clock::now() < end) {
+    (void)testing::Await([&] {
         ::EnumWindows(
             [](HWND window, LPARAM value) -> BOOL {
                 auto& search = *reinterpret_cast<Search*>(value);
@@ -72,8 +178,8 @@ TEST(Program, ShowsTheMainWindowAndEndsWhenItIsClosed) {
                 return search.found == nullptr;
             },
             reinterpret_cast<LPARAM>(&search));
-        std::this_thread::sleep_for(50ms);
-    }
+        return search.found != nullptr;
+    });
     EXPECT_NE(search.found, nullptr);
     if (search.found != nullptr)
         ::PostMessageW(search.found, WM_CLOSE, 0, 0);

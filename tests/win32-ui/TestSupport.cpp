@@ -3,6 +3,7 @@
 
 #include "Png.h"
 #include "platform/win32/WideText.h"
+#include "tests/support/Await.h"
 #include "ui/win32/GdiObjects.h"
 #include "ui/win32/MessagePump.h"
 
@@ -22,14 +23,28 @@ void PumpFor(std::chrono::milliseconds duration) {
 }
 
 bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto end = Clock::now() + limit;
-    while (!condition()) {
-        if (Clock::now() >= end)
-            return condition();
-        win32_ui::PumpPendingMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return testing::AwaitWith(
+        condition,
+        [] {
+            win32_ui::PumpPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        limit);
+}
+
+bool Painted(HWND window) {
+    if (!::IsWindowVisible(window) || ::GetUpdateRect(window, nullptr, FALSE))
+        return false;
+    bool painted = true;
+    ::EnumChildWindows(
+        window,
+        [](HWND child, LPARAM value) -> BOOL {
+            if (::IsWindowVisible(child) && ::GetUpdateRect(child, nullptr, FALSE))
+                *reinterpret_cast<bool*>(value) = false;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&painted));
+    return painted;
 }
 
 namespace {
@@ -74,12 +89,8 @@ HelperWindow::HelperWindow(const std::wstring& mode) {
                           nullptr, &startup, &info_))
         return;
     ::WaitForInputIdle(info_.hProcess, 10000);
-    const auto end = Clock::now() + std::chrono::seconds(10);
-    while (window_ == nullptr && Clock::now() < end) {
-        window_ = VisibleWindowOf(info_.dwProcessId);
-        if (window_ == nullptr)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    (void)testing::Await(
+        [this] { return (window_ = VisibleWindowOf(info_.dwProcessId)) != nullptr; });
 }
 
 HelperWindow::~HelperWindow() {
@@ -112,10 +123,13 @@ void ClickAt(HWND window, POINT client) {
         input.type = INPUT_MOUSE;
     inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    // This thread's button state follows the input it has taken from its
+    // queue: each press and release is handled once it shows there.
     ::SendInput(1, &inputs[0], sizeof(INPUT));
-    PumpFor(std::chrono::milliseconds(60));
+    (void)PumpUntil([] { return ::GetKeyState(VK_LBUTTON) < 0; });
     ::SendInput(1, &inputs[1], sizeof(INPUT));
-    PumpFor(std::chrono::milliseconds(150));
+    (void)PumpUntil([] { return ::GetKeyState(VK_LBUTTON) >= 0; });
+    win32_ui::PumpPendingMessages();
 }
 
 namespace {
@@ -136,7 +150,7 @@ std::wstring ScreenshotFolder() {
 bool SaveScreenshot(HWND window, const std::string& name) {
     ::RedrawWindow(window, nullptr, nullptr,
                    RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    PumpFor(std::chrono::milliseconds(200));
+    (void)PumpUntil([window] { return Painted(window); });
     RECT place{};
     ::GetWindowRect(window, &place);
     const int width = place.right - place.left;
@@ -174,19 +188,26 @@ std::string WindowText(HWND window) {
     return win32_backend::Utf8FromWide({buffer, static_cast<std::size_t>(length > 0 ? length : 0)});
 }
 
-HWND FindEndProgramDialog(DWORD threadID) {
-    HWND found = nullptr;
+std::vector<HWND> FindWindowsOf(DWORD threadID, std::string_view captionStart) {
+    struct Search {
+        std::string_view captionStart;
+        std::vector<HWND> found;
+    } search{captionStart, {}};
     ::EnumThreadWindows(
         threadID,
         [](HWND window, LPARAM value) -> BOOL {
-            if (::IsWindowVisible(window) && WindowText(window).starts_with("End Program")) {
-                *reinterpret_cast<HWND*>(value) = window;
-                return FALSE;
-            }
+            auto& search = *reinterpret_cast<Search*>(value);
+            if (::IsWindowVisible(window) && WindowText(window).starts_with(search.captionStart))
+                search.found.push_back(window);
             return TRUE;
         },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND FindEndProgramDialog(DWORD threadID) {
+    const std::vector<HWND> found = FindWindowsOf(threadID, "End Program");
+    return found.empty() ? nullptr : found.front();
 }
 
 } // namespace vellmark::win32_ui_test

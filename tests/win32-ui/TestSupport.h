@@ -4,11 +4,14 @@
 #pragma once
 
 #include "platform/win32/WindowsApi.h"
+#include "tests/support/Await.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vellmark::win32_ui_test {
 
@@ -16,7 +19,11 @@ namespace vellmark::win32_ui_test {
 void PumpFor(std::chrono::milliseconds duration);
 // Pumps until the condition holds or the time is up; the condition's
 // last value.
-bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+bool PumpUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds limit = testing::kPatience);
+// Whether the window and its visible children are shown and have nothing
+// left to paint.
+bool Painted(HWND window);
 
 // The helper window program, started with a mode ("closes", "ignores",
 // "grows"); ended when the object goes, if it still runs.
@@ -52,6 +59,9 @@ bool SaveScreenshot(HWND window, const std::string& name);
 
 // The window's text.
 std::string WindowText(HWND window);
+
+// The visible top-level windows of a thread whose caption begins so.
+std::vector<HWND> FindWindowsOf(DWORD threadID, std::string_view captionStart);
 
 // A visible top-level window of a thread (this one by default) whose
 // caption begins with "End Program"; null for none.

@@ -3,6 +3,7 @@
 // and returns its record; a program that does not exist raises the launch
 // error and changes nothing.
 #include "inventory/CProcesses.h"
+#include "tests/support/Await.h"
 #include "tests/win32/Win32Test.h"
 
 #include <system_error>
@@ -36,12 +37,10 @@ HWND AwaitWindow(std::int32_t pid, const wchar_t* className) {
         WaitForInputIdle(process, 20000);
         CloseHandle(process);
     }
-    for (int i = 0; i < 2000; ++i) {
-        if (const HWND window = FindWindowOf(static_cast<DWORD>(pid), className))
-            return window;
-        Sleep(10);
-    }
-    return nullptr;
+    HWND window = nullptr;
+    (void)testing::Await(
+        [&] { return (window = FindWindowOf(static_cast<DWORD>(pid), className)) != nullptr; });
+    return window;
 }
 
 struct ShowCase {

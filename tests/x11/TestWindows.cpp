@@ -59,3 +59,22 @@ void TestWindows::SetWmState(unsigned long window) {
 }
 
 } // namespace vellmark::testing
+
+namespace vellmark::testing {
+
+std::vector<unsigned long> TestWindows::MakeFamily(int children) {
+    Display* display = display_.get();
+    const Window top =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 80, 60, 0, 0, 0);
+    std::vector<unsigned long> family{top};
+    for (int i = 0; i < children; ++i) {
+        const Window child = XCreateSimpleWindow(display, top, 0, 0, 8, 8, 0, 0, 0);
+        XCreateSimpleWindow(display, child, 0, 0, 4, 4, 0, 0, 0);
+        family.push_back(child);
+    }
+    XMapWindow(display, top);
+    XSync(display, False);
+    return family;
+}
+
+} // namespace vellmark::testing

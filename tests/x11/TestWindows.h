@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -28,6 +29,10 @@ public:
     unsigned long Frame(unsigned long client);
     // Marks the window as managed, as a window manager does.
     void SetWmState(unsigned long window);
+    // A mapped top-level window with the given number of children, which
+    // each have one child of their own; the top-level first, then its
+    // children bottom of the stack first.
+    std::vector<unsigned long> MakeFamily(int children);
 
 private:
     struct CloseDisplay {

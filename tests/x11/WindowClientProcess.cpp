@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/x11/WindowClientProcess.h"
 
+#include "tests/support/Await.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -11,7 +13,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -19,8 +20,6 @@ extern char** environ;
 namespace vellmark::testing {
 
 namespace {
-
-constexpr auto kPatience = std::chrono::seconds(20);
 
 // Our environment with DISPLAY set to the test's server.
 std::vector<std::string> EnvironmentFor(const std::string& displayName) {
@@ -114,18 +113,14 @@ std::string WindowClientProcess::NextLine() {
 }
 
 std::optional<int> WindowClientProcess::AwaitExit() {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!reaped_ && std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-        if (done == pid_) {
-            reaped_ = true;
-            if (WIFEXITED(status))
-                return WEXITSTATUS(status);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    int status = 0;
+    const bool exited =
+        !reaped_ && Await([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; });
+    if (!exited)
+        return std::nullopt;
+    reaped_ = true;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
     return std::nullopt;
 }
 

@@ -242,6 +242,24 @@ TEST_F(X11WindowServicesTest, FramedClientIsListedByItsOwnWindow) {
     EXPECT_EQ(OwningPid(services_, client.MainWindow()), client.Pid());
 }
 
+// The search for the client window under a top-level looks at no more
+// than 64 windows below it.
+TEST_F(X11WindowServicesTest, TheClientWindowSearchIsBounded) {
+    struct Case {
+        int children;
+        int marked; // the child with WM_STATE, counted bottom of the stack first
+        bool found;
+    };
+    TestWindows windows(server_.DisplayName());
+    for (const Case& c : {Case{3, 2, true}, Case{70, 10, true}, Case{70, 63, true},
+                          Case{70, 64, false}, Case{70, 69, false}}) {
+        SCOPED_TRACE(std::to_string(c.marked) + " of " + std::to_string(c.children));
+        const auto family = windows.MakeFamily(c.children);
+        windows.SetWmState(family.at(1 + c.marked));
+        EXPECT_TRUE(IsListed(services_, c.found ? family.at(1 + c.marked) : family.front()));
+    }
+}
+
 // Servers without the X-Resource extension tell no client's PID, and what
 // a client claims for itself counts for nothing.
 TEST(X11WithoutClientPidsTest, NoWindowIsAnyProcesss) {

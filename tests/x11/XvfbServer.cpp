@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/x11/XvfbServer.h"
 
+#include "tests/support/Await.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -10,7 +12,6 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -72,13 +73,13 @@ std::string ReadDisplayNumber(int fd) {
 
 void EndAndReap(pid_t pid) {
     ::kill(pid, SIGTERM);
-    for (int i = 0; i < 5000; ++i) {
+    const bool reaped = Await([pid] {
         int status = 0;
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid || (done < 0 && errno != EINTR))
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return done == pid || (done < 0 && errno != EINTR);
+    });
+    if (reaped)
+        return;
     ::kill(pid, SIGKILL);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -114,11 +114,20 @@ void FNotResponding::SetBarValue(std::int32_t value) {
 void FNotResponding::Show() {
     if (unloaded_)
         return;
-    if (!form_.Loaded()) {
+    const bool loading = !form_.Loaded();
+    if (loading)
         form_.Form_Load();
-        Command1_[1]->setFocus();
-    }
     show();
+    if (loading)
+        BringToFront();
+}
+
+void FNotResponding::BringToFront() {
+    if (!IsVisible())
+        return;
+    raise();
+    activateWindow();
+    Command1_[1]->setFocus();
 }
 
 bool FNotResponding::IsVisible() const {

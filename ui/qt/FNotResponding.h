@@ -33,8 +33,10 @@ public:
     }
     bool Cancelled() const override { return form_.Question().Cancelled(); }
     void SetCancelled(bool cancelled) override { form_.SetCancelled(cancelled); }
+    // Shows the dialog as the active window, the focus on "Cancel".
     void Show() override;
     bool IsVisible() const override;
+    void BringToFront() override;
     void Unload() override;
 
     // --- event handlers, forwarded ---

@@ -78,6 +78,12 @@ void ProcessListView::SetColumnWidth(int column, double twips) {
         setColumnWidth(column - 1, ScaleOf(*this).X(twips));
 }
 
+double ProcessListView::ColumnWidth(int column) const {
+    if (column < 1 || column > columns_)
+        return 0;
+    return ScaleOf(*this).TwipsX(columnWidth(column - 1));
+}
+
 double ProcessListView::HeaderTextWidth(std::string_view text) const {
     const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin);
     const int pixels = header()->fontMetrics().horizontalAdvance(ToQString(text)) + 4 * margin;

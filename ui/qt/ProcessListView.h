@@ -40,6 +40,7 @@ public:
     void AddColumn(std::string_view header, ColumnAlignment alignment,
                    std::optional<double> widthTwips) override;
     void SetColumnWidth(int column, double twips) override;
+    double ColumnWidth(int column) const override;
     double HeaderTextWidth(std::string_view text) const override;
     double CellTextWidth(std::string_view text) const override;
 

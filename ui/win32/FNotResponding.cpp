@@ -119,8 +119,19 @@ void FNotResponding::Show() {
     if (window_ == nullptr)
         return;
     ::ShowWindow(window_, SW_SHOW);
+    BringToFront();
+}
+
+void FNotResponding::BringToFront() {
+    if (window_ == nullptr || !::IsWindowVisible(window_))
+        return;
+    // On top of the program's windows, active, and with the keyboard's
+    // focus on "Cancel" as a dialog's focus moves (the default button
+    // follows it).
+    ::SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ::SetForegroundWindow(window_);
-    ::SetFocus(Item(kCancelId));
+    ::SetActiveWindow(window_);
+    ::SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(kCancelId)), TRUE);
 }
 
 INT_PTR CALLBACK FNotResponding::DialogProcedure(HWND window, UINT message, WPARAM wParam,

@@ -81,6 +81,12 @@ void ProcessListView::SetColumnWidth(int column, double twips) {
     ::SendMessageW(window_, LVM_SETCOLUMNWIDTH, column - 1, MAKELPARAM(scale_.X(twips), 0));
 }
 
+double ProcessListView::ColumnWidth(int column) const {
+    if (column < 1 || column > ColumnCount())
+        return 0;
+    return scale_.TwipsX(ColumnWidthPixels(column));
+}
+
 int ProcessListView::TextWidthPixels(std::string_view text) const {
     const std::wstring wide = WideFromUtf8(text);
     return static_cast<int>(
