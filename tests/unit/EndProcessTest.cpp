@@ -286,18 +286,17 @@ TEST_P(ClosePolicy, AProcessWithNoWindowToAskIsAskedByTheSystem) {
     EXPECT_EQ(Running(kApp), !row.askedWithoutWindow);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ClosePolicy,
-                         ::testing::Values(WindowlessCase{"NoWindow", false, false, false, true},
-                                           WindowlessCase{"OwnedAndChild", true, true, false, true},
-                                           WindowlessCase{"Unowned", true, false, true, false},
-                                           // A signal would end a display client unasked.
-                                           WindowlessCase{"DisplayClient", false, false, false,
-                                                          false, true},
-                                           WindowlessCase{"DisplayClientWithOwnedWindow", true,
-                                                          false, false, false, true},
-                                           WindowlessCase{"DisplayClientWithWindow", false,
-                                                          false, true, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ClosePolicy,
+    ::testing::Values(WindowlessCase{"NoWindow", false, false, false, true},
+                      WindowlessCase{"OwnedAndChild", true, true, false, true},
+                      WindowlessCase{"Unowned", true, false, true, false},
+                      // A signal would end a display client unasked.
+                      WindowlessCase{"DisplayClient", false, false, false, false, true},
+                      WindowlessCase{"DisplayClientWithOwnedWindow", true, false, false, false,
+                                     true},
+                      WindowlessCase{"DisplayClientWithWindow", false, false, true, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EndingTest, AWindowlessProcessThatHonoursTheRequestEndsWithoutADialog) {
     sim.AddProcess(kApp).onCloseRequest = CloseResponse::Exit(1200);
