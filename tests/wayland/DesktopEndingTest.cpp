@@ -87,25 +87,30 @@ protected:
     ScopedSystem installed_{system_};
 };
 
-class OnSway : public Desktop {
+// One compositor of a kind for a suite; its tests skip, saying why, where
+// it cannot start.
+template <CompositorKind kKind, bool kXWayland> class OnDesktop : public Desktop {
 protected:
-    static void SetUpTestSuite() { sway_ = Start(CompositorKind::kSway); }
-    static void TearDownTestSuite() { sway_.reset(); }
+    static void SetUpTestSuite() { desktop_ = Start(kKind, kXWayland); }
+    static void TearDownTestSuite() { desktop_.reset(); }
     void SetUp() override {
-        if (!sway_->Started())
-            GTEST_SKIP() << "a headless sway cannot start here: " << sway_->Reason();
-        UseSession(*sway_);
+        if (!desktop_->Started())
+            GTEST_SKIP() << "a headless compositor cannot start here: " << desktop_->Reason();
+        UseSession(*desktop_);
     }
+    // The client once sway shows its window.
     std::unique_ptr<ClientProcess> StartShownClient(const std::vector<std::string>& options) {
         auto client = StartClient(options);
-        EXPECT_TRUE(testing::AwaitSwayView(sway_->IpcSocket(), client->Pid(), kClientAppId));
+        EXPECT_TRUE(testing::AwaitSwayView(desktop_->IpcSocket(), client->Pid(), kClientAppId));
         return client;
     }
 
-    static std::unique_ptr<HeadlessCompositor> sway_;
+    static inline std::unique_ptr<HeadlessCompositor> desktop_;
 };
 
-std::unique_ptr<HeadlessCompositor> OnSway::sway_;
+using OnSway = OnDesktop<CompositorKind::kSway, false>;
+using OnWeston = OnDesktop<CompositorKind::kWeston, false>;
+using OnSwayWithXWayland = OnDesktop<CompositorKind::kSway, true>;
 
 TEST_F(OnSway, TheClientsWindowIsListedUnderItsPid) {
     const auto client = StartShownClient({});
@@ -184,21 +189,6 @@ TEST_F(OnSway, AWindowlessTerminalProgramStillGetsSigterm) {
     EXPECT_TRUE(program.KilledBy(SIGTERM));
 }
 
-class OnWeston : public Desktop {
-protected:
-    static void SetUpTestSuite() { weston_ = Start(CompositorKind::kWeston); }
-    static void TearDownTestSuite() { weston_.reset(); }
-    void SetUp() override {
-        if (!weston_->Started())
-            GTEST_SKIP() << "a headless weston cannot start here: " << weston_->Reason();
-        UseSession(*weston_);
-    }
-
-    static std::unique_ptr<HeadlessCompositor> weston_;
-};
-
-std::unique_ptr<HeadlessCompositor> OnWeston::weston_;
-
 // Weston lets no other client ask a window to close: the client is not
 // signalled, and after the wait the dialog says it could not be asked.
 TEST_F(OnWeston, AWaylandClientGetsNoSigtermAndTheDialogComesAfterTheWait) {
@@ -212,28 +202,13 @@ TEST_F(OnWeston, AWaylandClientGetsNoSigtermAndTheDialogComesAfterTheWait) {
     EXPECT_TRUE(client->IsRunning());
 }
 
-class OnSwayWithXWayland : public Desktop {
-protected:
-    static void SetUpTestSuite() { sway_ = Start(CompositorKind::kSway, /*xwayland=*/true); }
-    static void TearDownTestSuite() { sway_.reset(); }
-    void SetUp() override {
-        if (!sway_->Started())
-            GTEST_SKIP() << "a headless sway with XWayland cannot start here: " << sway_->Reason();
-        UseSession(*sway_);
-    }
-
-    static std::unique_ptr<HeadlessCompositor> sway_;
-};
-
-std::unique_ptr<HeadlessCompositor> OnSwayWithXWayland::sway_;
-
 // The X11 client gets its WM_DELETE_WINDOW from the X11 services, and the
 // compositor's view of it is not asked a second time.
 TEST_F(OnSwayWithXWayland, AnX11ClientClosesByItsCloseRequest) {
     Answers answers(test::Answer::EndNow);
-    testing::WindowClientProcess client(sway_->XDisplay(), {});
+    testing::WindowClientProcess client(desktop_->XDisplay(), {});
     ASSERT_TRUE(testing::AwaitSwayView(
-        sway_->IpcSocket(), [](const wayland::SwayView& view) { return !view.waylandNative; }));
+        desktop_->IpcSocket(), [](const wayland::SwayView& view) { return !view.waylandNative; }));
     int desktopWindows = 0;
     system_.EnumWindows([&](WindowHandle window) {
         desktopWindows += wayland::IsDesktopWindow(window) ? 1 : 0;
