@@ -9,7 +9,7 @@
 #include "platform/linux/LinuxSystem.h"
 #include "platform/wayland/SwayWindowServices.h"
 #include "tests/unit/ScriptedEndingUi.h"
-#include "tests/wayland/ClientProcess.h"
+#include "tests/support/ClientProcess.h"
 #include "tests/wayland/HeadlessCompositor.h"
 #include "tests/wayland/SwayTree.h"
 #include "tests/x11/WindowClientProcess.h"

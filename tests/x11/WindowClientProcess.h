@@ -3,6 +3,8 @@
 // started by the test and ended by its PID.
 #pragma once
 
+#include "tests/support/ClientProcess.h"
+
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -18,26 +20,22 @@ public:
     // Starts the client and waits for its "ready" line; throws
     // std::runtime_error if it does not get there.
     WindowClientProcess(const std::string& displayName, const std::vector<std::string>& options);
-    ~WindowClientProcess();
     WindowClientProcess(const WindowClientProcess&) = delete;
     WindowClientProcess& operator=(const WindowClientProcess&) = delete;
 
-    pid_t Pid() const { return pid_; }
+    pid_t Pid() const { return process_.Pid(); }
     unsigned long MainWindow() const { return windows_.at(0); }
     unsigned long OwnedWindow() const { return windows_.at(1); }
 
     // The next line the client prints; "" if none comes in a generous time.
-    std::string NextLine();
+    std::string NextLine() { return process_.NextLine(); }
     // The exit status once the client has exited; nothing if it was killed
     // or is still running after a generous time.
-    std::optional<int> AwaitExit();
-    bool IsRunning();
+    std::optional<int> AwaitExit() { return process_.AwaitExit(); }
+    bool IsRunning() { return process_.IsRunning(); }
 
 private:
-    pid_t pid_ = 0;
-    bool reaped_ = false;
-    int output_ = -1;
-    std::string buffered_;
+    ClientProcess process_;
     std::vector<unsigned long> windows_;
 };
 

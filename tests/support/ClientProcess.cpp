@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "tests/wayland/ClientProcess.h"
+#include "tests/support/ClientProcess.h"
+
+#include "tests/support/Await.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +13,6 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -111,6 +112,17 @@ bool ClientProcess::AwaitLine(const std::string& line) {
     return true;
 }
 
+std::string ClientProcess::NextLine() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    while (taken_ == lines_.size()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !ReadMore(static_cast<int>(left.count())))
+            return {};
+    }
+    return lines_[taken_++];
+}
+
 const std::vector<std::string>& ClientProcess::LinesSoFar() {
     while (ReadMore(0)) {
     }
@@ -118,17 +130,11 @@ const std::vector<std::string>& ClientProcess::LinesSoFar() {
 }
 
 std::optional<int> ClientProcess::AwaitExit(int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!reaped_) {
-        const pid_t done = ::waitpid(pid_, &status_, WNOHANG);
-        if (done == pid_) {
-            reaped_ = true;
-            break;
-        }
-        if (std::chrono::steady_clock::now() >= deadline)
-            return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const bool exited = reaped_ || Await([&] { return ::waitpid(pid_, &status_, WNOHANG) == pid_; },
+                                         std::chrono::milliseconds(timeoutMs));
+    if (!exited)
+        return std::nullopt;
+    reaped_ = true;
     LinesSoFar();
     if (!WIFEXITED(status_))
         return std::nullopt;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// A program that a Wayland test starts with its own environment and whose
+// A program that a test starts with its own environment and whose
 // standard output it reads line by line; killed and reaped by its PID when
-// the fixture goes, unless it has exited.
+// the object goes, unless it has exited.
 #pragma once
 
 #include <optional>
@@ -27,6 +27,9 @@ public:
     bool AwaitLine(const std::string& line);
     // Every line printed so far, without waiting.
     const std::vector<std::string>& LinesSoFar();
+    // The first line not yet taken by NextLine, waiting for it; "" if the
+    // output ends first or none comes in a generous time.
+    std::string NextLine();
     // The exit status once it has exited within the time; nothing while it
     // runs or when it was killed by a signal. Reaps it.
     std::optional<int> AwaitExit(int timeoutMs = 20000);
@@ -43,6 +46,7 @@ private:
     int output_ = -1;
     std::string partial_;
     std::vector<std::string> lines_;
+    std::size_t taken_ = 0;
 };
 
 } // namespace vellmark::testing
