@@ -62,6 +62,17 @@ TEST(PidReuse, AStaleRecordNeverReachesTheProcessThatReusedItsPid) {
     testing::ExpectCleanInPidNamespace(EndThroughAStaleRecord);
 }
 
+// Where the system refuses every pidfd call, the start time checked right
+// before each act (and, for a process first seen within the clock tick it
+// started in, its kept /proc directory) does the same.
+TEST(PidReuse, AStaleRecordNeverReachesTheProcessThatReusedItsPidWithoutPidfds) {
+    testing::ExpectCleanInPidNamespace([] {
+        if (!testing::RefusePidfds())
+            return std::string("skip: no system-call filter");
+        return EndThroughAStaleRecord();
+    });
+}
+
 // Between two refreshes of the list, the PID of the process that a
 // selected row names goes to a new process.
 std::string EndThroughTheRowOfAReusedPid() {

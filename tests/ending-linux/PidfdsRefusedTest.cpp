@@ -77,36 +77,5 @@ TEST(PidfdsRefused, AStubbornProcessIsWaitedForThenOfferedAndEndNowEndsIt) {
     });
 }
 
-// The start time, checked right before the signal, keeps a reused PID
-// from being signalled.
-TEST(PidfdsRefused, AHandleWhoseProcessEndedNeverReachesANewcomerOnItsPid) {
-    testing::ExpectCleanInPidNamespace([] {
-        if (!testing::RefusePidfds())
-            return std::string("skip: no system-call filter");
-        ::unsetenv("DISPLAY");
-        linux_backend::LinuxSystem system;
-        ScopedSystem installed(system);
-        ScriptedAnswer ui(test::Answer::EndNow);
-        auto old = std::make_unique<testing::Child>(VELLMARK_PAUSE_CHILD);
-        const pid_t pid = old->Pid();
-        CProcess record;
-        record.SetProcessID(pid);
-        old->KillAndReap();
-        if (!testing::GiveNextPid(pid))
-            return std::string("skip: ns_last_pid cannot be written");
-        const auto newcomer = testing::StartEndingChild(/*ignoreTerm=*/false);
-        if (newcomer->Pid() != pid)
-            return std::string("the PID was not given out again");
-        std::string failures;
-        if (!record.Terminate(testing::kDialogDelayMs))
-            failures += "Terminate did not see its process as ended; ";
-        if (ui.DialogCount() != 0)
-            failures += "a dialog came; ";
-        if (!newcomer->Running())
-            failures += "the new process was ended; ";
-        return failures;
-    });
-}
-
 } // namespace
 } // namespace vellmark
