@@ -24,7 +24,7 @@ std::uintptr_t HandleTable::Add(HeldProcess process, std::uint32_t granted) {
 std::uintptr_t HandleTable::AddOn(HeldProcess& process, std::uint32_t granted) {
     const std::uintptr_t value = next_;
     next_ += 4;
-    handles_.emplace(value, HandleEntry{process.pid, granted});
+    handles_.emplace(value, HandleEntry{process.pid, granted, &process});
     ++process.handleCount;
     process.grantedUnion |= granted;
     return value;

@@ -46,6 +46,9 @@ struct HeldProcess {
 struct HandleEntry {
     std::int32_t pid = 0;
     std::uint32_t granted = 0;
+    // The held process of the PID, which stays in place while a handle
+    // is on it: a call on a handle finds it without a second lookup.
+    HeldProcess* process = nullptr;
 };
 
 class HandleTable {

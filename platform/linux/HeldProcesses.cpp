@@ -71,7 +71,7 @@ HeldProcesses::Resolved HeldProcesses::Resolve(ProcessHandle handle) {
     Resolved resolved;
     resolved.handle = handles_.Find(handle.value);
     if (resolved.handle != nullptr)
-        resolved.process = handles_.FindProcess(resolved.handle->pid);
+        resolved.process = resolved.handle->process;
     if (resolved.process == nullptr) {
         resolved.handle = nullptr;
         SetLastError(kErrorInvalidHandle);
