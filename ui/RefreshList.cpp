@@ -91,13 +91,15 @@ public:
         if (next_ < rows_.size() && rows_[next_].id == id) {
             // The rows of the records to come are fetched into the cache
             // while this one is worked on: with many rows, each is
-            // otherwise a wait on memory.
+            // otherwise a wait on memory. First the row, then, once it is
+            // there, the text of its name, which a long name keeps apart.
             if (const std::size_t ahead = next_ + kAhead; ahead < rows_.size())
-                if (const ListRow* later = rows_[ahead].row) {
-                    __builtin_prefetch(later);
-                    __builtin_prefetch(reinterpret_cast<const char*>(later) + 64);
-                    __builtin_prefetch(reinterpret_cast<const char*>(later) + 128);
-                }
+                if (const ListRow* later = rows_[ahead].row)
+                    for (std::size_t offset = 0; offset < kRowBytes; offset += 64)
+                        __builtin_prefetch(reinterpret_cast<const char*>(later) + offset);
+            if (const std::size_t ahead = next_ + kAhead / 2; ahead < rows_.size())
+                if (const ListRow* later = rows_[ahead].row)
+                    __builtin_prefetch(later->Cell(kImageNameColumn).data());
             return std::exchange(rows_[next_++].row, nullptr);
         }
         return nullptr;
@@ -115,7 +117,10 @@ private:
         ListRow* row;
     };
     static bool ByID(const Entry& a, const Entry& b) { return a.id < b.id; }
-    static constexpr std::size_t kAhead = 4;
+    static constexpr std::size_t kAhead = 8;
+    // What a row of a list holds as a rule: its key, tag and cells.
+    static constexpr std::size_t kRowBytes =
+        sizeof(void*) + (2 + kColumnCount) * sizeof(std::string);
 
     std::vector<Entry> rows_;
     std::size_t next_ = 0;
