@@ -3,7 +3,7 @@
 // three kinds:
 // - small: paused, with the few mappings of the benchmark itself;
 // - desktop: paused, with about as many mappings as a desktop program
-//   (some 260 lines of maps): 64 small files of their own, each mapped
+//   (some 260 lines of maps): 56 small files of their own, each mapped
 //   as a library is, read-only, executable, read-only and writable;
 // - busy: desktop maps, and one more page of memory every 1.5 s, so that
 //   their memory size changes between two looks of a 2 s refresh.
@@ -49,7 +49,7 @@ inline ChildKind KindNamed(std::string_view name) {
 // that goes with this object.
 class DesktopLibraries {
 public:
-    static constexpr int kFiles = 64;
+    static constexpr int kFiles = 56;
     static constexpr long kPage = 4096;
 
     DesktopLibraries() {

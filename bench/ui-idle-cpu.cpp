@@ -8,7 +8,7 @@
 // argument's seconds of wall time, in windows of 10 s each (fewer for a
 // short run). Prints one line: the whole span's share of a core of each,
 // then the median, lowest and highest of its windows:
-//   idle PROCESSES KIND SECONDS WINDOW_PERCENT TOP_PERCENT WINDOW(3) TOP(3)
+//   idle PROCESSES KIND SECONDS WINDOW_SECONDS WINDOW_PERCENT TOP_PERCENT WINDOW(3) TOP(3)
 #include "Measure.h"
 #include "PausedChildren.h"
 #include "tests/x11/XvfbServer.h"
@@ -63,8 +63,9 @@ int main(int argc, char** argv) {
     const double wall = MsSince(start) / 1000;
     program.End();
     top.End();
-    std::printf("idle %d %s %.0f %.2f %.2f %s %s\n", processes, kind.c_str(), wall,
-                percent(programFirst, programBefore, wall), percent(topFirst, topBefore, wall),
-                Triple(SpreadOf(programWindows)).c_str(), Triple(SpreadOf(topWindows)).c_str());
+    std::printf("idle %d %s %.0f %d %.2f %.2f %s %s\n", processes, kind.c_str(), wall,
+                windowSeconds, percent(programFirst, programBefore, wall),
+                percent(topFirst, topBefore, wall), Triple(SpreadOf(programWindows)).c_str(),
+                Triple(SpreadOf(topWindows)).c_str());
     return 0;
 }
