@@ -58,8 +58,8 @@ std::size_t Pass(linux_backend::LinuxSystem& system, bool withName) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const auto [total, runs] = ArgumentsOf(argc, argv);
-    const PausedChildrenUpTo children(total);
+    const auto [total, runs, kind] = ArgumentsOf(argc, argv);
+    const PausedChildrenUpTo children(total, KindNamed(kind));
 
     std::size_t kept = 0;
     linux_backend::LinuxSystem warmSystem;

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <spawn.h>
 #include <string>
@@ -36,6 +38,55 @@ inline double Median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// The median of several measures and the range they spread over.
+struct Spread {
+    double median = 0;
+    double low = 0;
+    double high = 0;
+};
+
+inline Spread SpreadOf(const std::vector<double>& values) {
+    if (values.empty())
+        return {};
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return {Median(values), *low, *high};
+}
+
+// "median low high", for scripts/bench, scaled by factor.
+inline std::string Triple(const Spread& spread, double factor = 1) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.3f %.3f %.3f", spread.median * factor, spread.low * factor,
+                  spread.high * factor);
+    return text;
+}
+
+// Runs the measures in turn, A B C A B C ..., one round to warm up and
+// then rounds more; each measure gives its own figure of one run. Taken
+// in turn, the sides of a comparison see the same moments of a machine
+// that others may share.
+inline std::vector<Spread> Interleaved(int rounds,
+                                       const std::vector<std::function<double()>>& measures) {
+    std::vector<std::vector<double>> figures(measures.size());
+    for (int round = 0; round <= rounds; ++round) {
+        for (std::size_t i = 0; i < measures.size(); ++i) {
+            const double figure = measures[i]();
+            if (round > 0)
+                figures[i].push_back(figure);
+        }
+    }
+    std::vector<Spread> spreads;
+    for (const auto& values : figures)
+        spreads.push_back(SpreadOf(values));
+    return spreads;
+}
+
+// The milliseconds that one call of work takes.
+template <class Work> double TimedMs(Work&& work) {
+    const auto start = Clock::now();
+    work();
+    return MsSince(start);
+}
+
 // The numeric entries of /proc: every process this PID namespace sees.
 inline int ProcessCount() {
     int count = 0;
@@ -56,9 +107,12 @@ inline int ExtraFor(int total) {
 
 // A benchmark's first two arguments: about how many processes to measure
 // among (1,000 unless given) and how many runs (9 unless given).
+// The third, where a benchmark takes it, is the kind of children to make
+// (PausedChildren.h: small, desktop or busy; small unless given).
 struct BenchArguments {
     int total = 1000;
     int runs = 9;
+    std::string kind = "small";
 };
 
 inline BenchArguments ArgumentsOf(int argc, char** argv) {
@@ -67,6 +121,8 @@ inline BenchArguments ArgumentsOf(int argc, char** argv) {
         arguments.total = std::atoi(argv[1]);
     if (argc > 2)
         arguments.runs = std::atoi(argv[2]);
+    if (argc > 3)
+        arguments.kind = argv[3];
     return arguments;
 }
 

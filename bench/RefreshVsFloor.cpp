@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// A warm CProcesses::Refresh next to the least the kernel allows for the
-// same list, in the same process: open each /proc/PID, read its stat and
-// statm. Over about as many processes as the argument says (paused
-// children of our own make up the rest); the median of several runs after
-// two warm-ups. Also the collection's resident memory per process listed.
-// Prints one line:
-//   refresh PROCESSES REFRESH_MS FLOOR_MS KIB_PER_PROCESS
+// A warm CProcesses::Refresh next to two floors in the same process, taken
+// in turn (A B C A B C ...) after a warm-up round: each opens every
+// /proc/PID and reads its stat, then one its statm (the least the kernel
+// allows for a list) and the other its status (the files the backend
+// reads). Over about as many processes as the first argument says
+// (children of our own of the third argument's kind make up the rest).
+// Also the collection's resident memory per process listed. Prints one
+// line of the median, lowest and highest of each, in ms:
+//   refresh PROCESSES KIND REFRESH(3) STATM_FLOOR(3) STATUS_FLOOR(3) KIB_PER_PROCESS
 #include "Measure.h"
 #include "PausedChildren.h"
 #include "StatFloor.h"
@@ -19,16 +21,16 @@ namespace {
 
 using namespace vellmark::bench;
 
-// What the floor keeps of a process: enough to fill a list's columns.
+// What a floor keeps of a process: enough to fill a list's columns.
 struct FloorRecord {
     int pid = 0;
     char name[16] = {};
     long residentPages = 0;
 };
 
-std::vector<FloorRecord> Floor() {
+std::vector<FloorRecord> Floor(MemoryFile memory) {
     std::vector<FloorRecord> records;
-    ForEachProcess([&records](int pid, std::string_view name, long residentPages) {
+    ForEachProcess(memory, [&records](int pid, std::string_view name, long residentPages) {
         FloorRecord record;
         record.pid = pid;
         std::memcpy(record.name, name.data(), std::min<std::size_t>(name.size(), 15));
@@ -41,30 +43,22 @@ std::vector<FloorRecord> Floor() {
 } // namespace
 
 int main(int argc, char** argv) {
-    const auto [total, runs] = ArgumentsOf(argc, argv);
-    const PausedChildrenUpTo children(total);
+    const auto arguments = ArgumentsOf(argc, argv);
+    const PausedChildrenUpTo children(arguments.total, KindNamed(arguments.kind));
     const long residentBefore = ResidentKiB();
 
     vellmark::CProcesses processes;
     processes.Refresh();
-    processes.Refresh();
-    std::vector<double> refresh;
-    for (int run = 0; run < runs; ++run) {
-        const auto start = Clock::now();
-        processes.Refresh();
-        refresh.push_back(MsSince(start));
-    }
     const long residentAfter = ResidentKiB();
+    std::size_t kept = 0;
+    const auto spreads =
+        Interleaved(arguments.runs,
+                    {[&] { return TimedMs([&] { processes.Refresh(); }); },
+                     [&] { return TimedMs([&] { kept += Floor(MemoryFile::kStatm).size(); }); },
+                     [&] { return TimedMs([&] { kept += Floor(MemoryFile::kStatus).size(); }); }});
     const int listed = processes.Count();
-
-    std::size_t kept = Floor().size() + Floor().size();
-    std::vector<double> floor;
-    for (int run = 0; run < runs; ++run) {
-        const auto start = Clock::now();
-        kept += Floor().size();
-        floor.push_back(MsSince(start));
-    }
-    std::printf("refresh %d %.3f %.3f %.2f\n", listed, Median(refresh), Median(floor),
+    std::printf("refresh %d %s %s %s %s %.2f\n", listed, arguments.kind.c_str(),
+                Triple(spreads[0]).c_str(), Triple(spreads[1]).c_str(), Triple(spreads[2]).c_str(),
                 static_cast<double>(residentAfter - residentBefore) / std::max(listed, 1));
     return kept > 0 ? 0 : 1;
 }

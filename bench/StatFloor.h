@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The least the kernel allows for a process list: open each /proc/PID and
-// read its stat and statm. The floor of the refresh benchmark and the
-// minimal Qt list both read the processes this way.
+// read its stat and statm (or status). The floors of the refresh benchmark
+// and the minimal Qt list read the processes this way.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <string_view>
 #include <unistd.h>
+#include <utility>
 
 namespace vellmark::bench {
 
@@ -27,14 +28,18 @@ inline std::size_t ReadAt(int directory, const char* name, char* buffer, std::si
     return length;
 }
 
+// The second file a floor reads besides stat: statm (the least there is)
+// or status (what the backend reads, for the peak, swap and the rights).
+enum class MemoryFile { kStatm, kStatus };
+
 // Calls visit(pid, name, residentPages) for every process in /proc: the
 // name from stat (between the first '(' and the last ')'), the resident
-// pages from statm.
-template <class Visit> void ForEachProcess(Visit&& visit) {
+// pages from statm, or from status's VmRSS.
+template <class Visit> void ForEachProcess(MemoryFile memory, Visit&& visit) {
     DIR* proc = ::opendir("/proc");
     if (proc == nullptr)
         return;
-    char buffer[1024];
+    char buffer[8192];
     while (const dirent* entry = ::readdir(proc)) {
         if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
             continue;
@@ -53,12 +58,21 @@ template <class Visit> void ForEachProcess(Visit&& visit) {
             }
         }
         long pages = 0;
-        if (ReadAt(directory, "statm", buffer, sizeof buffer) > 0)
-            std::sscanf(buffer, "%*d %ld", &pages);
+        if (memory == MemoryFile::kStatm) {
+            if (ReadAt(directory, "statm", buffer, sizeof buffer) > 0)
+                std::sscanf(buffer, "%*d %ld", &pages);
+        } else if (ReadAt(directory, "status", buffer, sizeof buffer) > 0) {
+            if (const char* line = std::strstr(buffer, "\nVmRSS:"))
+                pages = std::strtol(line + 7, nullptr, 10) / 4;
+        }
         ::close(directory);
         visit(std::atoi(entry->d_name), name, pages);
     }
     ::closedir(proc);
+}
+
+template <class Visit> void ForEachProcess(Visit&& visit) {
+    ForEachProcess(MemoryFile::kStatm, std::forward<Visit>(visit));
 }
 
 } // namespace vellmark::bench

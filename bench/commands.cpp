@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Whole commands that list every process, each started and waited for as
-// a shell would: the example list-processes, `ps -e -o pid,rss,comm` and
-// `top -b -n 1`, over about as many processes as the argument says (paused
-// children of our own make up the rest). One warm-up run of each, then the
-// median of several; prints one line:
-//   commands PROCESSES EXAMPLE_MS PS_MS TOP_MS
+// a shell would, with output discarded: the example list-processes, the
+// floor that reads the same files (bench-list-floor) and
+// `ps -e -o pid,rss,comm`, taken in turn (A B C A B C ...) after one
+// warm-up round, over about as many processes as the first argument says
+// (children of our own of the third argument's kind make up the rest).
+// Prints one line of the median, lowest and highest of each:
+//   commands PROCESSES KIND EXAMPLE(3) FLOOR(3) PS(3)
 #include "Measure.h"
 #include "PausedChildren.h"
 
@@ -15,31 +17,26 @@ namespace {
 
 using namespace vellmark::bench;
 
-double TimeCommand(const std::vector<const char*>& argv) {
-    const auto start = Clock::now();
-    const pid_t pid = SpawnQuiet(argv);
-    if (pid > 0)
-        ::waitpid(pid, nullptr, 0);
-    return MsSince(start);
-}
-
-double MedianOf(const std::vector<const char*>& argv, int runs) {
-    TimeCommand(argv);
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run)
-        times.push_back(TimeCommand(argv));
-    return Median(times);
+std::function<double()> Command(std::vector<const char*> argv) {
+    return [argv] {
+        return TimedMs([&] {
+            const pid_t pid = SpawnQuiet(argv);
+            if (pid > 0)
+                ::waitpid(pid, nullptr, 0);
+        });
+    };
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const auto [total, runs] = ArgumentsOf(argc, argv);
-    const PausedChildrenUpTo children(total);
+    const auto arguments = ArgumentsOf(argc, argv);
+    const PausedChildrenUpTo children(arguments.total, KindNamed(arguments.kind));
     const int processes = ProcessCount();
-    const double example = MedianOf({VELLMARK_LIST_PROCESSES}, runs);
-    const double ps = MedianOf({"ps", "-e", "-o", "pid,rss,comm"}, runs);
-    const double top = MedianOf({"top", "-b", "-n", "1"}, runs);
-    std::printf("commands %d %.2f %.2f %.2f\n", processes, example, ps, top);
+    const auto spreads = Interleaved(arguments.runs, {Command({VELLMARK_LIST_PROCESSES}),
+                                                      Command({VELLMARK_LIST_FLOOR}),
+                                                      Command({"ps", "-e", "-o", "pid,rss,comm"})});
+    std::printf("commands %d %s %s %s %s\n", processes, arguments.kind.c_str(),
+                Triple(spreads[0]).c_str(), Triple(spreads[1]).c_str(), Triple(spreads[2]).c_str());
     return 0;
 }

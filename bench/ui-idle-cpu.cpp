@@ -2,10 +2,13 @@
 // The window's CPU use at rest next to top's over the same seconds:
 // vellmark-procmgr on an Xvfb of its own and `top -b -d 2` (output
 // discarded), both started together over about as many processes as the
-// second argument says (paused children of our own make up the rest). User
-// and system time of each over the first argument's seconds of wall time,
-// after five seconds to settle. Prints one line:
-//   idle PROCESSES SECONDS WINDOW_PERCENT_OF_A_CORE TOP_PERCENT_OF_A_CORE
+// second argument says (children of our own of the third argument's kind
+// make up the rest: small, desktop or busy, PausedChildren.h). After five
+// seconds to settle, the user and system time of each over the first
+// argument's seconds of wall time, in windows of 10 s each (fewer for a
+// short run). Prints one line: the whole span's share of a core of each,
+// then the median, lowest and highest of its windows:
+//   idle PROCESSES KIND SECONDS WINDOW_SECONDS WINDOW_PERCENT TOP_PERCENT WINDOW(3) TOP(3)
 #include "Measure.h"
 #include "PausedChildren.h"
 #include "tests/x11/XvfbServer.h"
@@ -18,7 +21,8 @@ int main(int argc, char** argv) {
     using namespace vellmark::bench;
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
     const int total = argc > 2 ? std::atoi(argv[2]) : 1000;
-    const PausedChildren children(ExtraFor(total));
+    const std::string kind = argc > 3 ? argv[3] : "small";
+    const PausedChildren children(ExtraFor(total), KindNamed(kind));
     vellmark::testing::XvfbServer server;
     setenv("DISPLAY", server.DisplayName().c_str(), 1);
     unsetenv("QT_QPA_PLATFORM");
@@ -31,24 +35,37 @@ int main(int argc, char** argv) {
     }
     std::this_thread::sleep_for(std::chrono::seconds(5));
     const int processes = ProcessCount();
-    const long long programBefore = CpuTicks(program.Pid());
-    const long long topBefore = CpuTicks(top.Pid());
+    const int windowSeconds = std::min(10, std::max(seconds / 3, 2));
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    const auto percent = [&](long long before, long long after, double wall) {
+        return 100 * static_cast<double>(after - before) / tick / wall;
+    };
+    std::vector<double> programWindows, topWindows;
+    const long long programFirst = CpuTicks(program.Pid());
+    const long long topFirst = CpuTicks(top.Pid());
+    long long programBefore = programFirst, topBefore = topFirst;
     const auto start = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const long long programAfter = CpuTicks(program.Pid());
-    const long long topAfter = CpuTicks(top.Pid());
+    for (int window = 0; window * windowSeconds < seconds; ++window) {
+        const auto windowStart = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(windowSeconds));
+        const long long programNow = CpuTicks(program.Pid());
+        const long long topNow = CpuTicks(top.Pid());
+        if (programNow < 0 || topNow < 0 || programBefore < 0 || topBefore < 0) {
+            std::fprintf(stderr, "the program or top did not stay up\n");
+            return 1;
+        }
+        const double wall = MsSince(windowStart) / 1000;
+        programWindows.push_back(percent(programBefore, programNow, wall));
+        topWindows.push_back(percent(topBefore, topNow, wall));
+        programBefore = programNow;
+        topBefore = topNow;
+    }
     const double wall = MsSince(start) / 1000;
     program.End();
     top.End();
-    if (programBefore < 0 || programAfter < 0 || topBefore < 0 || topAfter < 0) {
-        std::fprintf(stderr, "the program or top did not stay up\n");
-        return 1;
-    }
-    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
-    const auto percent = [&](long long before, long long after) {
-        return 100 * static_cast<double>(after - before) / tick / wall;
-    };
-    std::printf("idle %d %.0f %.2f %.2f\n", processes, wall, percent(programBefore, programAfter),
-                percent(topBefore, topAfter));
+    std::printf("idle %d %s %.0f %d %.2f %.2f %s %s\n", processes, kind.c_str(), wall,
+                windowSeconds, percent(programFirst, programBefore, wall),
+                percent(topFirst, topBefore, wall), Triple(SpreadOf(programWindows)).c_str(),
+                Triple(SpreadOf(topWindows)).c_str());
     return 0;
 }

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
-// How long the list's part of a tick takes next to the collection's
-// refresh, and what it costs a row, on about as many processes as the
-// argument says (paused children of our own make up the rest): the first
-// fill of an empty list, a pass that changes nothing, and one where every
-// usage cell changed (medians of several runs). Offscreen Qt list view, as
-// the window has it.
-// Prints one line per measure: the milliseconds and the microseconds a row;
-// then one line for scripts/bench (microseconds a row):
-//   list ROWS FILL_US UNCHANGED_US CHANGED_US
+// What the list's part of a tick costs a row, at two sizes side by side
+// in one run: a collection of about as many processes as the first
+// argument says and one of about as many as the second (paused children
+// of our own make up the rest), each with an offscreen Qt list as the
+// window has it. The measures of both sizes are taken in turn (A B A B
+// ...) after a warm-up round: the first fill of an empty list, a pass
+// that changes nothing and one where every usage cell changed, each pass
+// right after one that warmed it. Prints per row, in us, the median,
+// lowest and highest of each, first size then second:
+//   list ROWS_A ROWS_B FILL_A(3) FILL_B(3) SAME_A(3) SAME_B(3) CHANGED_A(3) CHANGED_B(3)
 #include "Measure.h"
 #include "PausedChildren.h"
 #include "inventory/CProcesses.h"
@@ -18,22 +19,11 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
 using namespace vellmark::bench;
-
-// The median of several runs, so that a run the machine slowed does not
-// count.
-template <class Work> double MedianMs(int rounds, Work&& work) {
-    std::vector<double> runs;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = Clock::now();
-        work();
-        runs.push_back(MsSince(start));
-    }
-    return Median(runs);
-}
 
 // The list as the window makes it: four columns, kept sorted.
 struct ListUnderTest {
@@ -51,60 +41,54 @@ struct ListUnderTest {
     vellmark::RowIdentities identities;
 };
 
-void Print(const char* what, double ms, int rows) {
-    std::printf("%-30s %9.3f ms  %7.3f us a row\n", what, ms, 1000 * ms / std::max(rows, 1));
-}
+// One size: its collection and its list, and the three measures, each in
+// ms for the whole list.
+struct Size {
+    vellmark::CProcesses processes;
+    ListUnderTest tested;
+
+    Size() {
+        processes.Refresh();
+        tested.Reconcile(processes);
+    }
+    int Rows() const { return tested.view.Count(); }
+    double Fill() {
+        ListUnderTest fresh;
+        return TimedMs([&] { fresh.Reconcile(processes); });
+    }
+    double Same() {
+        tested.Reconcile(processes);
+        return TimedMs([&] { tested.Reconcile(processes); });
+    }
+    double Changed() {
+        for (int i = 1; i <= tested.view.Count(); ++i)
+            tested.view.Row(i)->SetCell(vellmark::kMemUsageColumn, "1 K");
+        return TimedMs([&] { tested.Reconcile(processes); });
+    }
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const int total = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 20;
-    const PausedChildren children(ExtraFor(total));
-    usleep(200000); // let them reach pause()
+    const int smaller = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const int larger = argc > 2 ? std::atoi(argv[2]) : 10000;
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 10;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
 
-    vellmark::CProcesses processes;
-    processes.Refresh();
-    ListUnderTest tested;
-    vellmark::ProcessListView& view = tested.view;
-    auto start = Clock::now();
-    tested.Reconcile(processes);
-    std::vector<double> fills{MsSince(start)};
-    tested.Reconcile(processes);
-
-    const double refreshMs = MedianMs(rounds, [&] { processes.Refresh(); });
-    const double unchangedMs = MedianMs(rounds, [&] { tested.Reconcile(processes); });
-
-    std::vector<double> changed;
-    for (int round = 0; round < rounds; ++round) {
-        for (int i = 1; i <= view.Count(); ++i)
-            view.Row(i)->SetCell(vellmark::kMemUsageColumn, "1 K");
-        start = Clock::now();
-        tested.Reconcile(processes);
-        changed.push_back(MsSince(start));
-    }
-    const double changedMs = Median(changed);
-
-    // More first fills, each on a list of its own, after the measures
-    // above so that their rows do not scatter the tested list's.
-    for (int round = 1; round < std::min(rounds, 5); ++round) {
-        ListUnderTest fresh;
-        start = Clock::now();
-        fresh.Reconcile(processes);
-        fills.push_back(MsSince(start));
-    }
-    const double fillMs = Median(fills);
-
-    const int rows = view.Count();
-    std::printf("rows: %d (paused children: %zu)\n", rows, children.Count());
-    Print("CProcesses::Refresh", refreshMs, rows);
-    Print("list, first fill", fillMs, rows);
-    Print("list, nothing changed", unchangedMs, rows);
-    Print("list, every usage changed", changedMs, rows);
-    const double perRow = 1000.0 / std::max(rows, 1);
-    std::printf("list %d %.3f %.3f %.3f\n", rows, fillMs * perRow, unchangedMs * perRow,
-                changedMs * perRow);
+    const PausedChildren first(ExtraFor(smaller));
+    Size a;
+    const PausedChildren more(ExtraFor(larger));
+    Size b;
+    const auto spreads =
+        Interleaved(rounds, {[&] { return a.Fill(); }, [&] { return b.Fill(); },
+                             [&] { return a.Same(); }, [&] { return b.Same(); },
+                             [&] { return a.Changed(); }, [&] { return b.Changed(); }});
+    const double perA = 1000.0 / std::max(a.Rows(), 1);
+    const double perB = 1000.0 / std::max(b.Rows(), 1);
+    std::printf("list %d %d", a.Rows(), b.Rows());
+    for (std::size_t i = 0; i < spreads.size(); ++i)
+        std::printf(" %s", Triple(spreads[i], i % 2 == 0 ? perA : perB).c_str());
+    std::printf("\n");
     return 0;
 }

@@ -2,11 +2,13 @@
 // Start-up to the first painted window: vellmark-procmgr next to the
 // minimal Qt list of bench/, each started several times on an Xvfb of our
 // own (black root, so an unpainted window is one colour) over about as
-// many processes as the argument says (paused children of our own make up
-// the rest). The clock runs from the start of the program until a mapped
-// top-level window of its process ID shows more than one colour. Prints
-// one line (medians, milliseconds):
-//   startup PROCESSES PROGRAM_MS MINIMAL_MS
+// many processes as the first argument says (children of our own of the
+// third argument's kind make up the rest), the two taken in turn (A B A B
+// ...) after a warm-up round. The clock runs from the start of the
+// program until a mapped top-level window of its process ID shows more
+// than one colour. Prints one line of the median, lowest and highest of
+// each, in milliseconds:
+//   startup PROCESSES KIND PROGRAM(3) MINIMAL(3)
 #include "Measure.h"
 #include "PausedChildren.h"
 #include "tests/x11/XvfbServer.h"
@@ -100,20 +102,13 @@ double TimeToFirstPaint(Display* display, const char* path, Atom pidAtom) {
     return -1;
 }
 
-double MedianOf(Display* display, const char* path, Atom pidAtom, int runs) {
-    TimeToFirstPaint(display, path, pidAtom);
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run)
-        times.push_back(TimeToFirstPaint(display, path, pidAtom));
-    return Median(times);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     const int total = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
-    const PausedChildren children(ExtraFor(total));
+    const std::string kind = argc > 3 ? argv[3] : "small";
+    const PausedChildren children(ExtraFor(total), KindNamed(kind));
     vellmark::testing::XvfbServer server({"-br"});
     setenv("DISPLAY", server.DisplayName().c_str(), 1);
     unsetenv("QT_QPA_PLATFORM");
@@ -124,10 +119,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     const Atom pidAtom = XInternAtom(display.get(), "_NET_WM_PID", False);
-    usleep(200000);
     const int processes = ProcessCount();
-    const double program = MedianOf(display.get(), VELLMARK_PROGRAM, pidAtom, runs);
-    const double minimal = MedianOf(display.get(), VELLMARK_MINIMAL_QT_LIST, pidAtom, runs);
-    std::printf("startup %d %.1f %.1f\n", processes, program, minimal);
+    const auto spreads = Interleaved(
+        runs, {[&] { return TimeToFirstPaint(display.get(), VELLMARK_PROGRAM, pidAtom); },
+               [&] { return TimeToFirstPaint(display.get(), VELLMARK_MINIMAL_QT_LIST, pidAtom); }});
+    std::printf("startup %d %s %s %s\n", processes, kind.c_str(), Triple(spreads[0]).c_str(),
+                Triple(spreads[1]).c_str());
     return 0;
 }

@@ -95,9 +95,14 @@ struct NumberFormat {
 // - Kept while the process runs unchanged: the rights the system grants
 //   this program on it (until its user or group IDs change), its
 //   executable's path and its module list (until it runs a new image or
-//   maps or unmaps files). A change is seen at the next call that looks
-//   at the process. Forgotten once the process is no longer enumerated
-//   and no handle is held on it.
+//   the size of its executable mappings changes, as loading or unloading
+//   a library does; not when its heap grows or it maps data). A change is
+//   seen at the next call that looks at the process. A change that keeps
+//   that size (one library swapped for another of the same code size
+//   between two looks, a data mapping of a module's own file) is seen
+//   only once the image or that size next changes, so the list may be as
+//   old as the latest such change (Linux: KnownProcesses.h). Forgotten
+//   once the process is no longer enumerated and no handle is held on it.
 // - Counters, priority and whether a process is a zombie are read anew,
 //   at most once per few milliseconds: one read serves the calls on the
 //   same process right after it (Linux: 5 ms).

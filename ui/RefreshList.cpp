@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -48,9 +49,14 @@ public:
         if (!std::is_sorted(ids_.begin(), ids_.end()))
             std::sort(ids_.begin(), ids_.end());
     }
-    bool Contains(std::int32_t id) const {
-        return std::binary_search(ids_.begin(), ids_.end(), id);
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    // The place of id among the sorted IDs; kNone when it is not listed.
+    std::size_t PlaceOf(std::int32_t id) const {
+        const auto found = std::lower_bound(ids_.begin(), ids_.end(), id);
+        return found != ids_.end() && *found == id ? static_cast<std::size_t>(found - ids_.begin())
+                                                   : kNone;
     }
+    std::span<const std::int32_t> Sorted() const { return ids_; }
 
 private:
     std::vector<std::int32_t> ids_;
@@ -59,13 +65,20 @@ private:
 // The rows left after the gone ones were removed, by the process ID that
 // each shows, from the one walk of the list that the removal makes: each
 // record finds its row here, in the order of the IDs, with no lookup by
-// key in a table of all the rows.
+// key in a table of all the rows. Each row goes in the place of its ID
+// among the listed IDs, so that the rows are in ID order without a sort.
 class RowsByID {
 public:
-    void Add(std::int32_t id, ListRow& row) { rows_.push_back({id, &row}); }
-    void Sort() {
-        if (!std::is_sorted(rows_.begin(), rows_.end(), ByID))
-            std::sort(rows_.begin(), rows_.end(), ByID);
+    explicit RowsByID(std::span<const std::int32_t> sortedIds) {
+        rows_.reserve(sortedIds.size());
+        for (const std::int32_t id : sortedIds)
+            rows_.push_back({id, nullptr});
+    }
+    // The row showing the ID at place; of two rows showing one ID, the
+    // first given (the other is found by its key).
+    void Add(std::size_t place, ListRow& row) {
+        if (rows_[place].row == nullptr)
+            rows_[place].row = &row;
     }
     // The row showing id, given once; records come in the order of their
     // IDs as a rule, so the one after the last found is tried before a
@@ -78,13 +91,15 @@ public:
         if (next_ < rows_.size() && rows_[next_].id == id) {
             // The rows of the records to come are fetched into the cache
             // while this one is worked on: with many rows, each is
-            // otherwise a wait on memory.
+            // otherwise a wait on memory. First the row, then, once it is
+            // there, the text of its name, which a long name keeps apart.
             if (const std::size_t ahead = next_ + kAhead; ahead < rows_.size())
-                if (const ListRow* later = rows_[ahead].row) {
-                    __builtin_prefetch(later);
-                    __builtin_prefetch(reinterpret_cast<const char*>(later) + 64);
-                    __builtin_prefetch(reinterpret_cast<const char*>(later) + 128);
-                }
+                if (const ListRow* later = rows_[ahead].row)
+                    for (std::size_t offset = 0; offset < kRowBytes; offset += 64)
+                        __builtin_prefetch(reinterpret_cast<const char*>(later) + offset);
+            if (const std::size_t ahead = next_ + kAhead / 2; ahead < rows_.size())
+                if (const ListRow* later = rows_[ahead].row)
+                    __builtin_prefetch(later->Cell(kImageNameColumn).data());
             return std::exchange(rows_[next_++].row, nullptr);
         }
         return nullptr;
@@ -102,7 +117,10 @@ private:
         ListRow* row;
     };
     static bool ByID(const Entry& a, const Entry& b) { return a.id < b.id; }
-    static constexpr std::size_t kAhead = 4;
+    static constexpr std::size_t kAhead = 8;
+    // What a row of a list holds as a rule: its key, tag and cells.
+    static constexpr std::size_t kRowBytes =
+        sizeof(void*) + (2 + kColumnCount) * sizeof(std::string);
 
     std::vector<Entry> rows_;
     std::size_t next_ = 0;
@@ -110,20 +128,24 @@ private:
 
 RowsByID RemoveGoneRows(const CProcesses& processes, ReportList& list, RowIdentities& identities,
                         const std::function<void(bool)>& enableEndButton) {
+    // The rows lie in memory in the order they were made, not in the
+    // list's: those a few places on are fetched while this one is read.
+    constexpr int kAhead = 8;
     const ListedIDs listed(processes);
-    RowsByID kept;
+    RowsByID kept(listed.Sorted());
     for (int position = list.Count(); position >= 1; --position) {
+        list.WillRead(position - kAhead);
         ListRow* row = list.Row(position);
         if (row == nullptr)
             continue;
         const auto id = ParseProcessID(row->Cell(kPidColumn));
-        if (id && listed.Contains(*id)) {
-            kept.Add(*id, *row);
+        if (const std::size_t place = id ? listed.PlaceOf(*id) : ListedIDs::kNone;
+            place != ListedIDs::kNone) {
+            kept.Add(place, *row);
             continue;
         }
         RemoveRowAt(position, list, identities, enableEndButton);
     }
-    kept.Sort();
     return kept;
 }
 

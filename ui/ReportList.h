@@ -68,6 +68,10 @@ public:
     // Rows stay owned by the list; a pointer is good until its row goes.
     // Null for a position out of range.
     virtual ListRow* Row(int position) = 0;
+    // A hint that the row at position is read soon: a list whose rows lie
+    // apart in memory may fetch it now, so that a walk of many rows does
+    // not wait on each. It changes nothing.
+    virtual void WillRead(int position) { (void)position; }
     virtual ListRow* RowByKey(std::string_view key) = 0;
     // Puts a new row at position (1 to Count() + 1) under a key with its
     // text; null when the key is taken or the position is out of range.

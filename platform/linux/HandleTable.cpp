@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/linux/HandleTable.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace vellmark::linux_backend {
 
 const ModuleList& HeldProcess::Modules() const {
@@ -18,40 +21,84 @@ std::uintptr_t HandleTable::Add(HeldProcess process, std::uint32_t granted) {
     auto [it, inserted] = processes_.try_emplace(pid, std::move(process));
     if (inserted && it->second.directory)
         ++directories_;
-    return AddOn(it->second, granted);
-}
-
-std::uintptr_t HandleTable::AddOn(HeldProcess& process, std::uint32_t granted) {
-    const std::uintptr_t value = next_;
-    next_ += 4;
-    handles_.emplace(value, HandleEntry{process.pid, granted});
-    ++process.handleCount;
-    process.grantedUnion |= granted;
+    const std::uintptr_t value = AddOn(it->second, granted);
+    if (value == 0 && inserted) {
+        if (it->second.directory)
+            --directories_;
+        processes_.erase(it);
+    }
     return value;
 }
 
+std::uintptr_t HandleTable::ValueOf(std::size_t slot, std::uint64_t serial) {
+    return static_cast<std::uintptr_t>((serial << (kSlotBits + 2)) |
+                                       (static_cast<std::uint64_t>(slot + 1) << 2));
+}
+
+const HandleTable::Slot* HandleTable::SlotOf(std::uintptr_t value) const {
+    const std::uint64_t number = (static_cast<std::uint64_t>(value) >> 2) & kSlotMask;
+    if ((value & 3) != 0 || number == 0 || number > slots_.size())
+        return nullptr;
+    const Slot& slot = slots_[number - 1];
+    return slot.open && ValueOf(number - 1, slot.serial) == value ? &slot : nullptr;
+}
+
+std::uintptr_t HandleTable::AddOn(HeldProcess& process, std::uint32_t granted) {
+    std::size_t index = slots_.size();
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        if (index + 1 > kSlotMask)
+            return 0; // more handles open at once than values can name
+        slots_.emplace_back();
+    }
+    Slot& slot = slots_[index];
+    slot.entry = HandleEntry{process.pid, granted, &process};
+    slot.open = true;
+    slot.serial = ++serial_;
+    ++live_;
+    ++process.handleCount;
+    process.grantedUnion |= granted;
+    return ValueOf(index, slot.serial);
+}
+
 const HandleEntry* HandleTable::Find(std::uintptr_t value) const {
-    const auto found = handles_.find(value);
-    return found == handles_.end() ? nullptr : &found->second;
+    const Slot* slot = SlotOf(value);
+    return slot != nullptr ? &slot->entry : nullptr;
 }
 
 std::optional<std::int32_t> HandleTable::Remove(std::uintptr_t value) {
-    const auto found = handles_.find(value);
-    if (found == handles_.end())
+    const Slot* found = SlotOf(value);
+    if (found == nullptr)
         return std::nullopt;
-    const std::int32_t pid = found->second.pid;
-    handles_.erase(found);
-    const auto process = processes_.find(pid);
-    if (process == processes_.end() || --process->second.handleCount > 0)
+    const auto index = static_cast<std::size_t>(found - slots_.data());
+    Slot& slot = slots_[index];
+    const std::int32_t pid = slot.entry.pid;
+    HeldProcess* process = slot.entry.process;
+    slot.open = false;
+    slot.entry = {};
+    --live_;
+    freeSlots_.push_back(static_cast<std::uint32_t>(index));
+    if (process == nullptr || --process->handleCount > 0)
         return std::nullopt;
-    if (process->second.directory)
+    if (process->directory)
         --directories_;
-    processes_.erase(process);
+    processes_.erase(pid);
     return pid;
 }
 
 void HandleTable::Compact() {
-    handles_.rehash(0);
+    // The closed slots at the end go; the others stay where their values
+    // name them.
+    while (!slots_.empty() && !slots_.back().open)
+        slots_.pop_back();
+    std::erase_if(freeSlots_, [this](std::uint32_t index) { return index >= slots_.size(); });
+    // The lowest slots first, so that the handles of a refresh lie in
+    // order.
+    std::sort(freeSlots_.begin(), freeSlots_.end(), std::greater<>());
+    slots_.shrink_to_fit();
+    freeSlots_.shrink_to_fit();
     processes_.rehash(0);
 }
 

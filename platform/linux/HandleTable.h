@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace vellmark::linux_backend {
 
@@ -46,6 +47,9 @@ struct HeldProcess {
 struct HandleEntry {
     std::int32_t pid = 0;
     std::uint32_t granted = 0;
+    // The held process of the PID, which stays in place while a handle
+    // is on it: a call on a handle finds it without a second lookup.
+    HeldProcess* process = nullptr;
 };
 
 class HandleTable {
@@ -62,17 +66,36 @@ public:
     // Removes the handle; gives its PID when it was the last one on it.
     std::optional<std::int32_t> Remove(std::uintptr_t value);
 
-    std::size_t Size() const { return handles_.size(); }
+    std::size_t Size() const { return live_; }
     // How many held processes keep a /proc directory open.
     std::size_t Directories() const { return directories_; }
     // Gives back the room of handles and processes that have gone.
     void Compact();
 
 private:
-    std::unordered_map<std::uintptr_t, HandleEntry> handles_;
+    // Handles live in slots of one array, a closed handle's slot serving
+    // the next one opened: the handles of one refresh lie side by side,
+    // so that a pass over them reads memory in order. A value names its
+    // slot and the serial number of its opening, so a closed handle's
+    // value names nothing even once its slot serves another: values are
+    // never reused (the 38-bit serial would have to come round first).
+    // Values are multiples of 4, as Windows handles are, and never 0.
+    static_assert(sizeof(std::uintptr_t) == 8, "handle values need 64 bits");
+    static constexpr int kSlotBits = 24;
+    static constexpr std::uint64_t kSlotMask = (std::uint64_t{1} << kSlotBits) - 1;
+    struct Slot {
+        HandleEntry entry;
+        std::uint64_t serial = 0;
+        bool open = false;
+    };
+    static std::uintptr_t ValueOf(std::size_t slot, std::uint64_t serial);
+    const Slot* SlotOf(std::uintptr_t value) const;
+
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::uint64_t serial_ = 0;
+    std::size_t live_ = 0;
     std::unordered_map<std::int32_t, HeldProcess> processes_;
-    // Values grow by 4 as Windows handles do and are never reused.
-    std::uintptr_t next_ = 4;
     std::size_t directories_ = 0;
 };
 

@@ -67,11 +67,22 @@ KnownProcess* HeldProcesses::FactsOf(HeldProcess& process, KnownProcesses::Age a
     return known;
 }
 
+namespace {
+
+// A handle value, or none with the error of a table that names no more.
+ProcessHandle Opened(std::uintptr_t value) {
+    if (value == 0)
+        SetLastError(kErrorNotEnoughMemory);
+    return ProcessHandle{value};
+}
+
+} // namespace
+
 HeldProcesses::Resolved HeldProcesses::Resolve(ProcessHandle handle) {
     Resolved resolved;
     resolved.handle = handles_.Find(handle.value);
     if (resolved.handle != nullptr)
-        resolved.process = handles_.FindProcess(resolved.handle->pid);
+        resolved.process = resolved.handle->process;
     if (resolved.process == nullptr) {
         resolved.handle = nullptr;
         SetLastError(kErrorInvalidHandle);
@@ -99,7 +110,7 @@ ProcessHandle HeldProcesses::OpenEnded(HeldProcess& process, std::uint32_t grant
         SetLastError(kErrorAccessDenied);
         return {};
     }
-    return ProcessHandle{handles_.AddOn(process, granted)};
+    return Opened(handles_.AddOn(process, granted));
 }
 
 ProcessHandle HeldProcesses::Open(std::uint32_t access, std::int32_t pid) {
@@ -148,7 +159,7 @@ ProcessHandle HeldProcesses::Open(std::uint32_t access, std::int32_t pid) {
     }
 
     if (held != nullptr)
-        return ProcessHandle{handles_.AddOn(*held, asked.granted)};
+        return Opened(handles_.AddOn(*held, asked.granted));
     HeldProcess process;
     process.pid = pid;
     process.startTime = known->startTime;
@@ -159,7 +170,7 @@ ProcessHandle HeldProcesses::Open(std::uint32_t access, std::int32_t pid) {
         process.directory = UniqueFd(::fcntl(known_.ProcessDirectory(), F_DUPFD_CLOEXEC, 0));
     process.kernelThread = known->kernelThread;
     process.comm = known->comm;
-    return ProcessHandle{handles_.Add(std::move(process), asked.granted)};
+    return Opened(handles_.Add(std::move(process), asked.granted));
 }
 
 std::optional<std::int32_t> HeldProcesses::Close(ProcessHandle handle) {

@@ -31,8 +31,7 @@ CredentialsSignature CredentialsOf(const ProcStatus& status) {
 }
 
 ImageSignature ImageOf(const ProcStat& stat, const ProcStatus& status) {
-    return {stat.startCode, stat.endCode, stat.startStack,
-            status.vmSize,  status.vmExe, status.vmLib};
+    return {stat.startCode, stat.endCode, stat.startStack, status.vmExe, status.vmLib};
 }
 
 void KnownProcess::Refit(const ProcStat& stat, std::string_view newComm, const ProcStatus& status) {

@@ -6,10 +6,19 @@
 // rights the kernel granted, its executable's path and its module list,
 // each for as long as what it depends on is unchanged:
 // - rights: the process's user and group IDs (status Uid and Gid lines);
-// - executable and modules: its image, that is its name, where its code
-//   and stack lie (stat), and the sizes of its address space, executable
-//   and library code (status VmSize, VmExe, VmLib). An exec gives a new
-//   stack and code place; a mapping made or removed changes VmSize.
+// - executable and modules: its image, that is its name and where its
+//   code and stack lie (stat), and the size of its executable mappings
+//   (status VmExe and VmLib, which together are every mapping that is
+//   executable and not writable). An exec gives a new stack and code
+//   place; loading or unloading a library, or mapping any file
+//   executable, changes VmLib. Growing the heap, a thread's stack or a
+//   data mapping changes none of them, so such a process keeps its list.
+//   What these do not show: a change that keeps the size of the
+//   executable mappings (a library unloaded and another of the same code
+//   size loaded between two looks), a file mapped writable and
+//   executable, and a data mapping of a module's own file (which moves
+//   that module's base or end). Each shows once the image or those sizes
+//   next change; until then the list is that of the latest such change.
 // Every look reads stat and status anew through the process's /proc
 // directory; one look serves the calls of the next few milliseconds.
 // A process whose main thread has exited while others run on shows its
@@ -52,7 +61,6 @@ struct ImageSignature {
     std::uint64_t startCode = 0;
     std::uint64_t endCode = 0;
     std::uint64_t startStack = 0;
-    std::int64_t vmSize = 0;
     std::int64_t vmExe = 0;
     std::int64_t vmLib = 0;
     friend bool operator==(const ImageSignature&, const ImageSignature&) = default;

@@ -162,8 +162,10 @@ const Module* ModuleQueries::FindModule(HeldProcess& process, ModuleHandle modul
     if (found == nullptr && !process.ended && LoadModules(process))
         found = process.Modules().Find(module);
     if (found != nullptr) {
+        // Paths come from one pool: the same text is, as a rule, the same
+        // string.
         const std::string* exe = ExePath(process);
-        isExe = exe != nullptr && process.Modules().PathOf(*found) == *exe;
+        isExe = exe != nullptr && (found->path.get() == exe || *found->path == *exe);
     }
     return found;
 }
@@ -197,7 +199,12 @@ std::string ModuleQueries::ModuleName(ProcessHandle handle, ModuleHandle module,
         SetLastError(kErrorInvalidParameter);
         return "";
     }
-    const std::string path = DisplayPath(process.Modules().PathOf(*found));
+    const std::string_view shown = process.Modules().PathOf(*found);
+    // Only a path with the kernel's mark of an unlinked file needs a look
+    // at the file system.
+    if (!fullPath && WithoutDeletedMark(shown).size() == shown.size())
+        return std::string(BaseNameOf(shown));
+    const std::string path = DisplayPath(shown);
     return fullPath ? path : std::string(BaseNameOf(path));
 }
 

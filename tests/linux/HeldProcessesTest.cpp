@@ -66,6 +66,23 @@ TEST_P(HeldProcessesTest, ASignalReachesTheVeryProcess) {
     testing::KillAndReap(pid);
 }
 
+TEST_P(HeldProcessesTest, AClosedHandleNamesNothingOnceItsPlaceServesAnother) {
+    testing::ChildGroup children;
+    const pid_t first = children.Start(VELLMARK_PAUSE_CHILD);
+    const pid_t second = children.Start(VELLMARK_PAUSE_CHILD);
+    const ProcessHandle closed = held.Open(kProcessQueryInformation, first);
+    ASSERT_TRUE(closed);
+    held.Close(closed);
+    const ProcessHandle open = held.Open(kProcessQueryInformation, second);
+    ASSERT_TRUE(open);
+    EXPECT_NE(open.value, closed.value);
+    EXPECT_EQ(held.Resolve(closed).process, nullptr);
+    ASSERT_NE(held.Resolve(open).process, nullptr);
+    EXPECT_EQ(held.Resolve(open).process->pid, second);
+    EXPECT_EQ(held.Resolve(ProcessHandle{open.value + 4}).process, nullptr);
+    held.Close(open);
+}
+
 INSTANTIATE_TEST_SUITE_P(Identity, HeldProcessesTest,
                          ::testing::Values(&linux_backend::ProcessIdentity, &NoIdentity),
                          [](const auto& info) {

@@ -10,7 +10,10 @@
 #include "tests/linux/ChildProcesses.h"
 #include "tests/linux/PidNamespace.h"
 
+#include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -53,7 +56,8 @@ const RefitCase kRefitCases[] = {
     {"exec: new stack", [](auto& stat, auto&, auto&) { stat.startStack += 4096; }, true, false},
     {"exec: new code", [](auto& stat, auto&, auto&) { stat.startCode += 4096; }, true, false},
     {"exec: new name", [](auto&, auto& comm, auto&) { comm = "other"; }, true, false},
-    {"a file mapped", [](auto&, auto&, auto& status) { status.vmSize += 4096; }, true, false},
+    {"heap grown or data mapped", [](auto&, auto&, auto& status) { status.vmSize += 4096; }, true,
+     true},
     {"a library loaded", [](auto&, auto&, auto& status) { status.vmLib += 4096; }, true, false},
     {"executable code", [](auto&, auto&, auto& status) { status.vmExe += 4096; }, true, false},
 };
@@ -252,8 +256,9 @@ TEST(KnownProcessesTest, AnExecIsSeenAtTheNextLook) {
     child.ChangeByExec();
     // The new image is set up a little after the pipe closes.
     ASSERT_TRUE(testing::AwaitSleepingIn(child.Pid(), kPauseChild));
+    const std::string pauseChild = std::filesystem::canonical(kPauseChild).string();
     const Seen after = Look(system, child.Pid());
-    EXPECT_EQ(after.exe, std::filesystem::canonical(kPauseChild).string());
+    EXPECT_EQ(after.exe, pauseChild);
     ASSERT_FALSE(after.modules.empty());
     EXPECT_NE(after.modules, before.modules);
 }
@@ -272,6 +277,68 @@ TEST(KnownProcessesTest, AFileMappedIsANewModuleAtTheNextLook) {
     const Seen after = Look(system, child.Pid());
     EXPECT_EQ(after.modules.size(), before.modules.size() + 1);
     EXPECT_EQ(after.exe, before.exe);
+}
+
+TEST(KnownProcessesTest, ALibraryLoadedIsANewModuleAtTheNextLook) {
+    LinuxSystem system;
+    ChangingChild child([] { return ::dlopen(VELLMARK_TEST_PLUGIN, RTLD_NOW) != nullptr; });
+    const Seen before = Look(system, child.Pid());
+    ASSERT_FALSE(before.modules.empty());
+    ASSERT_TRUE(child.Change());
+    const Seen after = Look(system, child.Pid());
+    ASSERT_EQ(after.modules.size(), before.modules.size() + 1);
+    const ProcessHandle handle = system.OpenProcess(kProcessAllAccess, false, child.Pid());
+    std::vector<std::string> paths;
+    for (const ModuleHandle module : after.modules)
+        paths.push_back(system.GetModuleFileNameEx(handle, module));
+    system.CloseHandle(handle);
+    EXPECT_NE(std::find(paths.begin(), paths.end(),
+                        std::filesystem::canonical(VELLMARK_TEST_PLUGIN).string()),
+              paths.end());
+}
+
+// The bases and paths of a list, to compare lists read apart.
+std::vector<std::pair<std::uintptr_t, std::string>>
+Contents(const linux_backend::ModuleList& list) {
+    std::vector<std::pair<std::uintptr_t, std::string>> contents;
+    for (const auto& module : list.modules)
+        contents.emplace_back(module.base, std::string(list.PathOf(module)));
+    return contents;
+}
+
+TEST(KnownProcessesTest, AGrownHeapOrADataMappingKeepsTheListWhichStaysTrue) {
+    const std::string dataFile = ::testing::TempDir() + "vellmark-data-mapping";
+    std::ofstream(dataFile) << std::string(1 << 16, 'd');
+    ChangingChild child([&] {
+        const int fd = ::open(dataFile.c_str(), O_RDONLY | O_CLOEXEC);
+        void* kept = fd >= 0 ? ::mmap(nullptr, 1 << 16, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+        void* dropped =
+            fd >= 0 ? ::mmap(nullptr, 1 << 12, PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
+        // The heap grown by a megabyte that is used.
+        void* heap = ::sbrk(1 << 20);
+        if (kept == MAP_FAILED || dropped == MAP_FAILED || heap == reinterpret_cast<void*>(-1))
+            return false;
+        std::memset(heap, 1, 1 << 20);
+        return ::munmap(dropped, 1 << 12) == 0;
+    });
+    KnownProcesses known;
+    KnownProcess* process = nullptr;
+    ASSERT_EQ(known.Look(child.Pid(), KnownProcesses::Age::kNow, process), 0);
+    ASSERT_EQ(known.ReadModules(*process), 0);
+    const auto before = process->modules;
+    const std::int64_t sizeBefore = known.Status().vmSize;
+    ASSERT_TRUE(child.Change());
+
+    ASSERT_EQ(known.Look(child.Pid(), KnownProcesses::Age::kNow, process), 0);
+    EXPECT_GT(known.Status().vmSize, sizeBefore);
+    ASSERT_EQ(known.ReadModules(*process), 0);
+    EXPECT_EQ(process->modules, before); // not read again
+    KnownProcesses fresh;
+    KnownProcess* seenAfresh = nullptr;
+    ASSERT_EQ(fresh.Look(child.Pid(), KnownProcesses::Age::kNow, seenAfresh), 0);
+    ASSERT_EQ(fresh.ReadModules(*seenAfresh), 0);
+    EXPECT_EQ(Contents(*seenAfresh->modules), Contents(*before));
+    std::filesystem::remove(dataFile);
 }
 
 TEST(KnownProcessesTest, AUserIdChangeTakesTheRightToEndAtTheNextLook) {

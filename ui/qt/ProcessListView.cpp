@@ -100,6 +100,16 @@ ListRow* ProcessListView::Row(int position) {
     return dynamic_cast<ProcessRow*>(topLevelItem(position - 1));
 }
 
+void ProcessListView::WillRead(int position) {
+    // The item pointer only: the item itself is not touched until read.
+    if (const QTreeWidgetItem* item =
+            position >= 1 && position <= Count() ? topLevelItem(position - 1) : nullptr) {
+        const char* bytes = reinterpret_cast<const char*>(item);
+        for (std::size_t offset = 0; offset < sizeof(ProcessRow); offset += 64)
+            __builtin_prefetch(bytes + offset);
+    }
+}
+
 ListRow* ProcessListView::RowByKey(std::string_view key) {
     const auto found = rowsByKey_.find(key);
     return found == rowsByKey_.end() ? nullptr : found->second;

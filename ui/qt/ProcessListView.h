@@ -46,6 +46,7 @@ public:
 
     int Count() const override { return topLevelItemCount(); }
     ListRow* Row(int position) override;
+    void WillRead(int position) override;
     ListRow* RowByKey(std::string_view key) override;
     ListRow* Insert(int position, std::string_view key, std::string_view text) override;
     // The whole batch in one insertion, so the view lays out and paints
