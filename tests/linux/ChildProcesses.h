@@ -123,7 +123,19 @@ inline bool AwaitTicksPastStart(pid_t pid) {
     return started != 0 && Await([started] { return BootTicks() >= started + 2; });
 }
 
+// Whether pid is a child of this process that nobody has reaped: only then
+// does the PID still name it. Once reaped, the PID may already name some
+// other program on the machine, which a test must never signal.
+inline bool IsUnreapedChild(pid_t pid) {
+    siginfo_t info{};
+    return pid > 0 && ::waitid(P_PID, static_cast<id_t>(pid), &info,
+                               WEXITED | WSTOPPED | WCONTINUED | WNOHANG | WNOWAIT) == 0;
+}
+
+// Kills and reaps a child of the test; nothing for one already reaped.
 inline void KillAndReap(pid_t pid) {
+    if (!IsUnreapedChild(pid))
+        return;
     ::kill(pid, SIGKILL);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -142,10 +154,16 @@ public:
         pids_.push_back(SpawnProgram(path, std::move(arguments)));
         return pids_.back();
     }
+    // Children that the test has reaped itself are left alone: their PIDs
+    // may name other programs by now.
     void EndAll() {
+        std::vector<pid_t> unreaped;
         for (const pid_t pid : pids_)
+            if (IsUnreapedChild(pid))
+                unreaped.push_back(pid);
+        for (const pid_t pid : unreaped)
             ::kill(pid, SIGKILL);
-        for (const pid_t pid : pids_) {
+        for (const pid_t pid : unreaped) {
             int status = 0;
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
