@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The modules of a process and its memory counters (PSAPI).
 #include "platform/win32/Handle.h"
+#include "platform/win32/MemoryCountersOf.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/WindowsApi.h"
@@ -98,17 +99,7 @@ bool Win32System::GetProcessMemoryInfo(ProcessHandle process, MemoryCounters& co
     found.cb = sizeof found;
     if (!::K32GetProcessMemoryInfo(NativeHandle(process), &found, sizeof found))
         return false;
-    const auto size = [](SIZE_T value) { return static_cast<std::int64_t>(value); };
-    counters.cb = sizeof(MemoryCounters);
-    counters.PageFaultCount = found.PageFaultCount;
-    counters.PeakWorkingSetSize = size(found.PeakWorkingSetSize);
-    counters.WorkingSetSize = size(found.WorkingSetSize);
-    counters.QuotaPeakPagedPoolUsage = size(found.QuotaPeakPagedPoolUsage);
-    counters.QuotaPagedPoolUsage = size(found.QuotaPagedPoolUsage);
-    counters.QuotaPeakNonPagedPoolUsage = size(found.QuotaPeakNonPagedPoolUsage);
-    counters.QuotaNonPagedPoolUsage = size(found.QuotaNonPagedPoolUsage);
-    counters.PageFileUsage = size(found.PagefileUsage);
-    counters.PeakPageFileUsage = size(found.PeakPagefileUsage);
+    counters = MemoryCountersOf(found);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // (NtQuerySystemInformation), which names and measures every process
 // without opening any.
 #include "platform/win32/Handle.h"
+#include "platform/win32/MemoryCountersOf.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/WindowsApi.h"
@@ -79,17 +80,7 @@ ListedProcess ListedFrom(const ProcessEntry& entry) {
     if (entry.ImageNameBuffer != nullptr)
         listed.imageName = Utf8FromWide({entry.ImageNameBuffer, entry.ImageNameLength / 2u});
     listed.creationTime = static_cast<std::uint64_t>(entry.CreateTime.QuadPart);
-    const auto size = [](SIZE_T value) { return static_cast<std::int64_t>(value); };
-    MemoryCounters& counters = listed.counters;
-    counters.PageFaultCount = entry.PageFaultCount;
-    counters.PeakWorkingSetSize = size(entry.PeakWorkingSetSize);
-    counters.WorkingSetSize = size(entry.WorkingSetSize);
-    counters.QuotaPeakPagedPoolUsage = size(entry.QuotaPeakPagedPoolUsage);
-    counters.QuotaPagedPoolUsage = size(entry.QuotaPagedPoolUsage);
-    counters.QuotaPeakNonPagedPoolUsage = size(entry.QuotaPeakNonPagedPoolUsage);
-    counters.QuotaNonPagedPoolUsage = size(entry.QuotaNonPagedPoolUsage);
-    counters.PageFileUsage = size(entry.PagefileUsage);
-    counters.PeakPageFileUsage = size(entry.PeakPagefileUsage);
+    listed.counters = MemoryCountersOf(entry);
     return listed;
 }
 
