@@ -7,8 +7,8 @@
 // screenshots folder.
 #include "ending/MTermProc.h"
 #include "platform/linux/LinuxSystem.h"
-#include "tests/unit/ScriptedEndingUi.h"
 #include "tests/support/ClientProcess.h"
+#include "tests/unit/ScriptedEndingUi.h"
 #include "tests/wayland/HeadlessCompositor.h"
 #include "tests/wayland/SwayTree.h"
 #include "ui/EndProgramQuestion.h"
