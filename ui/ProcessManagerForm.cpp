@@ -106,7 +106,9 @@ void ProcessManagerForm::RefreshList() {
     const auto enableEndButton = [this](bool enabled) { EnableEndButton(enabled); };
     // The first activation follows the load at once: the processes the
     // load has just read are shown as they are, not read a second time.
-    const bool justRead = loadReadAt_ && now_() - *loadReadAt_ < kFreshAfterLoad;
+    // A load that could not enumerate is tried again at once.
+    const bool justRead =
+        loadReadAt_ && m_Processes->Count() > 0 && now_() - *loadReadAt_ < kFreshAfterLoad;
     loadReadAt_.reset();
     if (justRead)
         ReconcileList(*m_Processes, list_, rowIdentities_, enableEndButton);

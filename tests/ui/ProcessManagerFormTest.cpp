@@ -135,6 +135,14 @@ TEST_F(ProcessManagerFormTest, AnActivationLaterThanThatReadsTheProcessesAnew) {
     EXPECT_EQ(list.Names(), (Names{"a.exe", "b.exe", "System Idle Process"}));
 }
 
+TEST_F(ProcessManagerFormTest, AnActivationAfterALoadThatCouldNotEnumerateTriesAgain) {
+    AddProcess(10, "a.exe");
+    system.FailNext("EnumProcesses", 5);
+    form.Form_Load();
+    form.WindowShown();
+    EXPECT_EQ(list.Names(), (Names{"a.exe", "System Idle Process"}));
+}
+
 TEST_F(ProcessManagerFormTest, ThePidColumnWidensForTheWidestIdShown) {
     AddProcess(4194304, "long.exe");
     Start();
