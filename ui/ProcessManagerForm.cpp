@@ -7,12 +7,15 @@
 #include "ui/RefreshList.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vellmark {
 
 ProcessManagerForm::ProcessManagerForm(MainFormWindow& form, ReportList& listView1,
-                                       CommandButton& command1, FormTimer& timer1)
-    : form_(form), listView1_(listView1), command1_(command1), timer1_(timer1), list_(listView1) {}
+                                       CommandButton& command1, FormTimer& timer1,
+                                       std::function<Clock::time_point()> now)
+    : now_(std::move(now)), form_(form), listView1_(listView1), command1_(command1),
+      timer1_(timer1), list_(listView1) {}
 
 ProcessManagerForm::~ProcessManagerForm() = default;
 
@@ -33,6 +36,7 @@ void ProcessManagerForm::Form_Load() {
     list_.SetSorted(true);
 
     m_Processes = std::make_unique<CProcesses>();
+    loadReadAt_ = now_();
 
     form_.BlendFrameWithForm();
 
@@ -99,8 +103,17 @@ void ProcessManagerForm::RefreshList() {
     // Events can come before the load (a resize while the window is made).
     if (!m_Processes)
         return;
-    vellmark::RefreshList(*m_Processes, list_, rowIdentities_,
-                          [this](bool enabled) { EnableEndButton(enabled); });
+    const auto enableEndButton = [this](bool enabled) { EnableEndButton(enabled); };
+    // The first activation follows the load at once: the processes the
+    // load has just read are shown as they are, not read a second time.
+    // A load that could not enumerate is tried again at once.
+    const bool justRead =
+        loadReadAt_ && m_Processes->Count() > 0 && now_() - *loadReadAt_ < kFreshAfterLoad;
+    loadReadAt_.reset();
+    if (justRead)
+        ReconcileList(*m_Processes, list_, rowIdentities_, enableEndButton);
+    else
+        vellmark::RefreshList(*m_Processes, list_, rowIdentities_, enableEndButton);
     WidenPidColumnToFit();
 }
 

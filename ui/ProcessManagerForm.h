@@ -12,7 +12,10 @@
 #include "ui/ReportList.h"
 #include "ui/RowIdentities.h"
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace vellmark {
@@ -32,8 +35,14 @@ public:
 
 class ProcessManagerForm {
 public:
+    using Clock = std::chrono::steady_clock;
+    // A refresh that comes this soon after the load made the collection
+    // shows what the load read instead of reading every process again.
+    static constexpr std::chrono::milliseconds kFreshAfterLoad{250};
+
+    // now tells the time, for how old the load's reading is.
     ProcessManagerForm(MainFormWindow& form, ReportList& listView1, CommandButton& command1,
-                       FormTimer& timer1);
+                       FormTimer& timer1, std::function<Clock::time_point()> now = Clock::now);
     ~ProcessManagerForm();
     ProcessManagerForm(const ProcessManagerForm&) = delete;
     ProcessManagerForm& operator=(const ProcessManagerForm&) = delete;
@@ -84,6 +93,9 @@ private:
     // come; it never narrows it (only the activation does).
     void WidenPidColumnToFit();
 
+    std::function<Clock::time_point()> now_;
+    // When the load's collection was made, until the first refresh.
+    std::optional<Clock::time_point> loadReadAt_;
     MainFormWindow& form_;
     ReportList& listView1_;
     CommandButton& command1_;

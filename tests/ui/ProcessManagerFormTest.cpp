@@ -47,7 +47,8 @@ protected:
     FakeReportList list;
     testing::FakeButton button;
     testing::FakeTimer timer;
-    ProcessManagerForm form{window, list, button, timer};
+    ProcessManagerForm::Clock::time_point now{};
+    ProcessManagerForm form{window, list, button, timer, [this] { return now; }};
 };
 
 TEST_F(ProcessManagerFormTest, LoadMakesTheColumnsTheCollectionAndStartsTheTimer) {
@@ -108,6 +109,38 @@ TEST_F(ProcessManagerFormTest, ActivationFillsTheListInOrderWithNoSelectionAndTh
     form.Timer1_Timer();
     EXPECT_EQ(list.Names(), (Names{"apple.exe", "Apple.exe", "Banana.exe", "banana.exe",
                                    "cherry.exe", "System Idle Process"}));
+}
+
+// An activation right after the load shows the processes the load read;
+// one that comes later, and every refresh after the first, reads anew.
+TEST_F(ProcessManagerFormTest, AnActivationRightAfterTheLoadShowsWhatTheLoadRead) {
+    AddProcess(10, "a.exe");
+    form.Form_Load();
+    AddProcess(11, "b.exe");
+    now += ProcessManagerForm::kFreshAfterLoad - std::chrono::milliseconds(1);
+    form.WindowShown();
+    EXPECT_EQ(system.Calls("EnumProcesses").size(), 1u);
+    EXPECT_EQ(list.Names(), (Names{"a.exe", "System Idle Process"}));
+    form.ListView1_ColumnClick(2);
+    EXPECT_EQ(list.Names(), (Names{"a.exe", "b.exe", "System Idle Process"}));
+}
+
+TEST_F(ProcessManagerFormTest, AnActivationLaterThanThatReadsTheProcessesAnew) {
+    AddProcess(10, "a.exe");
+    form.Form_Load();
+    AddProcess(11, "b.exe");
+    now += ProcessManagerForm::kFreshAfterLoad;
+    form.WindowShown();
+    EXPECT_EQ(system.Calls("EnumProcesses").size(), 2u);
+    EXPECT_EQ(list.Names(), (Names{"a.exe", "b.exe", "System Idle Process"}));
+}
+
+TEST_F(ProcessManagerFormTest, AnActivationAfterALoadThatCouldNotEnumerateTriesAgain) {
+    AddProcess(10, "a.exe");
+    system.FailNext("EnumProcesses", 5);
+    form.Form_Load();
+    form.WindowShown();
+    EXPECT_EQ(list.Names(), (Names{"a.exe", "System Idle Process"}));
 }
 
 TEST_F(ProcessManagerFormTest, ThePidColumnWidensForTheWidestIdShown) {
