@@ -105,7 +105,10 @@ struct NumberFormat {
 //   once the process is no longer enumerated and no handle is held on it.
 // - Counters, priority and whether a process is a zombie are read anew,
 //   at most once per few milliseconds: one read serves the calls on the
-//   same process right after it (Linux: 5 ms).
+//   same process right after it (Linux: 5 ms). Reading anew may be
+//   through files kept open on the process (Linux: its stat and status,
+//   which the kernel writes anew for a read from their start, and which
+//   fail once the process is gone, even if its ID names a newer one).
 // - OpenProcess looks at the ID anew, so that the handle is of the process
 //   that has the ID now; only a refused open's look serves a narrower
 //   open of the same ID right after it.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -14,6 +15,9 @@ namespace {
 
 // A maps buffer that grew past this is given back after use.
 constexpr std::size_t kLargeScratch = 1 << 20;
+// Files kept open between looks at most, whatever the descriptor limit:
+// each holds a page of the kernel's for its text.
+constexpr std::size_t kMostKeptFiles = 4096;
 
 bool Gone(int error) {
     return error == ESRCH || error == ENOENT;
@@ -58,6 +62,32 @@ KnownProcesses::KnownProcesses(IdentitySource identity)
     if (ticksPerSecond_ <= 0)
         ticksPerSecond_ = 100;
     ForgetLook();
+    FitKeptFiles();
+}
+
+void KnownProcesses::CloseKept(KnownProcess& process) {
+    if (!process.statFile)
+        return;
+    process.statFile.Reset();
+    process.statusFile.Reset();
+    keptFiles_ -= 2;
+    // A look made through them has no directory to open any more.
+    if (process.pid == lookPid_ && !directoryCurrent_)
+        ForgetLook();
+}
+
+void KnownProcesses::FitKeptFiles() {
+    // Half the limit, so that what else the program opens still fits.
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        limit.rlim_cur = 0;
+    keptFilesAllowed_ = limit.rlim_cur == RLIM_INFINITY
+                            ? kMostKeptFiles
+                            : std::min<std::size_t>(limit.rlim_cur / 2, kMostKeptFiles);
+    if (keptFiles_ <= keptFilesAllowed_)
+        return;
+    for (auto& item : entries_)
+        CloseKept(item.second);
 }
 
 std::uint64_t KnownProcesses::BootTicks() const {
@@ -72,6 +102,7 @@ std::uint64_t KnownProcesses::BootTicks() const {
 
 void KnownProcesses::ForgetLook() {
     lookPid_ = 0;
+    directoryCurrent_ = false;
     maps_.Reset();
     threadDirectory_.Reset();
     stat_ = {};
@@ -80,6 +111,31 @@ void KnownProcesses::ForgetLook() {
         placeholder_ = UniqueFd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     directory_ =
         placeholder_ ? UniqueFd(::fcntl(placeholder_.Get(), F_DUPFD_CLOEXEC, 0)) : UniqueFd();
+}
+
+int KnownProcesses::ProcessDirectory() {
+    if (lookPid_ == 0)
+        return -1;
+    if (!directoryCurrent_) {
+        directoryCurrent_ = true;
+        directory_ = OpenProcDir(proc_ ? proc_.Get() : -1, lookPid_);
+        // The kept stat read after the open shows that the process held
+        // its PID until then, so the directory is of it. Where it is not,
+        // the placeholder stands in, through which every read fails.
+        const auto found = entries_.find(lookPid_);
+        const bool same = directory_ && found != entries_.end() && found->second.statFile &&
+                          reader_.ReadAgain(found->second.statFile.Get());
+        if (!same)
+            directory_ = placeholder_ ? UniqueFd(::fcntl(placeholder_.Get(), F_DUPFD_CLOEXEC, 0))
+                                      : UniqueFd();
+    }
+    return directory_.Get();
+}
+
+int KnownProcesses::Directory() {
+    if (lookPid_ == 0)
+        return -1;
+    return threadDirectory_ ? threadDirectory_.Get() : ProcessDirectory();
 }
 
 int KnownProcesses::Look(std::int32_t pid, Age age, KnownProcess*& entry) {
@@ -105,7 +161,19 @@ int KnownProcesses::Look(std::int32_t pid, Age age, KnownProcess*& entry) {
 int KnownProcesses::ReadLook(std::int32_t pid, std::uint64_t ticksBefore, KnownProcess*& entry) {
     maps_.Reset();
     threadDirectory_.Reset();
-    if (lookPid_ != pid) {
+    const auto known = entries_.find(pid);
+    if (known != entries_.end() && known->second.statFile) {
+        if (lookPid_ != pid) {
+            lookPid_ = pid;
+            directoryCurrent_ = false;
+        }
+        if (ReadKept(known->second, ticksBefore)) {
+            lookTime_ = std::chrono::steady_clock::now();
+            entry = &known->second;
+            return 0;
+        }
+    }
+    if (lookPid_ != pid || !directoryCurrent_) {
         lookPid_ = 0;
         directory_ = OpenProcDir(proc_ ? proc_.Get() : -1, pid);
         if (!directory_) {
@@ -114,13 +182,15 @@ int KnownProcesses::ReadLook(std::int32_t pid, std::uint64_t ticksBefore, KnownP
             return error;
         }
         lookPid_ = pid;
+        directoryCurrent_ = true;
     }
     const auto failed = [this](int error) {
         ForgetLook();
         return error;
     };
 
-    const auto statText = reader_.Read(directory_.Get(), "stat");
+    UniqueFd statFile;
+    const auto statText = reader_.Read(directory_.Get(), "stat", statFile);
     if (!statText)
         return failed(errno);
     const auto stat = ParseProcStat(*statText);
@@ -148,15 +218,16 @@ int KnownProcesses::ReadLook(std::int32_t pid, std::uint64_t ticksBefore, KnownP
     // Read whole: a process in thousands of groups has a status file of
     // tens of kilobytes before its memory lines. Read after the pidfd was
     // opened, it also shows that the pidfd names the directory's process.
-    const auto statusText = reader_.Read(directory_.Get(), "status");
+    UniqueFd statusFile;
+    const auto statusText = reader_.Read(directory_.Get(), "status", statusFile);
     if (!statusText)
         return failed(errno);
-    status_ = ParseProcStatus(*statusText);
-    if (stat_.IsZombie() && status_.threads > 1)
-        ReadLiveThread(pid);
+    TakeStatus(*statusText);
 
     KnownProcess* process = same ? &found->second : nullptr;
     if (process == nullptr) {
+        if (found != entries_.end())
+            CloseKept(found->second);
         KnownProcess fresh;
         fresh.pid = pid;
         fresh.startTime = stat_.startTime;
@@ -165,17 +236,52 @@ int KnownProcesses::ReadLook(std::int32_t pid, std::uint64_t ticksBefore, KnownP
     }
     process->confirmed = process->confirmed || confirmed;
     process->Refit(stat_, comm, status_);
+    // Opened through the directory of this very process, the files name
+    // it for the next looks.
+    if (!process->statFile && keptFiles_ + 2 <= keptFilesAllowed_) {
+        process->statFile = std::move(statFile);
+        process->statusFile = std::move(statusFile);
+        keptFiles_ += 2;
+    }
     lookTime_ = std::chrono::steady_clock::now();
     entry = process;
     return 0;
 }
 
+bool KnownProcesses::ReadKept(KnownProcess& process, std::uint64_t ticksBefore) {
+    const auto statText = reader_.ReadAgain(process.statFile.Get());
+    const auto stat = statText ? ParseProcStat(*statText) : std::nullopt;
+    if (!stat || stat->startTime != process.startTime) {
+        CloseKept(process);
+        return false;
+    }
+    stat_ = *stat;
+    std::string comm(stat->comm);
+    stat_.comm = {};
+    const auto statusText = reader_.ReadAgain(process.statusFile.Get());
+    if (!statusText) {
+        CloseKept(process);
+        return false;
+    }
+    TakeStatus(*statusText);
+    process.confirmed = process.confirmed || ticksBefore > stat_.startTime + 1;
+    process.Refit(stat_, comm, status_);
+    return true;
+}
+
+void KnownProcesses::TakeStatus(std::string_view text) {
+    status_ = ParseProcStatus(text);
+    if (stat_.IsZombie() && status_.threads > 1)
+        ReadLiveThread(lookPid_);
+}
+
 void KnownProcesses::ReadLiveThread(std::int32_t pid) {
-    for (const std::int32_t tid : ThreadIds(directory_.Get())) {
+    const int directory = ProcessDirectory();
+    for (const std::int32_t tid : ThreadIds(directory)) {
         if (tid == pid)
             continue;
         const std::string path = "task/" + std::to_string(tid);
-        UniqueFd thread(::openat(directory_.Get(), path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        UniqueFd thread(::openat(directory, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         const auto text = thread ? reader_.Read(thread.Get(), "status") : std::nullopt;
         if (!text)
             continue;
@@ -238,13 +344,19 @@ int KnownProcesses::ReadModules(KnownProcess& process) {
 
 void KnownProcesses::KeepOnly(std::span<const std::int32_t> sortedIds,
                               const std::function<bool(std::int32_t)>& held) {
+    FitKeptFiles();
     const bool sorted = std::is_sorted(sortedIds.begin(), sortedIds.end());
-    std::erase_if(entries_, [&](const auto& item) {
+    for (auto item = entries_.begin(); item != entries_.end();) {
         const bool listed =
-            sorted ? std::binary_search(sortedIds.begin(), sortedIds.end(), item.first)
-                   : std::find(sortedIds.begin(), sortedIds.end(), item.first) != sortedIds.end();
-        return !listed && !held(item.first);
-    });
+            sorted ? std::binary_search(sortedIds.begin(), sortedIds.end(), item->first)
+                   : std::find(sortedIds.begin(), sortedIds.end(), item->first) != sortedIds.end();
+        if (listed || held(item->first)) {
+            ++item;
+            continue;
+        }
+        CloseKept(item->second);
+        item = entries_.erase(item);
+    }
     paths_.Prune();
 }
 

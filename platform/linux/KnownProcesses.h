@@ -19,8 +19,14 @@
 //   executable, and a data mapping of a module's own file (which moves
 //   that module's base or end). Each shows once the image or those sizes
 //   next change; until then the list is that of the latest such change.
-// Every look reads stat and status anew through the process's /proc
-// directory; one look serves the calls of the next few milliseconds.
+// Every look reads stat and status anew; one look serves the calls of the
+// next few milliseconds. The two files stay open between looks, as many as
+// a share of the descriptor limit allows, and are read again from their
+// start, which makes the kernel write their text anew: the figures are as
+// of the read. An open file of a /proc directory names the process it was
+// opened on, not its PID: once that process is reaped a read fails, even
+// if its PID names a newer one, so a read that succeeds is of the very
+// process of the entry, and one that fails makes a look by PID.
 // A process whose main thread has exited while others run on shows its
 // main thread as a zombie with no memory: its status, memory and files are
 // then read through a live thread's directory.
@@ -99,6 +105,11 @@ struct KnownProcess {
 
     CredentialsSignature credentials;
     ImageSignature image;
+
+    // Its stat and status, opened through its own directory, kept for the
+    // next look; both or neither.
+    UniqueFd statFile;
+    UniqueFd statusFile;
 };
 
 class KnownProcesses {
@@ -127,11 +138,11 @@ public:
     // maps, executable, descriptors): the process's /proc directory, or
     // that of a live thread of it when its main thread has exited; -1
     // when none.
-    int Directory() const {
-        return lookPid_ == 0 ? -1 : threadDirectory_ ? threadDirectory_.Get() : directory_.Get();
-    }
+    // A look through the kept files opens no directory: it is opened here,
+    // the first time one is needed.
+    int Directory();
     // The process's own /proc directory of the latest look; -1 when none.
-    int ProcessDirectory() const { return lookPid_ != 0 ? directory_.Get() : -1; }
+    int ProcessDirectory();
     std::int32_t LookedAt() const { return lookPid_; }
     // Forgets the latest look and its directory.
     void ForgetLook();
@@ -156,9 +167,21 @@ public:
     std::size_t Size() const { return entries_.size(); }
     // Gives back the room of entries and buffers after many have gone.
     void Compact();
+    // The files kept open between looks, two a process.
+    std::size_t KeptFiles() const { return keptFiles_; }
 
 private:
     int ReadLook(std::int32_t pid, std::uint64_t ticksBefore, KnownProcess*& entry);
+    // The look through the entry's kept files; false where they no longer
+    // serve (they are closed then) and a look by PID is needed.
+    bool ReadKept(KnownProcess& process, std::uint64_t ticksBefore);
+    // Reads the status of the latest look's stat; for a zombie main thread
+    // with live threads, that of a live thread.
+    void TakeStatus(std::string_view text);
+    void CloseKept(KnownProcess& process);
+    // How many files may stay open: a share of the descriptor limit as it
+    // is now. Closes them all where more are open.
+    void FitKeptFiles();
     // For a zombie main thread with live threads: the status of a live
     // thread, read through its directory, which is kept.
     void ReadLiveThread(std::int32_t pid);
@@ -177,6 +200,9 @@ private:
     // three; the open walks from the root where it could not be opened.
     UniqueFd proc_;
     UniqueFd directory_;
+    // Whether directory_ is of the latest look's process; a look through
+    // kept files leaves it as it was until Directory() is called.
+    bool directoryCurrent_ = false;
     UniqueFd threadDirectory_;
     UniqueFd placeholder_;
     std::chrono::steady_clock::time_point lookTime_;
@@ -188,6 +214,8 @@ private:
 
     ProcFileReader reader_;
     std::string mapsScratch_;
+    std::size_t keptFiles_ = 0;
+    std::size_t keptFilesAllowed_ = 0;
     // The paths of the executables and modules of the known processes and
     // of the handles on them.
     PathPool paths_;

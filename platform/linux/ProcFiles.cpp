@@ -37,18 +37,29 @@ UniqueFd OpenProcDir(int proc, std::int32_t pid) {
 }
 
 std::optional<std::string_view> ProcFileReader::Read(int dirFd, const char* name) {
-    UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC));
-    if (!fd)
+    UniqueFd fd;
+    return Read(dirFd, name, fd);
+}
+
+std::optional<std::string_view> ProcFileReader::Read(int dirFd, const char* name, UniqueFd& kept) {
+    kept = UniqueFd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC));
+    if (!kept)
         return std::nullopt;
+    return ReadAgain(kept.Get());
+}
+
+std::optional<std::string_view> ProcFileReader::ReadAgain(int fd) {
     if (buffer_.size() < kCommonFileSize)
         buffer_.resize(kCommonFileSize);
     // The kernel hands such a file out from the text it made whole, so a
     // read that leaves room has reached the end; a full one may not have.
+    // Each read names its offset, so a kept file needs no seek.
     std::size_t used = 0;
     for (;;) {
         if (used == buffer_.size())
             buffer_.resize(buffer_.size() * 2);
-        const ssize_t n = ::read(fd.Get(), buffer_.data() + used, buffer_.size() - used);
+        const ssize_t n =
+            ::pread(fd, buffer_.data() + used, buffer_.size() - used, static_cast<off_t>(used));
         if (n < 0) {
             if (errno == EINTR)
                 continue;

@@ -28,6 +28,11 @@ public:
     // The whole text, valid until the next call; nothing, with errno set,
     // when the file cannot be read.
     std::optional<std::string_view> Read(int dirFd, const char* name);
+    // The same, keeping the opened file in kept for ReadAgain.
+    std::optional<std::string_view> Read(int dirFd, const char* name, UniqueFd& kept);
+    // The whole text of a file opened before, made anew: the kernel makes
+    // it again for a read from its start.
+    std::optional<std::string_view> ReadAgain(int fd);
     // Gives back a buffer that grew past the common size.
     void Release();
     std::size_t Capacity() const { return buffer_.size(); }

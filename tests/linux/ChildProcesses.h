@@ -192,11 +192,21 @@ inline int SocketCountOf(pid_t pid) {
     return count;
 }
 
+// The descriptors open in this process, besides the stat and status files
+// of other processes that the backend keeps open between looks: their
+// number follows the processes there are, which others start and end.
 inline int OpenDescriptorCount() {
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        (void)entry;
-        ++count;
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        const auto slash = target.find('/', 6);
+        const bool keptProcFile =
+            target.starts_with("/proc/") && slash != std::string::npos &&
+            target.find_first_not_of("0123456789", 6) == slash &&
+            (target.substr(slash) == "/stat" || target.substr(slash) == "/status");
+        if (!keptProcFile)
+            ++count;
     }
     return count;
 }

@@ -471,5 +471,92 @@ TEST(KnownProcessesTest, TheExecutableComesFirstThoughAFileIsMappedBelowIt) {
     system.CloseHandle(handle);
 }
 
+// --- the files kept open between looks ---
+
+TEST(KnownProcessesTest, KeptFilesShowTheFiguresAsOfEachLookAndFailOnceTheProcessIsGone) {
+    ChangingChild child([] {
+        void* heap = ::sbrk(1 << 20);
+        if (heap == reinterpret_cast<void*>(-1))
+            return false;
+        std::memset(heap, 1, 1 << 20);
+        return true;
+    });
+    KnownProcesses known;
+    KnownProcess* process = nullptr;
+    ASSERT_EQ(known.Look(child.Pid(), KnownProcesses::Age::kNow, process), 0);
+    EXPECT_EQ(known.KeptFiles(), 2u);
+    const std::int64_t residentBefore = known.Status().vmRss;
+    const std::uint64_t faultsBefore = known.Stat().minorFaults;
+    ASSERT_TRUE(child.Change());
+
+    KnownProcess* again = nullptr;
+    ASSERT_EQ(known.Look(child.Pid(), KnownProcesses::Age::kNow, again), 0);
+    EXPECT_EQ(again, process);
+    EXPECT_GE(known.Status().vmRss, residentBefore + (1 << 20));
+    EXPECT_GT(known.Stat().minorFaults, faultsBefore);
+    // The directory, opened only now, is of the process.
+    std::string exe;
+    ASSERT_TRUE(linux_backend::ReadProcLink(known.Directory(), "exe", exe));
+    EXPECT_EQ(exe, std::filesystem::canonical("/proc/self/exe").string());
+
+    testing::KillAndReap(child.Pid());
+    KnownProcess* gone = nullptr;
+    EXPECT_EQ(known.Look(child.Pid(), KnownProcesses::Age::kNow, gone), ENOENT);
+    EXPECT_EQ(known.KeptFiles(), 0u);
+}
+
+std::string KeptFilesOfAPidGivenOutAgain() {
+    KnownProcesses known;
+    const pid_t first = testing::SpawnProgram(kPauseChild);
+    KnownProcess* seen = nullptr;
+    if (!testing::AwaitSleepingIn(first, kPauseChild) ||
+        known.Look(first, KnownProcesses::Age::kNow, seen) != 0 || known.KeptFiles() != 2)
+        return "the first child was not looked at through kept files";
+    const std::uint64_t firstStart = seen->startTime;
+    if (!testing::AwaitTicksPastStart(first))
+        return "the clock did not move on";
+    testing::KillAndReap(first);
+    testing::GiveNextPid(first);
+    const pid_t second = testing::SpawnProgram(kPauseChild, {"second"});
+    std::string result;
+    if (second != first) {
+        result = "skip: the PID was not given out again";
+    } else if (!testing::AwaitSleepingIn(second, kPauseChild) ||
+               known.Look(second, KnownProcesses::Age::kNow, seen) != 0) {
+        result = "the second child was not seen";
+    } else if (seen->startTime == firstStart) {
+        result = "the entry of the first child was kept";
+    } else {
+        const linux_backend::UniqueFd cmdline(
+            ::openat(known.Directory(), "cmdline", O_RDONLY | O_CLOEXEC));
+        char text[256] = {};
+        const ssize_t got = cmdline ? ::read(cmdline.Get(), text, sizeof text - 1) : -1;
+        if (got <= 0 ||
+            std::string(text, static_cast<std::size_t>(got)).find("second") == std::string::npos)
+            result = "the directory is not that of the second child";
+    }
+    testing::KillAndReap(second);
+    return result;
+}
+
+TEST(KnownProcessesTest, KeptFilesOfAnEndedProcessNeverShowTheOneThatTookItsPid) {
+    testing::ExpectCleanInPidNamespace(KeptFilesOfAPidGivenOutAgain);
+}
+
+TEST(KnownProcessesTest, KeptFilesStayWithinHalfTheDescriptorLimit) {
+    constexpr int kChildren = 40;
+    constexpr rlim_t kSoftLimit = 64;
+    testing::ChildGroup children;
+    for (int i = 0; i < kChildren; ++i)
+        children.Start(kPauseChild);
+    testing::ScopedDescriptorLimit limit(kSoftLimit);
+    KnownProcesses known;
+    for (const pid_t pid : children.Pids()) {
+        KnownProcess* process = nullptr;
+        EXPECT_EQ(known.Look(pid, KnownProcesses::Age::kNow, process), 0) << pid;
+    }
+    EXPECT_EQ(known.KeptFiles(), kSoftLimit / 2);
+}
+
 } // namespace
 } // namespace vellmark
