@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/wayland/HeadlessCompositor.h"
 
+#include "tests/support/Await.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -26,7 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
-constexpr auto kPatience = std::chrono::seconds(30);
 
 bool Listens(const std::string& path) {
     sockaddr_un address{};
@@ -147,33 +148,39 @@ void HeadlessCompositor::Start(CompositorKind kind, bool xwayland) {
 }
 
 bool HeadlessCompositor::AwaitSockets(CompositorKind kind, bool xwayland) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            pid_ = 0;
+    bool exited = false;
+    // Each look lists a folder and connects to its sockets: a few a second.
+    const bool ready = AwaitWith(
+        [&] {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                exited = true;
+                return true;
+            }
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator(runtimeDir_, error)) {
+                const std::string file = entry.path().filename();
+                if (file.starts_with("wayland-") && !file.ends_with(".lock") &&
+                    Listens(entry.path()))
+                    waylandSocket_ = entry.path();
+                if (file.starts_with("sway-ipc.") && Listens(entry.path()))
+                    ipcSocket_ = entry.path();
+            }
+            const bool listening =
+                !waylandSocket_.empty() && (kind != CompositorKind::kSway || !ipcSocket_.empty());
+            if (listening && !xwayland)
+                return true;
+            // The line that sway's first command writes once XWayland is there.
+            const std::string display = ReadAll(runtimeDir_ + "/x-display");
+            if (listening && display.size() > 1 && display.back() == '\n') {
+                xDisplay_ = display.substr(0, display.size() - 1);
+                return true;
+            }
             return false;
-        }
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(runtimeDir_, error)) {
-            const std::string file = entry.path().filename();
-            if (file.starts_with("wayland-") && !file.ends_with(".lock") && Listens(entry.path()))
-                waylandSocket_ = entry.path();
-            if (file.starts_with("sway-ipc.") && Listens(entry.path()))
-                ipcSocket_ = entry.path();
-        }
-        const bool ready =
-            !waylandSocket_.empty() && (kind != CompositorKind::kSway || !ipcSocket_.empty());
-        if (ready && !xwayland)
-            return true;
-        // The line that sway's first command writes once XWayland is there.
-        const std::string display = ReadAll(runtimeDir_ + "/x-display");
-        if (ready && display.size() > 1 && display.back() == '\n') {
-            xDisplay_ = display.substr(0, display.size() - 1);
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+        },
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    if (exited)
+        pid_ = 0;
+    return ready && !exited;
 }
 
 pid_t HeadlessCompositor::Spawn(std::vector<std::string> arguments,

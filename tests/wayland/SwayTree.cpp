@@ -2,6 +2,7 @@
 #include "tests/wayland/SwayTree.h"
 
 #include "platform/wayland/SwayIpc.h"
+#include "tests/support/Await.h"
 
 #include <chrono>
 #include <thread>
@@ -18,14 +19,17 @@ std::vector<wayland::SwayView> SwayViewsNow(const std::string& ipcSocket) {
 std::optional<wayland::SwayView>
 AwaitSwayView(const std::string& ipcSocket,
               const std::function<bool(const wayland::SwayView&)>& fits) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (const auto& view : SwayViewsNow(ipcSocket))
-            if (fits(view))
-                return view;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return std::nullopt;
+    std::optional<wayland::SwayView> found;
+    // Each look is a request to the compositor: a few a second are plenty.
+    (void)AwaitWith(
+        [&] {
+            for (const auto& view : SwayViewsNow(ipcSocket))
+                if (fits(view))
+                    found = view;
+            return found.has_value();
+        },
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    return found;
 }
 
 std::optional<wayland::SwayView> AwaitSwayView(const std::string& ipcSocket, pid_t pid,

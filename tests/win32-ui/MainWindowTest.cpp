@@ -172,7 +172,7 @@ TEST_F(MainWindowTest, ProcessesThatRefuseTheThreeMasksShowTheirNameAndUsage) {
         EXPECT_GT(ParseKilobytes(List().ShownText(position, kMemUsageColumn)), 0);
         ::SendMessageW(List().Handle(), LVM_ENSUREVISIBLE, position - 1, FALSE);
     }
-    PumpFor(50ms);
+    ASSERT_TRUE(PumpUntil([this] { return Painted(window_->Handle()); }));
     EXPECT_TRUE(SaveScreenshot(window_->Handle(), "win32-main-window-refusing-processes"));
 }
 
@@ -185,7 +185,8 @@ TEST(Win32SimulatedMainWindow, ThePidColumnWidensForAWiderIdThatComesLater) {
     const ScopedSystem installed(sim);
     FProcMgr window;
     window.Show();
-    PumpFor(100ms);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Painted(window.Handle()) && window.ListView1().Count() > 0; }));
     const HWND list = window.ListView1().Handle();
     const auto pidWidth = [list] {
         return static_cast<int>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0));
@@ -197,7 +198,7 @@ TEST(Win32SimulatedMainWindow, ThePidColumnWidensForAWiderIdThatComesLater) {
     EXPECT_GT(widened, before);
     EXPECT_GE(widened,
               ::SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(L"123456789")));
-    PumpFor(50ms);
+    ASSERT_TRUE(PumpUntil([&] { return Painted(window.Handle()); }));
     EXPECT_TRUE(SaveScreenshot(window.Handle(), "win32-main-window-wide-pid"));
     sim.ExitProcess(123456789);
     window.Timer1_Timer();
@@ -216,7 +217,7 @@ TEST(Win32SimulatedMainWindow, AnEndingWhoseWaitTheSystemRefusesIsTold) {
     const ScopedEndingUi installedUi(endingUi);
     FProcMgr window;
     window.Show();
-    PumpFor(100ms);
+    ASSERT_TRUE(PumpUntil([&] { return window.ListView1().RowByKey(RowKey(12)) != nullptr; }));
     ListRow* row = window.ListView1().RowByKey(RowKey(12));
     ASSERT_NE(row, nullptr);
     window.ListView1().Select(window.ListView1().PositionOf(*row));
@@ -226,21 +227,22 @@ TEST(Win32SimulatedMainWindow, AnEndingWhoseWaitTheSystemRefusesIsTold) {
     std::string told;
     bool askedFirst = false;
     std::thread answer([&] {
-        const auto end = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < end) {
-            askedFirst = askedFirst || FindEndProgramDialog(uiThread) != nullptr;
-            for (HWND box : FindWindowsOf(uiThread, kProgramCaption)) {
-                if (box == main)
-                    continue;
-                wchar_t text[512] = {};
-                ::GetDlgItemTextW(box, 0xFFFF, text, 512); // a message box's text
-                told = win32_backend::Utf8FromWide(text);
-                SaveScreenshot(box, "win32-wait-refused-message");
-                ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-                return;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
+        (void)testing::AwaitWith(
+            [&] {
+                askedFirst = askedFirst || FindEndProgramDialog(uiThread) != nullptr;
+                for (HWND box : FindWindowsOf(uiThread, kProgramCaption)) {
+                    if (box == main)
+                        continue;
+                    wchar_t text[512] = {};
+                    ::GetDlgItemTextW(box, 0xFFFF, text, 512); // a message box's text
+                    told = win32_backend::Utf8FromWide(text);
+                    SaveScreenshot(box, "win32-wait-refused-message");
+                    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+                    return true;
+                }
+                return false;
+            },
+            [] { std::this_thread::sleep_for(20ms); });
     });
     window.Command1_Click(0);
     answer.join();
@@ -432,13 +434,7 @@ TEST_F(MainWindowTest, ASecondEndProcessBringsTheOpenDialogToTheFront) {
     };
     // Waits for a condition on the UI thread's windows, polling.
     const auto awaitUi = [](const std::function<bool()>& condition) {
-        const auto end = std::chrono::steady_clock::now() + 20s;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
+        return testing::AwaitWith(condition, [] { std::this_thread::sleep_for(20ms); });
     };
     bool openedInFront = false;
     bool behind = false;
