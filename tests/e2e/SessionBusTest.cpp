@@ -7,6 +7,7 @@
 #include "tests/e2e/TopLevelWindows.h"
 #include "tests/linux/ChildProcesses.h"
 #include "tests/linux/PidNamespace.h"
+#include "tests/support/ProcText.h"
 #include "tests/x11/XvfbServer.h"
 
 #include <cstdlib>
@@ -48,10 +49,8 @@ private:
 };
 
 std::string CommandOf(pid_t pid) {
-    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    return name;
+    const std::string text = testing::ReadVanishingFile("/proc/" + std::to_string(pid) + "/comm");
+    return text.substr(0, text.find('\n'));
 }
 
 // The program on the test's display with this home folder and runtime

@@ -24,14 +24,9 @@ namespace vellmark::testing {
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path);
-    return std::string((std::istreambuf_iterator<char>(file)), {});
-}
-
 // The value of a "Name:\tvalue" line of /proc/PID/status, "" if absent.
 std::string StatusField(pid_t pid, const std::string& name) {
-    std::istringstream lines(ReadText("/proc/" + std::to_string(pid) + "/status"));
+    std::istringstream lines(ReadVanishingFile("/proc/" + std::to_string(pid) + "/status"));
     for (std::string line; std::getline(lines, line);)
         if (line.rfind(name + ":", 0) == 0)
             return line.substr(line.find_first_not_of(" \t", name.size() + 1));
@@ -119,7 +114,7 @@ bool KilledBy(const std::optional<int>& status, int signal) {
 }
 
 std::optional<int> NiceOf(const std::string& statPath) {
-    const std::string text = ReadText(statPath);
+    const std::string text = ReadVanishingFile(statPath);
     const auto close = text.rfind(')');
     if (close == std::string::npos)
         return std::nullopt;

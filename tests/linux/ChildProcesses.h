@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/support/Await.h"
+#include "tests/support/ProcText.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -41,8 +42,7 @@ inline pid_t SpawnProgram(const std::string& path, std::vector<std::string> argu
 // The fields of a process's stat behind its name, the state (field 3)
 // first; none when it has no /proc entry.
 inline std::vector<std::string> StatFieldsOf(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const std::string text = ReadVanishingFile("/proc/" + std::to_string(pid) + "/stat");
     const auto close = text.rfind(')');
     std::vector<std::string> fields;
     std::istringstream words(close == std::string::npos ? "" : text.substr(close + 1));
