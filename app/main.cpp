@@ -3,6 +3,7 @@
 #include "app/linux/SessionBus.h"
 #include "ending/EndingUi.h"
 #include "platform/Display.h"
+#include "platform/NativeSystem.h"
 #include "ui/qt/FProcMgr.h"
 #include "ui/qt/QtEndingUi.h"
 
@@ -43,6 +44,9 @@ NamedDisplays DisplaysOf(std::string_view platforms) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The processes are read while Qt starts; the window's first list
+    // takes what was read.
+    vellmark::LookAheadAtProcesses();
     const char* chosen = std::getenv("QT_QPA_PLATFORM");
     const bool qtChooses = chosen == nullptr || *chosen == '\0';
     const NamedDisplays named = qtChooses ? NamedDisplays{true, true} : DisplaysOf(chosen);

@@ -9,4 +9,9 @@ namespace vellmark {
 
 System& NativeSystem();
 
+// Lets the native system start reading what it will soon be asked about
+// the running processes, while the program makes its window; the first
+// call that needs it waits for it. Nothing where it would not pay.
+void LookAheadAtProcesses();
+
 } // namespace vellmark

@@ -81,9 +81,10 @@ void KnownProcesses::FitKeptFiles() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
         limit.rlim_cur = 0;
-    keptFilesAllowed_ = limit.rlim_cur == RLIM_INFINITY
-                            ? kMostKeptFiles
-                            : std::min<std::size_t>(limit.rlim_cur / 2, kMostKeptFiles);
+    keptFilesAllowed_ = (limit.rlim_cur == RLIM_INFINITY
+                             ? kMostKeptFiles
+                             : std::min<std::size_t>(limit.rlim_cur / 2, kMostKeptFiles)) /
+                        keptFilesParts_;
     if (keptFiles_ <= keptFilesAllowed_)
         return;
     for (auto& item : entries_)
@@ -358,6 +359,35 @@ void KnownProcesses::KeepOnly(std::span<const std::int32_t> sortedIds,
         item = entries_.erase(item);
     }
     paths_.Prune();
+}
+
+void KnownProcesses::ShareKeptFiles(std::size_t parts) {
+    keptFilesParts_ = std::max<std::size_t>(parts, 1);
+    FitKeptFiles();
+}
+
+void KnownProcesses::Absorb(KnownProcesses&& other) {
+    FitKeptFiles();
+    for (auto& [pid, process] : other.entries_) {
+        if (entries_.contains(pid))
+            continue;
+        if (process.statFile) {
+            // Counted again here, closed where this may keep no more.
+            other.keptFiles_ -= 2;
+            if (keptFiles_ + 2 <= keptFilesAllowed_) {
+                keptFiles_ += 2;
+            } else {
+                process.statFile.Reset();
+                process.statusFile.Reset();
+            }
+        }
+        // The paths come into this pool, so that each is held once.
+        if (process.exe)
+            process.exe = paths_.Intern(*process.exe);
+        entries_.emplace(pid, std::move(process));
+    }
+    other.entries_.clear();
+    paths_.Absorb(other.paths_);
 }
 
 const KnownProcess* KnownProcesses::Find(std::int32_t pid) const {

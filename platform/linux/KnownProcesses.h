@@ -169,6 +169,12 @@ public:
     void Compact();
     // The files kept open between looks, two a process.
     std::size_t KeptFiles() const { return keptFiles_; }
+    // Keeps open no more than a part of what the descriptor limit allows,
+    // for one of several collections that are to be merged.
+    void ShareKeptFiles(std::size_t parts);
+    // Takes over what other knows of the processes that this does not
+    // know, with their kept files as far as this may keep them.
+    void Absorb(KnownProcesses&& other);
 
 private:
     int ReadLook(std::int32_t pid, std::uint64_t ticksBefore, KnownProcess*& entry);
@@ -216,6 +222,7 @@ private:
     std::string mapsScratch_;
     std::size_t keptFiles_ = 0;
     std::size_t keptFilesAllowed_ = 0;
+    std::size_t keptFilesParts_ = 1;
     // The paths of the executables and modules of the known processes and
     // of the handles on them.
     PathPool paths_;

@@ -28,6 +28,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <syslog.h>
+#include <thread>
 #include <time.h>
 
 namespace vellmark {
@@ -37,6 +38,10 @@ System& NativeSystem() {
     return system;
 }
 
+void LookAheadAtProcesses() {
+    static_cast<linux_backend::LinuxSystem&>(NativeSystem()).StartLookAhead();
+}
+
 namespace linux_backend {
 
 namespace {
@@ -44,6 +49,8 @@ namespace {
 constexpr std::uint32_t kQueryRights = kProcessQueryInformation | kQueryLimited;
 // How often a wait without a pidfd looks at the process again.
 constexpr int kPollWithoutPidfdMs = 10;
+// Threads at most that take the first look at the processes.
+constexpr unsigned kLookAheadThreads = 4;
 
 bool Gone(int error) {
     return error == ESRCH || error == ENOENT;
@@ -70,20 +77,37 @@ template <class MsLeft> std::uint32_t PollPidfd(int pidfd, const MsLeft& msLeft)
 } // namespace
 
 LinuxSystem::LinuxSystem(IdentitySource identity)
-    : known_(identity), held_(known_, ::geteuid()), modules_(held_, known_),
+    : identity_(identity), known_(identity), held_(known_, ::geteuid()), modules_(held_, known_),
       windowClients_([this](std::int32_t pid, std::span<const std::string> names) {
           return ConnectionsHeldBy(pid, names);
       }),
       windows_(&windowClients_),
       desktopWindows_([this](std::int32_t pid) { return HoldsCompositorConnection(pid); }) {}
 
+void LinuxSystem::StartLookAhead() {
+    const auto lock = Lock();
+    // One thread stays with the program's own start; a few more read
+    // /proc, each of its own processes.
+    const unsigned cores = std::max(std::thread::hardware_concurrency(), 2u);
+    lookAhead_.emplace(identity_, std::min(cores - 1, kLookAheadThreads));
+}
+
+std::unique_lock<std::mutex> LinuxSystem::Lock() {
+    std::unique_lock lock(mutex_);
+    if (lookAhead_) {
+        lookAhead_->MergeInto(known_);
+        lookAhead_.reset();
+    }
+    return lock;
+}
+
 ProcessHandle LinuxSystem::OpenProcess(std::uint32_t access, bool, std::int32_t pid) {
-    std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     return held_.Open(access, pid);
 }
 
 void LinuxSystem::CloseHandle(ProcessHandle handle) {
-    std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     const auto lastOnPid = held_.Close(handle);
     if (!lastOnPid)
         return;
@@ -96,7 +120,7 @@ void LinuxSystem::CloseHandle(ProcessHandle handle) {
 }
 
 bool LinuxSystem::EnumProcesses(std::span<std::int32_t> ids, std::uint32_t& bytesNeeded) {
-    std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     bytesNeeded = 0;
     children_.ReapExited([this](std::int32_t pid) { return held_.Holds(pid); });
     if (!ListProcessIds(idScratch_)) {
@@ -128,28 +152,28 @@ bool LinuxSystem::EnumProcesses(std::span<std::int32_t> ids, std::uint32_t& byte
 
 bool LinuxSystem::EnumProcessModules(ProcessHandle handle, std::span<ModuleHandle> modules,
                                      std::uint32_t& bytesNeeded) {
-    std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     return modules_.EnumProcessModules(handle, modules, bytesNeeded);
 }
 
 std::string LinuxSystem::GetModuleBaseName(ProcessHandle process, ModuleHandle module) {
-    std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     return modules_.ModuleName(process, module, false);
 }
 
 std::string LinuxSystem::GetModuleFileNameEx(ProcessHandle process, ModuleHandle module) {
-    std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     return modules_.ModuleName(process, module, true);
 }
 
 bool LinuxSystem::GetModuleInformation(ProcessHandle handle, ModuleHandle module,
                                        ModuleInfo& info) {
-    std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     return modules_.GetModuleInformation(handle, module, info);
 }
 
 bool LinuxSystem::GetProcessMemoryInfo(ProcessHandle handle, MemoryCounters& counters) {
-    std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     HeldProcess* const held = held_.Granted(handle, {kQueryRights});
     if (held == nullptr)
         return false;
@@ -166,7 +190,7 @@ bool LinuxSystem::GetProcessMemoryInfo(ProcessHandle handle, MemoryCounters& cou
 }
 
 bool LinuxSystem::QueryFullProcessImageName(ProcessHandle handle, std::string& path) {
-    std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     std::string found = modules_.ModuleName(handle, 0, true);
     if (found.empty())
         return false;
@@ -175,7 +199,7 @@ bool LinuxSystem::QueryFullProcessImageName(ProcessHandle handle, std::string& p
 }
 
 bool LinuxSystem::QuerySystemProcessList(std::vector<ListedProcess>& processes) {
-    std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     processes.clear();
     std::vector<std::int32_t> ids;
     if (!ListProcessIds(ids)) {
@@ -202,7 +226,7 @@ bool LinuxSystem::QuerySystemProcessList(std::vector<ListedProcess>& processes) 
 }
 
 bool LinuxSystem::TerminateProcess(ProcessHandle handle, std::uint32_t) {
-    std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     HeldProcess* const held = held_.Granted(handle, {kProcessTerminate});
     if (held == nullptr)
         return false;
@@ -233,7 +257,7 @@ std::uint32_t LinuxSystem::WaitForSingleObject(ProcessHandle handle, std::uint32
     for (;;) {
         UniqueFd pidfd;
         {
-            std::lock_guard lock(mutex_);
+            const auto lock = Lock();
             HeldProcess* const held = held_.Granted(handle, {kSynchronize});
             if (held == nullptr)
                 return kWaitFailed;
@@ -260,7 +284,7 @@ std::uint32_t LinuxSystem::WaitForSingleObject(ProcessHandle handle, std::uint32
 }
 
 bool LinuxSystem::GetFileDisplayName(std::string_view path, std::string& displayName) {
-    std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     const auto name = desktopIndex_.DisplayNameOf(path);
     if (!name)
         return false;
@@ -269,7 +293,7 @@ bool LinuxSystem::GetFileDisplayName(std::string_view path, std::string& display
 }
 
 std::int32_t LinuxSystem::LaunchProgram(std::string_view commandLine, int) {
-    std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     return children_.Launch(commandLine);
 }
 
@@ -278,7 +302,7 @@ std::string LinuxSystem::FormatMessage(std::uint32_t code) {
 }
 
 NumberFormat LinuxSystem::UserNumberFormat() {
-    std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     if (!numberFormat_)
         numberFormat_ = ReadUserNumberFormat();
     return *numberFormat_;
@@ -290,7 +314,7 @@ void LinuxSystem::TraceDiagnostic(std::string_view line) {
 }
 
 bool LinuxSystem::SetPriorityClass(ProcessHandle handle, std::uint32_t priorityClass) {
-    std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     HeldProcess* const held = held_.Granted(handle, {kProcessSetInformation});
     if (held == nullptr)
         return false;
@@ -318,7 +342,7 @@ bool LinuxSystem::SetPriorityClass(ProcessHandle handle, std::uint32_t priorityC
 }
 
 std::uint32_t LinuxSystem::GetPriorityClass(ProcessHandle handle) {
-    std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     HeldProcess* const held = held_.Granted(handle, {kQueryRights});
     if (held == nullptr)
         return 0;
@@ -337,7 +361,7 @@ std::uint32_t LinuxSystem::GetPriorityClass(ProcessHandle handle) {
 }
 
 bool LinuxSystem::GetProcessCreationTime(ProcessHandle handle, std::uint64_t& creationTime) {
-    std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     const HeldProcess* const process = held_.Granted(handle, {kQueryRights});
     if (process == nullptr)
         return false;
@@ -346,7 +370,7 @@ bool LinuxSystem::GetProcessCreationTime(ProcessHandle handle, std::uint64_t& cr
 }
 
 void LinuxSystem::CloseWindowlessProcess(std::int32_t processID) {
-    std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     if (processID <= 0)
         return;
     if (HeldProcess* held = held_.Find(processID)) {
@@ -370,12 +394,12 @@ bool LinuxSystem::HoldsCompositorConnection(std::int32_t pid) {
 }
 
 bool LinuxSystem::NamesAnotherProcess(std::int32_t pid) {
-    std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     return held_.NamesAnotherProcess(pid);
 }
 
 int LinuxSystem::ConnectionsHeldBy(std::int32_t pid, std::span<const std::string> names) {
-    std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     // Either way the latest look is then of the very process, and its /proc
     // directory fails every read once that process is gone.
     if (HeldProcess* held = held_.Find(pid)) {

@@ -12,6 +12,7 @@
 #include "platform/linux/DesktopEntries.h"
 #include "platform/linux/HeldProcesses.h"
 #include "platform/linux/KnownProcesses.h"
+#include "platform/linux/LookAhead.h"
 #include "platform/linux/MemoryTrim.h"
 #include "platform/linux/ModuleQueries.h"
 #include "platform/linux/ProcFiles.h"
@@ -35,6 +36,11 @@ public:
     explicit LinuxSystem(IdentitySource identity = ProcessIdentity);
 
     int PlatformId() override { return kPlatformNT; }
+
+    // Starts the first look at the running processes on threads of its
+    // own (LookAhead.h); the next call of any kind waits for it and keeps
+    // what it learnt.
+    void StartLookAhead();
 
     // inherit has no meaning here: handles are not descriptors.
     ProcessHandle OpenProcess(std::uint32_t access, bool inherit, std::int32_t pid) override;
@@ -139,7 +145,12 @@ private:
     // that WAYLAND_DISPLAY names; false when that cannot be told.
     bool HoldsCompositorConnection(std::int32_t pid);
 
+    // Takes mutex_, and first what a look ahead has learnt.
+    std::unique_lock<std::mutex> Lock();
+
+    IdentitySource identity_;
     std::mutex mutex_;
+    std::optional<LookAhead> lookAhead_;
     KnownProcesses known_;
     HeldProcesses held_;
     ModuleQueries modules_;

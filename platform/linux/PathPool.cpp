@@ -10,6 +10,11 @@ SharedPath PathPool::Intern(std::string_view path) {
     return *paths_.insert(std::make_shared<const std::string>(path)).first;
 }
 
+void PathPool::Absorb(PathPool& other) {
+    paths_.merge(other.paths_);
+    other.paths_.clear();
+}
+
 void PathPool::Prune() {
     std::erase_if(paths_, [](const SharedPath& path) { return path.use_count() == 1; });
 }

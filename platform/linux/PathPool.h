@@ -20,6 +20,8 @@ class PathPool {
 public:
     // The pool's copy of path, made where it has none.
     SharedPath Intern(std::string_view path);
+    // Takes in the paths of other that this has not; other is left empty.
+    void Absorb(PathPool& other);
     // Lets go of the paths that only the pool still holds.
     void Prune();
     std::size_t Size() const { return paths_.size(); }

@@ -10,4 +10,8 @@ System& NativeSystem() {
     return system;
 }
 
+// The process calls of Windows answer from the kernel's own tables: there
+// is nothing to read ahead.
+void LookAheadAtProcesses() {}
+
 } // namespace vellmark

@@ -7,6 +7,7 @@
 
 #include "platform/LastError.h"
 #include "platform/linux/LinuxSystem.h"
+#include "platform/linux/LookAhead.h"
 #include "tests/linux/ChildProcesses.h"
 #include "tests/linux/PidNamespace.h"
 
@@ -556,6 +557,134 @@ TEST(KnownProcessesTest, KeptFilesStayWithinHalfTheDescriptorLimit) {
         EXPECT_EQ(known.Look(pid, KnownProcesses::Age::kNow, process), 0) << pid;
     }
     EXPECT_EQ(known.KeptFiles(), kSoftLimit / 2);
+}
+
+// --- the look ahead ---
+
+constexpr unsigned kLookAheadThreads = 3;
+const std::string kOtherProgram = "/bin/sleep";
+
+// The path of the first module the process's list holds; "" for none.
+std::string FirstModulePath(const KnownProcess& process) {
+    if (!process.modules || process.modules->modules.empty())
+        return "";
+    return std::string(linux_backend::ModuleList::PathOf(process.modules->modules.front()));
+}
+
+TEST(LookAheadTest, WhatItLearntServesTheFirstLookWithoutReadingAgain) {
+    testing::ChildGroup children;
+    const pid_t pids[] = {children.Start(kPauseChild), children.Start(kPauseChild)};
+    for (const pid_t pid : pids) {
+        ASSERT_TRUE(testing::AwaitSleepingIn(pid, kPauseChild));
+        ASSERT_TRUE(testing::AwaitTicksPastStart(pid));
+    }
+    linux_backend::LookAhead ahead(linux_backend::ProcessIdentity, kLookAheadThreads);
+    KnownProcesses known;
+    ahead.MergeInto(known);
+    EXPECT_GE(known.KeptFiles(), 2 * std::size(pids));
+    const std::string exe = std::filesystem::canonical(kPauseChild).string();
+    for (const pid_t pid : pids) {
+        const KnownProcess* learnt = known.Find(pid);
+        ASSERT_NE(learnt, nullptr) << pid;
+        ASSERT_NE(learnt->modules, nullptr);
+        ASSERT_NE(learnt->exe, nullptr);
+        EXPECT_EQ(*learnt->exe, exe);
+        EXPECT_EQ(learnt->vmReadProbe, 0);
+        EXPECT_EQ(learnt->signalProbe, 0);
+        const auto modules = learnt->modules;
+        KnownProcess* looked = nullptr;
+        ASSERT_EQ(known.Look(pid, KnownProcesses::Age::kNow, looked), 0);
+        EXPECT_EQ(looked, learnt);
+        EXPECT_EQ(looked->modules, modules); // not read again
+        EXPECT_GT(known.Status().vmRss, 0);
+        EXPECT_EQ(FirstModulePath(*looked), exe);
+    }
+    // The two share one path, in the pool of the collection they came to.
+    EXPECT_EQ(known.Find(pids[0])->exe, known.Find(pids[1])->exe);
+}
+
+TEST(LookAheadTest, AProcessThatRanANewImageSinceIsReadAnew) {
+    ChangingChild child([] {
+        const char* argv[] = {VELLMARK_PAUSE_CHILD, nullptr};
+        ::execv(argv[0], const_cast<char* const*>(argv));
+        return false;
+    });
+    KnownProcesses known;
+    linux_backend::LookAhead(linux_backend::ProcessIdentity, kLookAheadThreads).MergeInto(known);
+    const KnownProcess* learnt = known.Find(child.Pid());
+    ASSERT_NE(learnt, nullptr);
+    ASSERT_NE(learnt->exe, nullptr);
+    EXPECT_EQ(*learnt->exe, std::filesystem::canonical("/proc/self/exe").string());
+    child.ChangeByExec();
+    ASSERT_TRUE(testing::AwaitSleepingIn(child.Pid(), kPauseChild));
+    LinuxSystem fresh;
+    const Seen expected = Look(fresh, child.Pid());
+
+    KnownProcess* looked = nullptr;
+    ASSERT_EQ(known.Look(child.Pid(), KnownProcesses::Age::kNow, looked), 0);
+    EXPECT_EQ(looked->modules, nullptr);
+    ASSERT_EQ(known.ReadModules(*looked), 0);
+    EXPECT_EQ(FirstModulePath(*looked), expected.exe);
+    EXPECT_EQ(looked->modules->modules.size(), expected.modules.size());
+}
+
+std::string LookAheadAtAPidGivenOutAgain() {
+    const pid_t first = testing::SpawnProgram(kPauseChild);
+    if (!testing::AwaitSleepingIn(first, kPauseChild) || !testing::AwaitTicksPastStart(first))
+        return "the first child did not settle";
+    KnownProcesses known;
+    linux_backend::LookAhead(linux_backend::ProcessIdentity, kLookAheadThreads).MergeInto(known);
+    const bool learnt = known.Find(first) != nullptr;
+    testing::KillAndReap(first);
+    testing::GiveNextPid(first);
+    const pid_t second = testing::SpawnProgram(kOtherProgram, {"1000"});
+    std::string result;
+    KnownProcess* looked = nullptr;
+    if (!learnt) {
+        result = "the look ahead did not learn of the first child";
+    } else if (second != first) {
+        result = "skip: the PID was not given out again";
+    } else if (!testing::AwaitSleepingIn(second, kOtherProgram) ||
+               known.Look(second, KnownProcesses::Age::kNow, looked) != 0) {
+        result = "the second child was not seen";
+    } else if (known.ExePath(*looked) == nullptr ||
+               *known.ExePath(*looked) != std::filesystem::canonical(kOtherProgram)) {
+        result = "the second child was given the first one's executable";
+    }
+    testing::KillAndReap(second);
+    return result;
+}
+
+TEST(LookAheadTest, APidGivenOutAgainSinceNeverGetsTheFactsOfTheFirst) {
+    testing::ExpectCleanInPidNamespace(LookAheadAtAPidGivenOutAgain);
+}
+
+TEST(LookAheadTest, AbsorbedFilesStayWithinWhatTheCollectionMayKeep) {
+    constexpr int kChildren = 24;
+    constexpr rlim_t kSoftLimit = 64;
+    testing::ChildGroup children;
+    for (int i = 0; i < kChildren; ++i)
+        children.Start(kPauseChild);
+    testing::ScopedDescriptorLimit limit(kSoftLimit);
+    KnownProcesses part;
+    part.ShareKeptFiles(2);
+    KnownProcesses known;
+    KnownProcess* own = nullptr;
+    // One the part keeps no files of, as it looks at the others first.
+    const pid_t first = children.Pids().back();
+    ASSERT_EQ(known.Look(first, KnownProcesses::Age::kNow, own), 0);
+    for (const pid_t pid : children.Pids()) {
+        KnownProcess* process = nullptr;
+        EXPECT_EQ(part.Look(pid, KnownProcesses::Age::kNow, process), 0) << pid;
+    }
+    EXPECT_EQ(part.KeptFiles(), kSoftLimit / 2 / 2);
+    part.ForgetLook();
+    known.Absorb(std::move(part));
+    EXPECT_EQ(known.Find(first), own); // what it knew stays
+    EXPECT_LE(known.KeptFiles(), kSoftLimit / 2);
+    EXPECT_EQ(known.KeptFiles(), 2 + kSoftLimit / 2 / 2);
+    for (const pid_t pid : children.Pids())
+        EXPECT_NE(known.Find(pid), nullptr) << pid;
 }
 
 } // namespace
