@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -60,19 +61,51 @@ ListRow* ProcessList::Add(std::string_view key, std::string_view text) {
     return list_.Insert(position, key, text);
 }
 
+std::vector<std::size_t> ProcessList::NameRanks(std::span<const NewRow> rows) const {
+    // Each distinct name is compared with the others once, not each row:
+    // a list holds many processes of one program.
+    std::unordered_map<std::string_view, std::size_t> nameIndex;
+    std::vector<std::string_view> names;
+    std::vector<std::size_t> ranks(rows.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const auto [at, added] = nameIndex.try_emplace(rows[k].cells[0], names.size());
+        if (added)
+            names.push_back(rows[k].cells[0]);
+        ranks[k] = at->second;
+    }
+    std::vector<std::size_t> byName(names.size());
+    std::iota(byName.begin(), byName.end(), std::size_t{0});
+    std::stable_sort(byName.begin(), byName.end(),
+                     [&](std::size_t a, std::size_t b) { return GoesBefore(names[a], names[b]); });
+    // Names that sort as equal (they may differ in case) share a rank.
+    std::vector<std::size_t> rankOfName(names.size());
+    for (std::size_t k = 0, rank = 0; k < byName.size(); ++k) {
+        if (k > 0 && GoesBefore(names[byName[k - 1]], names[byName[k]]))
+            ++rank;
+        rankOfName[byName[k]] = rank;
+    }
+    for (std::size_t& rank : ranks)
+        rank = rankOfName[rank];
+    return ranks;
+}
+
 std::vector<ListRow*> ProcessList::AddRows(std::vector<NewRow> rows) {
     std::vector<ListRow*> added(rows.size(), nullptr);
     // The order in which they go in: by name while sorted (equal names in
     // their given order, after the rows there already), else as given.
     std::vector<std::size_t> order(rows.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    if (sorted_)
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return GoesBefore(rows[a].cells[0], rows[b].cells[0]);
-        });
-    std::vector<int> places(rows.size());
-    for (std::size_t k = 0; k < order.size(); ++k)
-        places[k] = sorted_ ? InsertionPosition(rows[order[k]].cells[0]) : list_.Count() + 1;
+    std::vector<int> places(rows.size(), list_.Count() + 1);
+    if (sorted_) {
+        const std::vector<std::size_t> ranks = NameRanks(rows);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return ranks[a] < ranks[b]; });
+        // Equal names have one place.
+        for (std::size_t k = 0; k < order.size(); ++k)
+            places[k] = k > 0 && ranks[order[k]] == ranks[order[k - 1]]
+                            ? places[k - 1]
+                            : InsertionPosition(rows[order[k]].cells[0]);
+    }
 
     // Rows that share a place go in together; the last place first, so
     // that the places before it still hold.

@@ -51,6 +51,9 @@ private:
     // Where a row of this text goes: after the rows that sort before or
     // with it.
     int InsertionPosition(std::string_view text);
+    // For each row, the rank of its name in the list's order: rows whose
+    // names sort as equal have one rank.
+    std::vector<std::size_t> NameRanks(std::span<const NewRow> rows) const;
     bool GoesBefore(std::string_view a, std::string_view b) const;
     void SortNow();
 

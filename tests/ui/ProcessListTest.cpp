@@ -123,6 +123,8 @@ TEST_F(ProcessListOrder, RowsAddedTogetherGoWhereTheyWouldOneByOne) {
     for (const auto& c : kOrderCases)
         cases.push_back(c.given);
     cases.push_back({"sh", "init", "sh", "sh", "init", "bash", "sh", "zsh"});
+    // Names that differ in case only sort as equal: ties in their order.
+    cases.push_back({"zsh", "x", "sh", "a", "b", "SH", "sh", "SH", "init", "INIT", "init"});
     for (const Names& given : cases) {
         for (const bool sorted : {true, false}) {
             for (const SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
