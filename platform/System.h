@@ -103,6 +103,8 @@ struct NumberFormat {
 //   only once the image or that size next changes, so the list may be as
 //   old as the latest such change (Linux: KnownProcesses.h). Forgotten
 //   once the process is no longer enumerated and no handle is held on it.
+//   They may be learnt ahead of the first call, while the program starts
+//   (Linux: LookAhead.h), and serve only as any kept fact does.
 // - Counters, priority and whether a process is a zombie are read anew,
 //   at most once per few milliseconds: one read serves the calls on the
 //   same process right after it (Linux: 5 ms). Reading anew may be
