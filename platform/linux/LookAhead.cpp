@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <new>
 #include <sys/resource.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace vellmark::linux_backend {
@@ -65,12 +67,24 @@ LookAhead::LookAhead(IdentitySource identity, unsigned threads) {
     }
     // Every parts-th ID to each, so that each gets as many of the young
     // processes (with few mappings) as of the old.
+    // A part whose thread cannot start, or that runs out of memory, stays
+    // unread: the first enumeration reads its processes itself.
+    const auto shared = std::make_shared<const std::vector<std::int32_t>>(std::move(ids));
     for (std::size_t part = 0; part < parts; ++part) {
-        threads_.emplace_back([&known = *learnt_[part], ids, part, parts](std::stop_token stop) {
-            for (std::size_t at = part; at < ids.size() && !stop.stop_requested(); at += parts)
-                Learn(known, ids[at]);
-            known.ForgetLook();
-        });
+        try {
+            threads_.emplace_back(
+                [&known = *learnt_[part], shared, part, parts](std::stop_token stop) {
+                    try {
+                        for (std::size_t at = part; at < shared->size() && !stop.stop_requested();
+                             at += parts)
+                            Learn(known, (*shared)[at]);
+                    } catch (const std::bad_alloc&) {
+                    }
+                    known.ForgetLook();
+                });
+        } catch (const std::system_error&) {
+            break;
+        }
     }
 }
 
