@@ -544,13 +544,23 @@ TEST(KnownProcessesTest, KeptFilesOfAnEndedProcessNeverShowTheOneThatTookItsPid)
     testing::ExpectCleanInPidNamespace(KeptFilesOfAPidGivenOutAgain);
 }
 
-TEST(KnownProcessesTest, KeptFilesStayWithinHalfTheDescriptorLimit) {
-    constexpr int kChildren = 40;
-    constexpr rlim_t kSoftLimit = 64;
+// Paused children of the test, to be looked at under a low descriptor
+// limit.
+struct ChildrenUnderALowLimit {
+    static constexpr rlim_t kSoftLimit = 64;
+    explicit ChildrenUnderALowLimit(int count) {
+        for (int i = 0; i < count; ++i)
+            children.Start(kPauseChild);
+    }
+    const std::vector<pid_t>& Pids() const { return children.Pids(); }
+
     testing::ChildGroup children;
-    for (int i = 0; i < kChildren; ++i)
-        children.Start(kPauseChild);
-    testing::ScopedDescriptorLimit limit(kSoftLimit);
+    testing::ScopedDescriptorLimit limit{kSoftLimit};
+};
+
+TEST(KnownProcessesTest, KeptFilesStayWithinHalfTheDescriptorLimit) {
+    const ChildrenUnderALowLimit children(40);
+    constexpr rlim_t kSoftLimit = ChildrenUnderALowLimit::kSoftLimit;
     KnownProcesses known;
     for (const pid_t pid : children.Pids()) {
         KnownProcess* process = nullptr;
@@ -660,12 +670,8 @@ TEST(LookAheadTest, APidGivenOutAgainSinceNeverGetsTheFactsOfTheFirst) {
 }
 
 TEST(LookAheadTest, AbsorbedFilesStayWithinWhatTheCollectionMayKeep) {
-    constexpr int kChildren = 24;
-    constexpr rlim_t kSoftLimit = 64;
-    testing::ChildGroup children;
-    for (int i = 0; i < kChildren; ++i)
-        children.Start(kPauseChild);
-    testing::ScopedDescriptorLimit limit(kSoftLimit);
+    const ChildrenUnderALowLimit children(24);
+    constexpr rlim_t kSoftLimit = ChildrenUnderALowLimit::kSoftLimit;
     KnownProcesses part;
     part.ShareKeptFiles(2);
     KnownProcesses known;
