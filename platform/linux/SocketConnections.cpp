@@ -48,8 +48,13 @@ std::optional<Descriptors> DescriptorsIn(int dirFd, const char* fdDirectory) {
     }
     Descriptors descriptors;
     constexpr std::string_view prefix = "socket:[";
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir.get())) {
+    for (;;) {
+        // Only readdir's own error counts: a descriptor closed between the
+        // listing and its readlink leaves errno set, and is merely skipped.
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (entry == nullptr)
+            break;
         if (entry->d_name[0] == '.')
             continue;
         ++descriptors.count;
@@ -67,7 +72,6 @@ std::optional<Descriptors> DescriptorsIn(int dirFd, const char* fdDirectory) {
         const auto parsed = std::from_chars(first, last, inode);
         if (parsed.ec == std::errc() && parsed.ptr == last)
             descriptors.socketInodes.push_back(inode);
-        errno = 0;
     }
     if (errno != 0)
         return std::nullopt;

@@ -73,12 +73,22 @@ void* AwaitRelease(void* hold) {
     ::_exit(0);
 }
 
+// Opens and closes a file without end, as a busy program's threads do,
+// under a number above the others, so that it is the last listed.
+void* ChurnDescriptors(void*) {
+    const int file = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    for (;;)
+        ::close(::fcntl(file, F_DUPFD_CLOEXEC, 1000));
+}
+
 // A child that connects to each of the names, says so, and holds the
 // connections until the test lets it go (or kills it). With leaderExits,
-// the holding is done by a second thread and the main thread exits.
+// the holding is done by a second thread and the main thread exits; with
+// churn, a thread of it opens and closes a file all the while.
 class ConnectedChild {
 public:
-    explicit ConnectedChild(const std::vector<std::string>& names, bool leaderExits = false) {
+    explicit ConnectedChild(const std::vector<std::string>& names, bool leaderExits = false,
+                            bool churn = false) {
         int ready[2];
         int hold[2];
         if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(hold, O_CLOEXEC) != 0)
@@ -97,6 +107,9 @@ public:
             ::close(hold[1]);
             pthread_t holder{};
             if (leaderExits && ::pthread_create(&holder, nullptr, AwaitRelease, &hold[0]) != 0)
+                ::_exit(1);
+            pthread_t churner{};
+            if (churn && ::pthread_create(&churner, nullptr, ChurnDescriptors, nullptr) != 0)
                 ::_exit(1);
             char byte = 'r';
             if (::write(ready[1], &byte, 1) != 1)
@@ -225,6 +238,15 @@ TEST_F(SocketConnectionsTest, AProcessWhoseMainThreadHasExitedStillHoldsItsConne
     AcceptAll();
     ASSERT_EQ(ProcessState(child.Pid()), 'Z');
     EXPECT_EQ(ConnectionsOf(child.Pid(), NameForms(display_)), 1);
+}
+
+// A descriptor closed while the list is read is one fewer to look at, not
+// a failure to tell.
+TEST_F(SocketConnectionsTest, AProcessThatOpensAndClosesFilesAllTheTimeIsStillTold) {
+    ConnectedChild child({display_}, false, true);
+    AcceptAll();
+    for (int look = 0; look < 2000; ++look)
+        ASSERT_EQ(ConnectionsOf(child.Pid(), NameForms(display_)), 1) << "look " << look;
 }
 
 TEST_F(SocketConnectionsTest, TheListenersOwnEndsAreNoConnectionsToIt) {
