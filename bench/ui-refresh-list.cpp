@@ -6,9 +6,12 @@
 // window has it. The measures of both sizes are taken in turn (A B A B
 // ...) after a warm-up round: the first fill of an empty list, a pass
 // that changes nothing and one where every usage cell changed, each pass
-// right after one that warmed it. Prints per row, in us, the median,
-// lowest and highest of each, first size then second:
+// right after one that warmed it, and a pass that changes nothing after
+// other work has taken the caches, as a desktop's does between two ticks.
+// Prints per row, in us, the median, lowest and highest of each, first
+// size then second:
 //   list ROWS_A ROWS_B FILL_A(3) FILL_B(3) SAME_A(3) SAME_B(3) CHANGED_A(3) CHANGED_B(3)
+//        COLD_A(3) COLD_B(3)
 #include "Measure.h"
 #include "PausedChildren.h"
 #include "inventory/CProcesses.h"
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -41,7 +45,14 @@ struct ListUnderTest {
     vellmark::RowIdentities identities;
 };
 
-// One size: its collection and its list, and the three measures, each in
+// Other work: reads and writes more memory than the caches hold.
+void TakeTheCaches() {
+    static std::vector<unsigned char> other(std::size_t{96} << 20);
+    for (std::size_t at = 0; at < other.size(); at += 64)
+        ++other[at];
+}
+
+// One size: its collection and its list, and the four measures, each in
 // ms for the whole list.
 struct Size {
     vellmark::CProcesses processes;
@@ -58,6 +69,11 @@ struct Size {
     }
     double Same() {
         tested.Reconcile(processes);
+        return TimedMs([&] { tested.Reconcile(processes); });
+    }
+    double SameAfterOtherWork() {
+        tested.Reconcile(processes);
+        TakeTheCaches();
         return TimedMs([&] { tested.Reconcile(processes); });
     }
     double Changed() {
@@ -80,10 +96,10 @@ int main(int argc, char** argv) {
     Size a;
     const PausedChildren more(ExtraFor(larger));
     Size b;
-    const auto spreads =
-        Interleaved(rounds, {[&] { return a.Fill(); }, [&] { return b.Fill(); },
-                             [&] { return a.Same(); }, [&] { return b.Same(); },
-                             [&] { return a.Changed(); }, [&] { return b.Changed(); }});
+    const auto spreads = Interleaved(
+        rounds, {[&] { return a.Fill(); }, [&] { return b.Fill(); }, [&] { return a.Same(); },
+                 [&] { return b.Same(); }, [&] { return a.Changed(); }, [&] { return b.Changed(); },
+                 [&] { return a.SameAfterOtherWork(); }, [&] { return b.SameAfterOtherWork(); }});
     const double perA = 1000.0 / std::max(a.Rows(), 1);
     const double perB = 1000.0 / std::max(b.Rows(), 1);
     std::printf("list %d %d", a.Rows(), b.Rows());
