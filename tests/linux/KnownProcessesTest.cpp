@@ -638,6 +638,20 @@ TEST(LookAheadTest, AProcessThatRanANewImageSinceIsReadAnew) {
     EXPECT_EQ(looked->modules->modules.size(), expected.modules.size());
 }
 
+TEST(LookAheadTest, ASystemThatLookedAheadAnswersAsOneThatDidNot) {
+    testing::ChildGroup children;
+    const pid_t pid = children.Start(kPauseChild);
+    ASSERT_TRUE(testing::AwaitSleepingIn(pid, kPauseChild));
+    LinuxSystem ahead;
+    ahead.StartLookAhead();
+    LinuxSystem fresh;
+    const Seen expected = Look(fresh, pid);
+    ASSERT_FALSE(expected.modules.empty());
+    const Seen seen = Look(ahead, pid);
+    EXPECT_EQ(seen.exe, expected.exe);
+    EXPECT_EQ(seen.modules, expected.modules);
+}
+
 std::string LookAheadAtAPidGivenOutAgain() {
     const pid_t first = testing::SpawnProgram(kPauseChild);
     if (!testing::AwaitSleepingIn(first, kPauseChild) || !testing::AwaitTicksPastStart(first))
