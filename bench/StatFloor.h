@@ -28,6 +28,20 @@ inline std::size_t ReadAt(int directory, const char* name, char* buffer, std::si
     return length;
 }
 
+// Copies the name of a stat text (between its first '(' and its last ')')
+// into name, cut to size - 1 characters; false, leaving name as it was,
+// where the text shows none.
+inline bool CopyStatName(const char* stat, char* name, std::size_t size) {
+    const char* open = std::strchr(stat, '(');
+    const char* close = std::strrchr(stat, ')');
+    if (open == nullptr || close == nullptr || close <= open || size == 0)
+        return false;
+    const auto length = std::min<std::size_t>(close - open - 1, size - 1);
+    std::memcpy(name, open + 1, length);
+    name[length] = '\0';
+    return true;
+}
+
 // The second file a floor reads besides stat: statm (the least there is)
 // or status (what the backend reads, for the peak, swap and the rights).
 enum class MemoryFile { kStatm, kStatus };
@@ -48,15 +62,9 @@ template <class Visit> void ForEachProcess(MemoryFile memory, Visit&& visit) {
             continue;
         std::string_view name;
         char nameBuffer[64] = {};
-        if (ReadAt(directory, "stat", buffer, sizeof buffer) > 0) {
-            const char* open = std::strchr(buffer, '(');
-            const char* close = std::strrchr(buffer, ')');
-            if (open && close && close > open) {
-                const auto length = std::min<std::size_t>(close - open - 1, sizeof nameBuffer - 1);
-                std::memcpy(nameBuffer, open + 1, length);
-                name = std::string_view(nameBuffer, length);
-            }
-        }
+        if (ReadAt(directory, "stat", buffer, sizeof buffer) > 0 &&
+            CopyStatName(buffer, nameBuffer, sizeof nameBuffer))
+            name = nameBuffer;
         long pages = 0;
         if (memory == MemoryFile::kStatm) {
             if (ReadAt(directory, "statm", buffer, sizeof buffer) > 0)

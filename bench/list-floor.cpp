@@ -4,6 +4,8 @@
 // in plain C calls with no more work than that needs. For each /proc/PID:
 // stat for the name, status for VmRSS, the exe link for the executable,
 // maps for the files with an executable mapping. Prints one line a process.
+#include "StatFloor.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -81,15 +83,8 @@ int main() {
         if (directory < 0)
             continue;
         char name[64] = "-";
-        if (ReadWhole(directory, "stat", buffer, capacity) > 0) {
-            const char* open = std::strchr(buffer, '(');
-            const char* close = std::strrchr(buffer, ')');
-            if (open != nullptr && close != nullptr && close > open) {
-                const std::size_t length = std::min<std::size_t>(close - open - 1, sizeof name - 1);
-                std::memcpy(name, open + 1, length);
-                name[length] = '\0';
-            }
-        }
+        if (ReadWhole(directory, "stat", buffer, capacity) > 0)
+            vellmark::bench::CopyStatName(buffer, name, sizeof name);
         long resident = 0;
         if (ReadWhole(directory, "status", buffer, capacity) > 0) {
             if (const char* line = std::strstr(buffer, "\nVmRSS:"))
