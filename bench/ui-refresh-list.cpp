@@ -12,12 +12,9 @@
 // size then second:
 //   list ROWS_A ROWS_B FILL_A(3) FILL_B(3) SAME_A(3) SAME_B(3) CHANGED_A(3) CHANGED_B(3)
 //        COLD_A(3) COLD_B(3)
+#include "ListUnderTest.h"
 #include "Measure.h"
 #include "PausedChildren.h"
-#include "inventory/CProcesses.h"
-#include "ui/MainWindowDesign.h"
-#include "ui/RefreshList.h"
-#include "ui/qt/ProcessListView.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -28,22 +25,6 @@
 namespace {
 
 using namespace vellmark::bench;
-
-// The list as the window makes it: four columns, kept sorted.
-struct ListUnderTest {
-    ListUnderTest() {
-        for (const auto& column : vellmark::kColumns)
-            view.AddColumn(column.header, column.alignment, std::nullopt);
-        list.SetSorted(true);
-    }
-    void Reconcile(const vellmark::CProcesses& processes) {
-        vellmark::ReconcileList(processes, list, identities, [](bool) {});
-    }
-
-    vellmark::ProcessListView view;
-    vellmark::ProcessList list{view};
-    vellmark::RowIdentities identities;
-};
 
 // Other work: reads and writes more memory than the caches hold.
 void TakeTheCaches() {
