@@ -42,6 +42,26 @@ inline bool CopyStatName(const char* stat, char* name, std::size_t size) {
     return true;
 }
 
+// Calls visit(pidText, directory) for every process in /proc, with its
+// /proc/PID directory open; the directory is closed after the call.
+// False when /proc cannot be read.
+template <class Visit> bool ForEachProcessDirectory(Visit&& visit) {
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr)
+        return false;
+    while (const dirent* entry = ::readdir(proc)) {
+        if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
+            continue;
+        const int directory = ::openat(::dirfd(proc), entry->d_name, O_RDONLY | O_DIRECTORY);
+        if (directory < 0)
+            continue;
+        visit(static_cast<const char*>(entry->d_name), directory);
+        ::close(directory);
+    }
+    ::closedir(proc);
+    return true;
+}
+
 // The second file a floor reads besides stat: statm (the least there is)
 // or status (what the backend reads, for the peak, swap and the rights).
 enum class MemoryFile { kStatm, kStatus };
@@ -50,16 +70,8 @@ enum class MemoryFile { kStatm, kStatus };
 // name from stat (between the first '(' and the last ')'), the resident
 // pages from statm, or from status's VmRSS.
 template <class Visit> void ForEachProcess(MemoryFile memory, Visit&& visit) {
-    DIR* proc = ::opendir("/proc");
-    if (proc == nullptr)
-        return;
     char buffer[8192];
-    while (const dirent* entry = ::readdir(proc)) {
-        if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
-            continue;
-        const int directory = ::openat(::dirfd(proc), entry->d_name, O_RDONLY | O_DIRECTORY);
-        if (directory < 0)
-            continue;
+    ForEachProcessDirectory([&](const char* pid, int directory) {
         std::string_view name;
         char nameBuffer[64] = {};
         if (ReadAt(directory, "stat", buffer, sizeof buffer) > 0 &&
@@ -73,10 +85,8 @@ template <class Visit> void ForEachProcess(MemoryFile memory, Visit&& visit) {
             if (const char* line = std::strstr(buffer, "\nVmRSS:"))
                 pages = std::strtol(line + 7, nullptr, 10) / 4;
         }
-        ::close(directory);
-        visit(std::atoi(entry->d_name), name, pages);
-    }
-    ::closedir(proc);
+        visit(std::atoi(pid), name, pages);
+    });
 }
 
 template <class Visit> void ForEachProcess(Visit&& visit) {

@@ -6,12 +6,9 @@
 // maps for the files with an executable mapping. Prints one line a process.
 #include "StatFloor.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -69,36 +66,27 @@ int CountModules(char* maps) {
 } // namespace
 
 int main() {
-    DIR* proc = ::opendir("/proc");
-    if (proc == nullptr)
-        return 1;
     char* buffer = nullptr;
     long capacity = 0;
     char exe[4096];
     std::printf("%8s  %-16s %12s %8s\n", "PID", "Image Name", "Mem Usage", "Modules");
-    while (const dirent* entry = ::readdir(proc)) {
-        if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
-            continue;
-        const int directory = ::openat(::dirfd(proc), entry->d_name, O_RDONLY | O_DIRECTORY);
-        if (directory < 0)
-            continue;
-        char name[64] = "-";
-        if (ReadWhole(directory, "stat", buffer, capacity) > 0)
-            vellmark::bench::CopyStatName(buffer, name, sizeof name);
-        long resident = 0;
-        if (ReadWhole(directory, "status", buffer, capacity) > 0) {
-            if (const char* line = std::strstr(buffer, "\nVmRSS:"))
-                resident = std::strtol(line + 7, nullptr, 10);
-        }
-        const ssize_t exeLength = ::readlinkat(directory, "exe", exe, sizeof exe - 1);
-        exe[exeLength > 0 ? exeLength : 0] = '\0';
-        int modules = 0;
-        if (ReadWhole(directory, "maps", buffer, capacity) > 0)
-            modules = CountModules(buffer);
-        ::close(directory);
-        std::printf("%8s  %-16s %10ld K %8d\n", entry->d_name, name, resident, modules);
-    }
+    const bool listed =
+        vellmark::bench::ForEachProcessDirectory([&](const char* pid, int directory) {
+            char name[64] = "-";
+            if (ReadWhole(directory, "stat", buffer, capacity) > 0)
+                vellmark::bench::CopyStatName(buffer, name, sizeof name);
+            long resident = 0;
+            if (ReadWhole(directory, "status", buffer, capacity) > 0) {
+                if (const char* line = std::strstr(buffer, "\nVmRSS:"))
+                    resident = std::strtol(line + 7, nullptr, 10);
+            }
+            const ssize_t exeLength = ::readlinkat(directory, "exe", exe, sizeof exe - 1);
+            exe[exeLength > 0 ? exeLength : 0] = '\0';
+            int modules = 0;
+            if (ReadWhole(directory, "maps", buffer, capacity) > 0)
+                modules = CountModules(buffer);
+            std::printf("%8s  %-16s %10ld K %8d\n", pid, name, resident, modules);
+        });
     std::free(buffer);
-    ::closedir(proc);
-    return 0;
+    return listed ? 0 : 1;
 }
