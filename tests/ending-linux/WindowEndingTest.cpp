@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 
 namespace vellmark {
 namespace {
@@ -56,6 +57,10 @@ struct ClientCase {
     std::size_t dialogs;
     bool ended;
 };
+
+void PrintTo(const ClientCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ClientEnding : public WindowEnding, public ::testing::WithParamInterface<ClientCase> {};
 

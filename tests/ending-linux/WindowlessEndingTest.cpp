@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace vellmark {
 namespace {
@@ -35,6 +36,10 @@ struct StubbornCase {
     test::Answer answer;
     bool ended;
 };
+
+void PrintTo(const StubbornCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class StubbornProcess : public WindowlessEnding,
                         public ::testing::WithParamInterface<StubbornCase> {};

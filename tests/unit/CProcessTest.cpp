@@ -4,9 +4,13 @@
 #include "platform/ApiError.h"
 #include "tests/unit/SimFixture.h"
 
+#include <cctype>
 #include <gmock/gmock.h>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace vellmark {
 namespace {
@@ -135,6 +139,23 @@ struct NarrowReachCase {
     std::int64_t workingSet;
 };
 
+void PrintTo(const NarrowReachCase& row, std::ostream* out) {
+    *out << row.what;
+}
+
+// Names a case by its words run together: "limited right, no image path"
+// gives LimitedRightNoImagePath.
+std::string WordsName(const ::testing::TestParamInfo<NarrowReachCase>& info) {
+    std::string name;
+    bool wordStart = true;
+    for (const unsigned char c : std::string_view(info.param.what)) {
+        if (std::isalnum(c))
+            name += static_cast<char>(wordStart ? std::toupper(c) : c);
+        wordStart = !std::isalnum(c);
+    }
+    return name;
+}
+
 class NarrowReach : public ProcessRecord, public ::testing::WithParamInterface<NarrowReachCase> {};
 
 TEST_P(NarrowReach, TakesWhatTheSystemGrants) {
@@ -178,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NarrowReachCase{"system list", false, true, true, false, "Listed.exe", "", "",
                                       3'000'000'000},
                       NarrowReachCase{"refused every way", false, true, false, false, "", "", "",
-                                      0}));
+                                      0}),
+    WordsName);
 
 TEST_F(ProcessRecord, AListedProcessGoneFromTheListHasVanishedAndANewerOneIsNotTaken) {
     // Refused its opens, then ended before the list was read.
@@ -222,6 +244,10 @@ struct OpenFailureCase {
     bool reported;
 };
 
+void PrintTo(const OpenFailureCase& row, std::ostream* out) {
+    *out << "error " << row.earlierError << ", then " << row.lastError;
+}
+
 class OpenFailure : public ProcessRecord, public ::testing::WithParamInterface<OpenFailureCase> {};
 
 TEST_P(OpenFailure, OnlyErrorsOtherThanAccessDeniedAndInvalidParameterAreReported) {
@@ -249,7 +275,11 @@ INSTANTIATE_TEST_SUITE_P(Errors, OpenFailure,
                                            OpenFailureCase{87, 87, false},
                                            OpenFailureCase{31, 5, false},
                                            OpenFailureCase{5, 31, true},
-                                           OpenFailureCase{5, 4242, true}));
+                                           OpenFailureCase{5, 4242, true}),
+                         [](const auto& info) {
+                             return "Error" + std::to_string(info.param.earlierError) + "Then" +
+                                    std::to_string(info.param.lastError);
+                         });
 
 TEST_F(ProcessRecord, ALongModuleListIsEnumeratedOnceMoreInABiggerList) {
     sim.AddProcess(kApp).AddModules(2000);

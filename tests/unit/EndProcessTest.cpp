@@ -4,6 +4,7 @@
 #include "tests/unit/EndingFixture.h"
 
 #include <functional>
+#include <ostream>
 
 namespace vellmark {
 namespace {
@@ -30,6 +31,10 @@ struct OutcomeCase {
     bool running;                   // afterwards
     bool goneBeforeTheWait = false; // exited, and no handle held it
 };
+
+void PrintTo(const OutcomeCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class EndProcessOutcome : public EndingTest, public ::testing::WithParamInterface<OutcomeCase> {};
 
@@ -264,6 +269,10 @@ struct WindowlessCase {
     bool askedWithoutWindow;
     bool displayClient = false;
 };
+
+void PrintTo(const WindowlessCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ClosePolicy : public EndingTest, public ::testing::WithParamInterface<WindowlessCase> {};
 

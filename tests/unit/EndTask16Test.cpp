@@ -4,6 +4,8 @@
 // two-phase question.
 #include "tests/unit/EndingFixture.h"
 
+#include <ostream>
+
 namespace vellmark {
 namespace {
 
@@ -36,6 +38,10 @@ struct TaskCase {
     bool terminated;                   // VDMTerminateTaskWOW was called
     std::vector<std::uint32_t> sleeps;
 };
+
+void PrintTo(const TaskCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class EndTask16 : public EndingTest {
 protected:

@@ -3,6 +3,8 @@
 #include "tests/unit/SimFixture.h"
 
 #include <limits>
+#include <ostream>
+#include <string>
 
 namespace vellmark {
 namespace {
@@ -21,6 +23,17 @@ struct KilobytesCase {
     const char* text;
 };
 
+void PrintTo(const KilobytesCase& row, std::ostream* out) {
+    *out << row.size << " bytes";
+}
+
+// Names a case by its size, as Bytes1536 or BytesMinus1024; not by digits
+// alone, which CTest would take for an index and swap for the printed case.
+template <typename Case> std::string SizeName(const ::testing::TestParamInfo<Case>& info) {
+    const std::string digits = std::to_string(info.param.size);
+    return digits[0] == '-' ? "BytesMinus" + digits.substr(1) : "Bytes" + digits;
+}
+
 class FormatBytes : public SimTest, public ::testing::WithParamInterface<KilobytesCase> {};
 
 TEST_P(FormatBytes, WholeKilobytesWithTheSignAsParentheses) {
@@ -38,13 +51,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Sizes that need 64 bits.
         KilobytesCase{-2'147'483'648, "(2,097,152) K"}, KilobytesCase{4 * GiB, "4,194,304 K"},
         KilobytesCase{kMax, "9,007,199,254,740,991 K"},
-        KilobytesCase{kMin, "(9,007,199,254,740,992) K"}));
+        KilobytesCase{kMin, "(9,007,199,254,740,992) K"}),
+    SizeName<KilobytesCase>);
 
 struct ScaledCase {
     std::int64_t size;
     const char* text;         // Extended false
     const char* extendedText; // Extended true
 };
+
+void PrintTo(const ScaledCase& row, std::ostream* out) {
+    *out << row.size << " bytes";
+}
 
 class FormatBytesEx : public SimTest, public ::testing::WithParamInterface<ScaledCase> {};
 
@@ -75,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaledCase{1'023'999'999, "977MB", "977MB (1,023,999,999 bytes)"},
                       ScaledCase{1'024'000'000, "0.95GB", "0.95GB (1,024,000,000 bytes)"},
                       ScaledCase{1'073'741'824, "1.00GB", "1.00GB (1,073,741,824 bytes)"},
-                      ScaledCase{2'147'483'647, "2.00GB", "2.00GB (2,147,483,647 bytes)"}));
+                      ScaledCase{2'147'483'647, "2.00GB", "2.00GB (2,147,483,647 bytes)"}),
+    SizeName<ScaledCase>);
 
 // Beyond 32 bits the bands go on in the same pattern: GB with one and no
 // decimals, then TB, PB and EB with two, one and none.
@@ -94,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScaledCase{102'400'000'000'000'000, "91PB", "91PB (102,400,000,000,000,000 bytes)"},
         ScaledCase{EiB, "1.00EB", "1.00EB (1,152,921,504,606,846,976 bytes)"},
         ScaledCase{kMax, "8.00EB", "8.00EB (9,223,372,036,854,775,807 bytes)"},
-        ScaledCase{kMin, "-9,223,372,036,854,775,808 bytes", "-9,223,372,036,854,775,808 bytes"}));
+        ScaledCase{kMin, "-9,223,372,036,854,775,808 bytes", "-9,223,372,036,854,775,808 bytes"}),
+    SizeName<ScaledCase>);
 
 TEST_F(SimTest, FormatBytesUsesTheUsersSeparators) {
     struct Case {

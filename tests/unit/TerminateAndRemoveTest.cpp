@@ -6,6 +6,7 @@
 #include "tests/unit/EndingFixture.h"
 
 #include <algorithm>
+#include <ostream>
 
 namespace vellmark {
 namespace {
@@ -109,6 +110,10 @@ struct RemoveCase {
     std::int32_t ended; // 0: nothing happens
 };
 
+void PrintTo(const RemoveCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class Removing : public EndingTest, public ::testing::WithParamInterface<RemoveCase> {};
 
 TEST_P(Removing, EndsTheProcessAtThePositionOrWithTheIdThenRefreshes) {
@@ -153,6 +158,10 @@ struct PriorityCase {
     std::int32_t result;
     std::uint32_t classAfter;
 };
+
+void PrintTo(const PriorityCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class Priority : public EndingTest, public ::testing::WithParamInterface<PriorityCase> {};
 

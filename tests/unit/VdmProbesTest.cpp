@@ -5,6 +5,8 @@
 #include "inventory/CProcess.h"
 #include "tests/unit/EndingFixture.h"
 
+#include <ostream>
+
 namespace vellmark {
 namespace {
 
@@ -21,6 +23,10 @@ struct KindCase {
     bool denyQueryAndRead;
     std::int32_t kind;
 };
+
+void PrintTo(const KindCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class VdmKind : public SimTest, public ::testing::WithParamInterface<KindCase> {};
 

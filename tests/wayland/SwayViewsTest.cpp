@@ -6,6 +6,7 @@
 #include "platform/wayland/JsonValue.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace vellmark::wayland {
@@ -16,6 +17,10 @@ struct JsonCase {
     std::string text;
     bool valid;
 };
+
+void PrintTo(const JsonCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class JsonText : public ::testing::TestWithParam<JsonCase> {};
 

@@ -6,6 +6,8 @@
 #include "tests/support/Await.h"
 #include "tests/win32/Win32Test.h"
 
+#include <ostream>
+#include <string>
 #include <system_error>
 
 namespace vellmark::win32_testing {
@@ -85,7 +87,10 @@ TEST_P(Win32Add, LaunchesAHelperWithTheShowWindowCodeAndGivesItsRecord) {
 INSTANTIATE_TEST_SUITE_P(ShowCodes, Win32Add,
                          ::testing::Values(ShowCase{0, 0, false, false},
                                            ShowCase{1, 1, true, false}, ShowCase{6, 6, true, true},
-                                           ShowCase{7, 6, true, true}));
+                                           ShowCase{7, 6, true, true}),
+                         [](const auto& info) {
+                             return "WinStyle" + std::to_string(info.param.winStyle);
+                         });
 
 TEST(Win32AddMissing, AProgramThatDoesNotExistRaisesTheErrorAndChangesNothing) {
     CProcesses processes;
