@@ -84,8 +84,9 @@ TEST(Priority, EveryNiceValueReadsAsTheNearestClass) {
     const auto child = testing::StartEndingChild(false);
     const Handle handle(kProcessQueryInformation, child->Pid());
     ASSERT_TRUE(handle.get());
-    // Upwards, so that an unprivileged run can follow from 0.
-    for (int nice = Privileged() ? -20 : 0; nice <= 19; ++nice) {
+    // Upwards, so that an unprivileged run can follow from the nice value
+    // the child inherited (0, or more under `nice`).
+    for (int nice = Privileged() ? -20 : NiceOf(child->Pid()).value(); nice <= 19; ++nice) {
         ASSERT_EQ(::setpriority(PRIO_PROCESS, static_cast<id_t>(child->Pid()), nice), 0);
         EXPECT_EQ(CurrentSystem().GetPriorityClass(handle.get()), ExpectedClass(nice)) << nice;
     }

@@ -57,7 +57,9 @@ TEST(LinuxCollection, AddLaunchesAndGivesTheRecord) {
     EXPECT_EQ(record->ModuleName(), "vellmark-test-PauseChild");
     // Ours: ended through its own handle, then gone at the next refresh.
     EXPECT_TRUE(NativeSystem().TerminateProcess(record->hProcess(), 0));
-    EXPECT_EQ(NativeSystem().WaitForSingleObject(record->hProcess(), 10000), kWaitObject0);
+    EXPECT_EQ(NativeSystem().WaitForSingleObject(
+                  record->hProcess(), static_cast<std::uint32_t>(testing::kPatience.count())),
+              kWaitObject0);
 }
 
 TEST(LinuxCollection, EndedChildIsGoneAfterTheNextRefresh) {
@@ -125,13 +127,25 @@ TEST(LinuxCollection, ShellCharactersReachTheLaunchedProgramLiterally) {
     fs::remove_all(dir);
 }
 
+// The descriptors open with no record held and with the latest look at this
+// process: what the backend holds for other processes besides their kept
+// files (a guard of one in its first clock tick, the folder of the latest
+// look) follows what else runs on the machine.
+int SettledDescriptorCount() {
+    CProcess self;
+    self.SetProcessID(static_cast<std::int32_t>(::getpid()));
+    return testing::OpenDescriptorCount();
+}
+
 TEST(LinuxCollection, DescriptorCountSameAfterManyRefreshes) {
-    CProcesses processes;
-    processes.Refresh();
-    const int after = testing::OpenDescriptorCount();
-    for (int i = 0; i < 100; ++i)
-        processes.Refresh();
-    EXPECT_EQ(testing::OpenDescriptorCount(), after);
+    CProcesses(); // the backend's own descriptors, opened once
+    const int before = SettledDescriptorCount();
+    {
+        CProcesses processes;
+        for (int i = 0; i < 100; ++i)
+            processes.Refresh();
+    }
+    EXPECT_EQ(SettledDescriptorCount(), before);
 }
 
 } // namespace
