@@ -207,9 +207,10 @@ public:
     // system's own means (SIGTERM on Linux); does nothing on Windows.
     virtual void CloseWindowlessProcess(std::int32_t processID) = 0;
     // Whether that request would end the process without asking it: a
-    // client of the desktop's display server, whose toolkit dies on the
-    // signal and loses unsaved work (a Wayland client on Linux). false
-    // when it cannot be told, and always on Windows.
+    // client of a display server, whose toolkit dies on the signal and
+    // loses unsaved work (on Linux a client of any X server or Wayland
+    // compositor, and a running process whose connections cannot be
+    // told). false for a process that has gone, and always on Windows.
     virtual bool IsDisplayClient(std::int32_t processID) = 0;
 
     // --- time ---

@@ -385,7 +385,28 @@ void LinuxSystem::CloseWindowlessProcess(std::int32_t processID) {
 }
 
 bool LinuxSystem::IsDisplayClient(std::int32_t processID) {
-    return HoldsCompositorConnection(processID);
+    if (processID <= 0)
+        return false;
+    const auto lock = Lock();
+    // The very process, as for ConnectionsHeldBy; one that has gone is no
+    // client of anything.
+    if (HeldProcess* held = held_.Find(processID)) {
+        const auto reach = held_.ReachProcess(*held);
+        if (reach.state == HeldProcesses::State::kEnded ||
+            reach.state == HeldProcesses::State::kExited)
+            return false;
+        if (reach.state != HeldProcesses::State::kRunning)
+            return true;
+    } else {
+        KnownProcess* known = nullptr;
+        const int error = known_.Look(processID, KnownProcesses::Age::kNow, known);
+        if (error != 0)
+            return !Gone(error);
+    }
+    const auto compositor = wayland::CompositorSocketPath();
+    const auto connections = DisplayConnectionsOf(
+        known_.Directory(), compositor ? std::span(&*compositor, 1) : std::span<std::string>());
+    return !connections.told || connections.Any();
 }
 
 bool LinuxSystem::HoldsCompositorConnection(std::int32_t pid) {

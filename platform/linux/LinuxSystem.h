@@ -97,8 +97,11 @@ public:
     // handle on the PID, to the process that handle is and to no newer
     // process that reused its PID. Nothing when there is no such process.
     void CloseWindowlessProcess(std::int32_t processID) override;
-    // Holds a socket connected to the listening socket of the Wayland
-    // compositor that WAYLAND_DISPLAY names.
+    // Holds a connection to any X server (any display, by its path, its
+    // abstract name or TCP) or any Wayland compositor, or its sockets
+    // cannot be told (SocketConnections.h): a client of a display other
+    // than the one this program asks on has no window here, and must not
+    // be signalled for that. A process that has gone is none.
     bool IsDisplayClient(std::int32_t processID) override;
 
     void Sleep(std::uint32_t milliseconds) override;

@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace vellmark::linux_backend {
 
@@ -107,95 +108,108 @@ std::string NameOfAddress(const char* path, std::size_t length) {
     return std::string(path, ::strnlen(path, length));
 }
 
-// Exact lookups of Unix sockets by inode through NETLINK_SOCK_DIAG.
-class UnixDiag {
+// Every Unix socket of this network namespace as one dump of
+// NETLINK_SOCK_DIAG shows it: its peer and its name. One request whatever
+// the number of sockets, so that a process holding thousands of them costs
+// a pass over the answer, not a round trip each.
+class UnixSocketTable {
 public:
-    UnixDiag() : socket_(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG)) {}
-    explicit operator bool() const { return static_cast<bool>(socket_); }
-
     struct Facts {
         std::uint32_t peer = 0;
         std::string name;
     };
-    // The socket's peer and name, asked as show says; nothing when the
-    // kernel knows no Unix socket of that inode here, or on failure (then
-    // failed_ is set).
-    std::optional<Facts> Look(std::uint32_t inode, std::uint32_t show);
-    bool Failed() const { return failed_; }
+    // Nothing when the kernel refuses the dump or it fails midway.
+    static std::optional<UnixSocketTable> Read();
+    const Facts* Find(std::uint32_t inode) const {
+        const auto found = sockets_.find(inode);
+        return found != sockets_.end() ? &found->second : nullptr;
+    }
 
 private:
-    UniqueFd socket_;
-    std::uint32_t sequence_ = 0;
-    bool failed_ = false;
-    alignas(nlmsghdr) char buffer_[8192];
+    // Takes one answer message; false when it says the dump failed.
+    bool Take(const nlmsghdr& message);
+
+    std::unordered_map<std::uint32_t, Facts> sockets_;
 };
 
-std::optional<UnixDiag::Facts> UnixDiag::Look(std::uint32_t inode, std::uint32_t show) {
+std::optional<UnixSocketTable> UnixSocketTable::Read() {
+    const UniqueFd socket(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    if (!socket)
+        return std::nullopt;
     struct {
         nlmsghdr header;
         unix_diag_req body;
     } request{};
     request.header.nlmsg_len = sizeof request;
     request.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-    request.header.nlmsg_flags = NLM_F_REQUEST;
-    request.header.nlmsg_seq = ++sequence_;
+    request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    request.header.nlmsg_seq = 1;
     request.body.sdiag_family = AF_UNIX;
     request.body.udiag_states = ~0U;
-    request.body.udiag_ino = inode;
-    request.body.udiag_show = show;
+    request.body.udiag_show = UDIAG_SHOW_PEER | UDIAG_SHOW_NAME;
     request.body.udiag_cookie[0] = kNoCookie;
     request.body.udiag_cookie[1] = kNoCookie;
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
-    if (::sendto(socket_.Get(), &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&kernel),
-                 sizeof kernel) != static_cast<ssize_t>(sizeof request)) {
-        failed_ = true;
+    if (::sendto(socket.Get(), &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&kernel),
+                 sizeof kernel) != static_cast<ssize_t>(sizeof request))
         return std::nullopt;
-    }
+    UnixSocketTable table;
+    std::vector<char> buffer(64 * 1024);
     for (;;) {
-        const ssize_t got = ::recv(socket_.Get(), buffer_, sizeof buffer_, 0);
+        const ssize_t got = ::recv(socket.Get(), buffer.data(), buffer.size(), 0);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0) {
-            failed_ = true;
+        if (got <= 0)
             return std::nullopt;
-        }
         int left = static_cast<int>(got);
-        for (auto* message = reinterpret_cast<nlmsghdr*>(buffer_); NLMSG_OK(message, left);
+        for (auto* message = reinterpret_cast<nlmsghdr*>(buffer.data()); NLMSG_OK(message, left);
              message = NLMSG_NEXT(message, left)) {
-            if (message->nlmsg_seq != sequence_)
-                continue; // the answer to an earlier request
-            if (message->nlmsg_type == NLMSG_ERROR) {
-                // No such socket here (or not a Unix one): an answer, not a
-                // failure.
-                const auto* error = static_cast<const nlmsgerr*>(NLMSG_DATA(message));
-                if (message->nlmsg_len < NLMSG_LENGTH(sizeof *error) ||
-                    (error->error != -ENOENT && error->error != 0))
-                    failed_ = true;
-                return std::nullopt;
-            }
-            if (message->nlmsg_type != SOCK_DIAG_BY_FAMILY ||
-                message->nlmsg_len < NLMSG_LENGTH(sizeof(unix_diag_msg)))
+            if (message->nlmsg_seq != request.header.nlmsg_seq)
                 continue;
-            const auto* diag = static_cast<const unix_diag_msg*>(NLMSG_DATA(message));
-            if (diag->udiag_ino != inode)
+            if (message->nlmsg_type == NLMSG_DONE)
+                return table;
+            if (!table.Take(*message))
                 return std::nullopt;
-            Facts facts;
-            int attributesLength =
-                static_cast<int>(message->nlmsg_len - NLMSG_LENGTH(sizeof *diag));
-            for (auto* attribute = reinterpret_cast<const rtattr*>(diag + 1);
-                 RTA_OK(attribute, attributesLength);
-                 attribute = RTA_NEXT(attribute, attributesLength)) {
-                const auto* data = static_cast<const char*>(RTA_DATA(attribute));
-                const std::size_t length = RTA_PAYLOAD(attribute);
-                if (attribute->rta_type == UNIX_DIAG_PEER && length >= sizeof(std::uint32_t))
-                    std::memcpy(&facts.peer, data, sizeof facts.peer);
-                else if (attribute->rta_type == UNIX_DIAG_NAME)
-                    facts.name = NameOfAddress(data, length);
-            }
-            return facts;
         }
     }
+}
+
+bool UnixSocketTable::Take(const nlmsghdr& message) {
+    if (message.nlmsg_type == NLMSG_ERROR)
+        return false;
+    if (message.nlmsg_type != SOCK_DIAG_BY_FAMILY ||
+        message.nlmsg_len < NLMSG_LENGTH(sizeof(unix_diag_msg)))
+        return true;
+    const auto* diag = static_cast<const unix_diag_msg*>(NLMSG_DATA(&message));
+    Facts facts;
+    int attributesLength = static_cast<int>(message.nlmsg_len - NLMSG_LENGTH(sizeof *diag));
+    for (auto* attribute = reinterpret_cast<const rtattr*>(diag + 1);
+         RTA_OK(attribute, attributesLength); attribute = RTA_NEXT(attribute, attributesLength)) {
+        const auto* data = static_cast<const char*>(RTA_DATA(attribute));
+        const std::size_t length = RTA_PAYLOAD(attribute);
+        if (attribute->rta_type == UNIX_DIAG_PEER && length >= sizeof(std::uint32_t))
+            std::memcpy(&facts.peer, data, sizeof facts.peer);
+        else if (attribute->rta_type == UNIX_DIAG_NAME)
+            facts.name = NameOfAddress(data, length);
+    }
+    sockets_.insert_or_assign(diag->udiag_ino, std::move(facts));
+    return true;
+}
+
+// The names of the listeners that the sockets are connected to: the name
+// the far end carries (an accepted socket carries its listener's), one
+// entry a connection; sockets that are no connected Unix socket give none.
+std::vector<std::string> UnixPeerNames(const UnixSocketTable& table,
+                                       std::span<const std::uint32_t> inodes) {
+    std::vector<std::string> names;
+    for (const std::uint32_t inode : inodes) {
+        const auto* own = table.Find(inode);
+        const auto* peer = own && own->peer != 0 ? table.Find(own->peer) : nullptr;
+        if (peer && !peer->name.empty())
+            names.push_back(peer->name);
+    }
+    return names;
 }
 
 } // namespace
@@ -206,19 +220,155 @@ int ConnectionsTo(int procDirFd, std::span<const std::string> names) {
         return -1;
     if (inodes->empty())
         return 0;
-    UnixDiag diag;
-    if (!diag)
+    const auto table = UnixSocketTable::Read();
+    if (!table)
         return -1;
     int connections = 0;
-    for (const std::uint32_t inode : *inodes) {
-        const auto own = diag.Look(inode, UDIAG_SHOW_PEER);
-        if (!own || own->peer == 0)
-            continue;
-        const auto peer = diag.Look(own->peer, UDIAG_SHOW_NAME);
-        if (peer && std::find(names.begin(), names.end(), peer->name) != names.end())
-            ++connections;
+    for (const std::string& peer : UnixPeerNames(*table, *inodes))
+        connections += std::find(names.begin(), names.end(), peer) != names.end() ? 1 : 0;
+    return connections;
+}
+
+namespace {
+
+// X servers listen on TCP port 6000 plus the display number.
+constexpr unsigned kFirstX11Port = 6000;
+constexpr unsigned kLastX11Port = 6063;
+
+bool IsWaylandListenerName(std::string_view name, std::span<const std::string> compositorNames) {
+    if (std::find(compositorNames.begin(), compositorNames.end(), name) != compositorNames.end())
+        return true;
+    const auto slash = name.rfind('/');
+    return !name.starts_with('@') && slash != std::string_view::npos &&
+           name.substr(slash + 1).starts_with("wayland-");
+}
+
+// How many of the sockets are TCP connections to an X server's port, from
+// the process's own view of its network namespace (net/tcp and net/tcp6);
+// nothing when a list cannot be read.
+std::optional<int> X11TcpConnections(int procDirFd, std::span<const std::uint32_t> inodes) {
+    int connections = 0;
+    for (const char* list : {"net/tcp", "net/tcp6"}) {
+        const UniqueFd file = OpenForReading(procDirFd, list);
+        std::string text;
+        if (!file || !ReadWhole(file.Get(), text))
+            return std::nullopt;
+        std::string_view rest = text;
+        rest.remove_prefix(std::min(rest.size(), rest.find('\n') + 1)); // the heading
+        while (!rest.empty()) {
+            const auto end = std::min(rest.size(), rest.find('\n'));
+            std::string_view line = rest.substr(0, end);
+            rest.remove_prefix(std::min(rest.size(), end + 1));
+            // sl local rem st tx:rx tr:when retrnsmt uid timeout inode
+            std::string_view fields[10];
+            std::size_t count = 0;
+            while (count < 10) {
+                const auto first = line.find_first_not_of(' ');
+                if (first == std::string_view::npos)
+                    break;
+                line.remove_prefix(first);
+                const auto length = std::min(line.size(), line.find(' '));
+                fields[count++] = line.substr(0, length);
+                line.remove_prefix(length);
+            }
+            const auto colon = count == 10 ? fields[2].rfind(':') : std::string_view::npos;
+            if (colon == std::string_view::npos)
+                continue;
+            unsigned port = 0;
+            std::uint32_t inode = 0;
+            const std::string_view portText = fields[2].substr(colon + 1);
+            if (std::from_chars(portText.data(), portText.data() + portText.size(), port, 16).ec !=
+                    std::errc() ||
+                std::from_chars(fields[9].data(), fields[9].data() + fields[9].size(), inode).ec !=
+                    std::errc())
+                continue;
+            if (port >= kFirstX11Port && port <= kLastX11Port &&
+                std::find(inodes.begin(), inodes.end(), inode) != inodes.end())
+                ++connections;
+        }
     }
-    return diag.Failed() ? -1 : connections;
+    return connections;
+}
+
+// How many of the sockets are Unix sockets of the process's own network
+// namespace (net/unix); nothing when the list cannot be read.
+std::optional<int> UnixSocketsAmong(int procDirFd, std::span<const std::uint32_t> inodes) {
+    const UniqueFd file = OpenForReading(procDirFd, "net/unix");
+    std::string text;
+    if (!file || !ReadWhole(file.Get(), text))
+        return std::nullopt;
+    int count = 0;
+    // Num RefCount Protocol Flags Type St Inode [Path]: the inode is the
+    // seventh field.
+    for (std::string_view rest = text; !rest.empty();) {
+        const auto end = std::min(rest.size(), rest.find('\n'));
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(rest.size(), end + 1));
+        std::string_view field;
+        for (int i = 0; i < 7; ++i) {
+            const auto first = line.find_first_not_of(' ');
+            if (first == std::string_view::npos) {
+                field = {};
+                break;
+            }
+            line.remove_prefix(first);
+            const auto length = std::min(line.size(), line.find(' '));
+            field = line.substr(0, length);
+            line.remove_prefix(length);
+        }
+        std::uint32_t inode = 0;
+        if (!field.empty() &&
+            std::from_chars(field.data(), field.data() + field.size(), inode).ec == std::errc() &&
+            std::find(inodes.begin(), inodes.end(), inode) != inodes.end())
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+bool IsX11ListenerName(std::string_view name) {
+    if (name.starts_with('@'))
+        name.remove_prefix(1);
+    constexpr std::string_view folder = "/tmp/.X11-unix/X";
+    if (!name.starts_with(folder) || name.size() == folder.size())
+        return false;
+    return name.substr(folder.size()).find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+DisplayConnections DisplayConnectionsOf(int procDirFd,
+                                        std::span<const std::string> compositorNames) {
+    DisplayConnections connections;
+    const auto inodes = SocketInodes(procDirFd);
+    if (!inodes)
+        return connections;
+    if (!inodes->empty()) {
+        const auto table = UnixSocketTable::Read();
+        if (!table)
+            return connections;
+        for (std::string& name : UnixPeerNames(*table, *inodes)) {
+            if (IsX11ListenerName(name))
+                connections.x11.push_back(std::move(name));
+            else if (IsWaylandListenerName(name, compositorNames))
+                connections.wayland.push_back(std::move(name));
+        }
+        // The sockets that are no Unix socket of this network namespace:
+        // TCP ones, or Unix ones of the process's own namespace (a
+        // sandbox), whose far ends cannot be seen from here.
+        std::vector<std::uint32_t> others;
+        for (const std::uint32_t inode : *inodes)
+            if (!table->Find(inode))
+                others.push_back(inode);
+        if (!others.empty()) {
+            const auto hidden = UnixSocketsAmong(procDirFd, others);
+            const auto overTcp = X11TcpConnections(procDirFd, others);
+            if (!hidden || *hidden != 0 || !overTcp)
+                return connections;
+            connections.x11OverTcp = *overTcp;
+        }
+    }
+    connections.told = true;
+    return connections;
 }
 
 std::optional<std::string> PeerName(int fd) {

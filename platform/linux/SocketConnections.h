@@ -22,6 +22,31 @@ namespace vellmark::linux_backend {
 // of the listener's process yet.
 int ConnectionsTo(int procDirFd, std::span<const std::string> names);
 
+// The displays that a process is connected to, as the kernel shows its
+// sockets: Unix connections to the listener of an X server (any display
+// number, its path or abstract name) or of a Wayland compositor, and TCP
+// connections to an X server's port.
+struct DisplayConnections {
+    // False when its descriptors or the kernel's socket lists could not be
+    // read: then it may be connected to any display.
+    bool told = false;
+    // The listeners' names, one entry a connection.
+    std::vector<std::string> x11;
+    std::vector<std::string> wayland;
+    int x11OverTcp = 0;
+    bool Any() const { return !x11.empty() || !wayland.empty() || x11OverTcp != 0; }
+};
+
+// Of the process whose /proc directory is procDirFd. A Wayland listener is
+// one whose file is named as compositors name theirs (wayland-N), or one
+// of compositorNames.
+DisplayConnections DisplayConnectionsOf(int procDirFd,
+                                        std::span<const std::string> compositorNames);
+
+// Whether name is the listener of an X server: /tmp/.X11-unix/XN, as a path
+// or an abstract name.
+bool IsX11ListenerName(std::string_view name);
+
 // The name of the socket that the Unix socket fd is connected to: "/path"
 // or "@abstract"; nothing when fd is no connected Unix socket or its peer
 // has no name.

@@ -79,6 +79,13 @@ class ScriptedAnswer {
 public:
     explicit ScriptedAnswer(test::Answer answer);
     std::size_t DialogCount() const { return ui_.Dialogs().size(); }
+    // Whether every dialog that came said the process could not be asked.
+    bool EveryDialogNotAsked() const {
+        for (const auto& dialog : ui_.Dialogs())
+            if (!dialog->notAsked)
+                return false;
+        return true;
+    }
 
 private:
     test::ScriptedEndingUi ui_;

@@ -110,13 +110,19 @@ std::string EndTheNewcomerOnAForkedClientsPid(bool newcomerIsAClient) {
     std::string failures;
     if (newcomerIsAClient) {
         // An X client itself: the server has two clients under its PID,
-        // and it holds one connection.
+        // and it holds one connection. Which windows are its own cannot be
+        // told, and a display client gets no signal: it is not asked, and
+        // the dialog says so.
         WindowClientProcess newcomer(server.DisplayName(), {});
         if (newcomer.Pid() != parentPid)
             return "the PID was not given out again";
-        failures = EndAsWindowless(newcomer.Pid(), [&] {
-            return !newcomer.AwaitExit() && !newcomer.IsRunning(); // killed, not closed
-        });
+        ScriptedAnswer ui(test::Answer::Cancel);
+        if (MTermProc::EndProcess(newcomer.Pid(), kDialogDelayMs, "", {}))
+            failures += "the newcomer was ended; ";
+        if (ui.DialogCount() != 1 || !ui.EveryDialogNotAsked())
+            failures += "no dialog that says it could not be asked; ";
+        if (!newcomer.IsRunning())
+            failures += "the newcomer did not run on; ";
     } else {
         Child newcomer(VELLMARK_PAUSE_CHILD);
         if (newcomer.Pid() != parentPid)

@@ -12,7 +12,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <netinet/in.h>
 #include <pthread.h>
+#include <sched.h>
 #include <stdexcept>
 #include <string>
 #include <sys/socket.h>
@@ -26,6 +28,7 @@ namespace vellmark::testing {
 namespace {
 
 using linux_backend::ConnectionsTo;
+using linux_backend::DisplayConnectionsOf;
 using linux_backend::NameForms;
 using linux_backend::OpenProcDir;
 using linux_backend::PeerName;
@@ -81,14 +84,28 @@ void* ChurnDescriptors(void*) {
         ::close(::fcntl(file, F_DUPFD_CLOEXEC, 1000));
 }
 
-// A child that connects to each of the names, says so, and holds the
-// connections until the test lets it go (or kills it). With leaderExits,
-// the holding is done by a second thread and the main thread exits; with
-// churn, a thread of it opens and closes a file all the while.
+// A TCP connection to the port on the loopback address; -1 on failure.
+int ConnectTcp(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return -1;
+    return fd;
+}
+
+// A child that connects to each of the names ("tcp:PORT" for the loopback
+// port), says so, and holds the connections until the test lets it go (or
+// kills it). With leaderExits, the holding is done by a second thread and
+// the main thread exits; with churn, a thread of it opens and closes a file
+// all the while; with ownNetwork, it first enters a network namespace of
+// its own (needs root), where only paths lead to our listeners.
 class ConnectedChild {
 public:
     explicit ConnectedChild(const std::vector<std::string>& names, bool leaderExits = false,
-                            bool churn = false) {
+                            bool churn = false, bool ownNetwork = false) {
         int ready[2];
         int hold[2];
         if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(hold, O_CLOEXEC) != 0)
@@ -96,7 +113,16 @@ public:
         pid_ = ::fork();
         if (pid_ == 0) {
             std::vector<int> held;
+            if (ownNetwork && ::unshare(CLONE_NEWNET) != 0)
+                ::_exit(1);
             for (const auto& name : names) {
+                if (name.starts_with("tcp:")) {
+                    const int fd = ConnectTcp(std::stoi(name.substr(4)));
+                    if (fd < 0)
+                        ::_exit(1);
+                    held.push_back(fd);
+                    continue;
+                }
                 socklen_t length = 0;
                 const sockaddr_un address = AddressOf(name, length);
                 const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -281,6 +307,91 @@ TEST_F(SocketConnectionsTest, APeerIsNamedAndSeenInOurNamespace) {
     // A listener and an unconnected socket have no peer.
     EXPECT_EQ(PeerName(pathListener_.Get()), std::nullopt);
     EXPECT_FALSE(PeerSharesOurPidNamespace(pathListener_.Get()));
+}
+
+// A listener on the loopback address at a free port of the X servers'
+// range, from the top down (test servers take theirs from the bottom up);
+// its port, or 0 when none is free.
+UniqueFd ListenOnAnX11Port(int& port) {
+    for (port = 6063; port >= 6000; --port) {
+        UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd &&
+            ::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(fd.Get(), 16) == 0)
+            return fd;
+    }
+    port = 0;
+    return UniqueFd();
+}
+
+TEST_F(SocketConnectionsTest, DisplayConnectionsAreToldByTheirListenersAndPorts) {
+    // An X server's abstract name of a display nobody uses, a compositor's
+    // socket, a TCP port of the X servers' range.
+    const std::string x11 = "@/tmp/.X11-unix/X" + std::to_string(40000 + ::getpid() % 20000);
+    const std::string wayland = folder_ + "/wayland-7";
+    const UniqueFd x11Listener = Listen(x11);
+    const UniqueFd waylandListener = Listen(wayland);
+    int port = 0;
+    const UniqueFd tcpListener = ListenOnAnX11Port(port);
+    ASSERT_TRUE(tcpListener);
+    const std::string tcp = "tcp:" + std::to_string(port);
+    struct Case {
+        const char* name;
+        std::vector<std::string> connectTo;
+        std::size_t x11;
+        std::size_t wayland;
+        int overTcp;
+    };
+    const std::vector<Case> cases{
+        {"none", {}, 0, 0, 0},
+        {"another listener", {other_, display_}, 0, 0, 0},
+        {"an X server", {x11, other_}, 1, 0, 0},
+        {"a compositor", {wayland}, 0, 1, 0},
+        {"an X server over TCP", {tcp}, 0, 0, 1},
+        {"all three", {wayland, tcp, x11}, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectedChild child(c.connectTo);
+        AcceptAll();
+        for (const UniqueFd* listener : {&x11Listener, &waylandListener})
+            testing::AcceptAll(listener->Get(), accepted_);
+        const UniqueFd directory = OpenProcDir(child.Pid());
+        ASSERT_TRUE(directory);
+        const auto connections = DisplayConnectionsOf(directory.Get(), {});
+        EXPECT_TRUE(connections.told);
+        EXPECT_EQ(connections.x11.size(), c.x11);
+        EXPECT_EQ(connections.wayland.size(), c.wayland);
+        EXPECT_EQ(connections.x11OverTcp, c.overTcp);
+    }
+}
+
+// A client in a network namespace of its own (a sandbox) reaches a
+// compositor by its path; both ends of the connection are sockets of its
+// namespace, which ours does not list: what it is connected to cannot be
+// told.
+TEST_F(SocketConnectionsTest, AClientInAnotherNetworkNamespaceCannotBeTold) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for a network namespace";
+    const std::string wayland = folder_ + "/wayland-3";
+    const UniqueFd waylandListener = Listen(wayland);
+    ConnectedChild child({wayland}, false, false, /*ownNetwork=*/true);
+    testing::AcceptAll(waylandListener.Get(), accepted_);
+    const UniqueFd directory = OpenProcDir(child.Pid());
+    ASSERT_TRUE(directory);
+    EXPECT_FALSE(DisplayConnectionsOf(directory.Get(), {}).told);
+}
+
+TEST(SocketNameForms, X11ListenersAreTheDisplaySocketsOfEitherForm) {
+    EXPECT_TRUE(linux_backend::IsX11ListenerName("/tmp/.X11-unix/X0"));
+    EXPECT_TRUE(linux_backend::IsX11ListenerName("@/tmp/.X11-unix/X1024"));
+    for (const char* name : {"/tmp/.X11-unix/X", "/tmp/.X11-unix/X1x", "/tmp/.X11-unix/Y0",
+                             "/run/.X11-unix/X0", "@/tmp/.X11-unix/X-1", ""})
+        EXPECT_FALSE(linux_backend::IsX11ListenerName(name)) << name;
 }
 
 TEST(SocketNameForms, APathAndTheAbstractNameOfTheSameTextAreOneListener) {

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+// Display clients whose windows are not on the display this program asks
+// on: a client of a second X server, a client of an X server when this
+// program has no DISPLAY at all, and a client over TCP. None may be ended
+// by a signal that its toolkit dies of; after the wait the dialog says it
+// could not be asked. A program with no display connection still is.
+#include "ending/MTermProc.h"
+#include "platform/linux/LinuxSystem.h"
+#include "tests/ending-linux/RealEnding.h"
+#include "tests/x11/WindowClientProcess.h"
+#include "tests/x11/XvfbServer.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+
+namespace vellmark {
+namespace {
+
+using testing::Child;
+using testing::kDialogDelayMs;
+using testing::ScriptedAnswer;
+using testing::WindowClientProcess;
+using testing::XvfbServer;
+
+// DISPLAY as the scope sets it (none for nullopt), as it was afterwards.
+class ScopedDisplay {
+public:
+    explicit ScopedDisplay(const std::optional<std::string>& display) {
+        if (const char* previous = std::getenv("DISPLAY"))
+            saved_ = previous;
+        if (display)
+            ::setenv("DISPLAY", display->c_str(), 1);
+        else
+            ::unsetenv("DISPLAY");
+    }
+    ~ScopedDisplay() {
+        if (saved_)
+            ::setenv("DISPLAY", saved_->c_str(), 1);
+        else
+            ::unsetenv("DISPLAY");
+    }
+    ScopedDisplay(const ScopedDisplay&) = delete;
+    ScopedDisplay& operator=(const ScopedDisplay&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// Ends the client with a program whose DISPLAY is ours: it must be neither
+// closed nor signalled, and the one dialog says it could not be asked.
+void ExpectNotAskedAndRunningOn(WindowClientProcess& client,
+                                const std::optional<std::string>& ours) {
+    const ScopedDisplay display(ours);
+    linux_backend::LinuxSystem system;
+    ScopedSystem installed(system);
+    EXPECT_TRUE(system.IsDisplayClient(client.Pid()));
+    ScriptedAnswer ui(test::Answer::Cancel);
+    EXPECT_FALSE(MTermProc::EndProcess(client.Pid(), kDialogDelayMs, "", {}));
+    EXPECT_EQ(ui.DialogCount(), 1u);
+    EXPECT_TRUE(ui.EveryDialogNotAsked());
+    EXPECT_TRUE(client.IsRunning());
+}
+
+TEST(OtherDisplays, AClientOfASecondServerIsNotSignalled) {
+    XvfbServer ours;
+    XvfbServer other;
+    WindowClientProcess client(other.DisplayName(), {});
+    ExpectNotAskedAndRunningOn(client, ours.DisplayName());
+}
+
+TEST(OtherDisplays, AClientIsNotSignalledWhenThisProgramHasNoDisplay) {
+    XvfbServer server;
+    WindowClientProcess client(server.DisplayName(), {});
+    ExpectNotAskedAndRunningOn(client, std::nullopt);
+}
+
+TEST(OtherDisplays, AClientOverTcpIsNotSignalled) {
+    XvfbServer server({"-listen", "tcp"});
+    WindowClientProcess client("127.0.0.1" + server.DisplayName(), {});
+    ExpectNotAskedAndRunningOn(client, server.DisplayName());
+}
+
+TEST(OtherDisplays, AProgramWithNoDisplayConnectionIsStillSignalled) {
+    XvfbServer server;
+    const ScopedDisplay display(server.DisplayName());
+    linux_backend::LinuxSystem system;
+    ScopedSystem installed(system);
+    Child program(VELLMARK_PAUSE_CHILD);
+    EXPECT_FALSE(system.IsDisplayClient(program.Pid()));
+    ScriptedAnswer ui(test::Answer::Cancel);
+    EXPECT_TRUE(MTermProc::EndProcess(program.Pid(), kDialogDelayMs, "", {}));
+    EXPECT_EQ(ui.DialogCount(), 0u);
+    EXPECT_TRUE(testing::KilledBy(program.AwaitExit(), SIGTERM));
+}
+
+} // namespace
+} // namespace vellmark
