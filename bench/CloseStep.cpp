@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Measures the close step of an ending (MTermProc::CloseProcessWindows) on
 // a windowless child of its own, under an Xvfb of its own, with and without
-// another client holding 10,000 top-level windows: side by side in one
-// run, interleaved (without, with, without, ...), each with its median and
-// range. A process collection holds a record of every process meanwhile,
-// as the program's list does. The child ignores the SIGTERM that the step sends it, so that one
-// child serves every run. Arguments: the number of runs of each (15) and
-// of windows (10,000).
+// another client holding 10,000 top-level windows, and beside another
+// client with one window holding 0, 10,000 and 20,000 sockets: side by side
+// in one run, interleaved (without, with, without, ...), each with its
+// median and range. A process collection holds a record of every process
+// meanwhile, as the program's list does. The child ignores the SIGTERM that
+// the step sends it, so that one child serves every run. Arguments: the
+// number of runs of each (15) and of windows (10,000).
 #include "bench/Measure.h"
 #include "ending/MTermProc.h"
 #include "inventory/CProcesses.h"
@@ -18,8 +19,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -41,12 +45,12 @@ pid_t StartWindowlessChild() {
     return pid;
 }
 
-// Another X client, in a process of its own, that makes its windows or
-// destroys them on command; each command is answered once the server has
-// handled it.
+// Another X client, in a process of its own, that makes its windows and
+// opens its sockets (connected pairs), or destroys and closes them, on
+// command; each command is answered once the server has handled it.
 class WindowHolder {
 public:
-    WindowHolder(const std::string& displayName, int windows) {
+    WindowHolder(const std::string& displayName, int windows, int sockets = 0) {
         int commands[2];
         int answers[2];
         if (::pipe(commands) != 0 || ::pipe(answers) != 0)
@@ -55,7 +59,7 @@ public:
         if (pid_ == 0) {
             ::close(commands[1]);
             ::close(answers[0]);
-            Serve(displayName, windows, commands[0], answers[1]);
+            Serve(displayName, windows, sockets, commands[0], answers[1]);
             ::_exit(0);
         }
         ::close(commands[0]);
@@ -79,14 +83,33 @@ public:
     void Destroy() { Command('d'); }
 
 private:
-    static void Serve(const std::string& displayName, int count, int commands, int answers) {
+    static void Serve(const std::string& displayName, int count, int sockets, int commands,
+                      int answers) {
         Display* display = XOpenDisplay(displayName.c_str());
         if (!display)
             ::_exit(1);
+        // Room for the sockets: the hard limit, raised where allowed (root).
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        const rlim_t wanted = static_cast<rlim_t>(sockets) + 256;
+        rlimit raised{std::max(limit.rlim_max, wanted), std::max(limit.rlim_max, wanted)};
+        if (::setrlimit(RLIMIT_NOFILE, &raised) != 0) {
+            limit.rlim_cur = limit.rlim_max;
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
         std::vector<Window> windows;
+        std::vector<int> held;
         char command = 'o';
         do {
             if (command == 'm') {
+                for (int i = 0; i < sockets; i += 2) {
+                    int pair[2];
+                    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
+                        std::fprintf(stderr, "cannot hold %d sockets under the limit\n", sockets);
+                        ::_exit(1);
+                    }
+                    held.insert(held.end(), {pair[0], pair[1]});
+                }
                 for (int i = 0; i < count; ++i) {
                     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display),
                                                               i % 900, i % 700, 16, 16, 0, 0, 0);
@@ -97,6 +120,9 @@ private:
                 for (const Window window : windows)
                     XDestroyWindow(display, window);
                 windows.clear();
+                for (const int fd : held)
+                    ::close(fd);
+                held.clear();
             }
             XSync(display, False);
             if (::write(answers, &command, 1) != 1)
@@ -136,6 +162,16 @@ int main(int argc, char** argv) {
     vellmark::testing::XvfbServer server;
     ::setenv("DISPLAY", server.DisplayName().c_str(), 1);
     WindowHolder holder(server.DisplayName(), windows);
+    // One window each, so that the step asks whose it is. Where the hard
+    // descriptor limit cannot be raised (no CAP_SYS_RESOURCE) and is near
+    // 20,000, the largest count is what fits under it.
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    const int fits = static_cast<int>(std::min<rlim_t>(limit.rlim_max, 1 << 20)) - 64;
+    const int socketCounts[] = {0, std::min(10000, fits & ~1), std::min(20000, fits & ~1)};
+    std::vector<std::unique_ptr<WindowHolder>> socketHolders;
+    for (const int sockets : socketCounts)
+        socketHolders.push_back(std::make_unique<WindowHolder>(server.DisplayName(), 1, sockets));
     const pid_t target = StartWindowlessChild();
     vellmark::CProcesses list;
     list.Refresh();
@@ -144,11 +180,17 @@ int main(int argc, char** argv) {
     TimeCloseStep(target);
     std::vector<double> without;
     std::vector<double> with;
+    std::vector<std::vector<double>> besideSockets(std::size(socketCounts));
     for (int run = 0; run < runs; ++run) {
         without.push_back(TimeCloseStep(target));
         holder.Make();
         with.push_back(TimeCloseStep(target));
         holder.Destroy();
+        for (std::size_t i = 0; i < socketHolders.size(); ++i) {
+            socketHolders[i]->Make();
+            besideSockets[i].push_back(TimeCloseStep(target));
+            socketHolders[i]->Destroy();
+        }
     }
     ::kill(target, SIGKILL);
     int status = 0;
@@ -159,5 +201,9 @@ int main(int argc, char** argv) {
     PrintRow("no other client's windows", without);
     const std::string withName = "another client's " + std::to_string(windows) + " windows";
     PrintRow(withName.c_str(), with);
+    for (std::size_t i = 0; i < besideSockets.size(); ++i) {
+        const std::string name = "a client with " + std::to_string(socketCounts[i]) + " sockets";
+        PrintRow(name.c_str(), besideSockets[i]);
+    }
     return 0;
 }
