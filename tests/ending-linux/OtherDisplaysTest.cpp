@@ -7,6 +7,7 @@
 #include "ending/MTermProc.h"
 #include "platform/linux/LinuxSystem.h"
 #include "tests/ending-linux/RealEnding.h"
+#include "tests/x11/ScopedDisplay.h"
 #include "tests/x11/WindowClientProcess.h"
 #include "tests/x11/XvfbServer.h"
 
@@ -24,35 +25,13 @@ using testing::ScriptedAnswer;
 using testing::WindowClientProcess;
 using testing::XvfbServer;
 
-// DISPLAY as the scope sets it (none for nullopt), as it was afterwards.
-class ScopedDisplay {
-public:
-    explicit ScopedDisplay(const std::optional<std::string>& display) {
-        if (const char* previous = std::getenv("DISPLAY"))
-            saved_ = previous;
-        if (display)
-            ::setenv("DISPLAY", display->c_str(), 1);
-        else
-            ::unsetenv("DISPLAY");
-    }
-    ~ScopedDisplay() {
-        if (saved_)
-            ::setenv("DISPLAY", saved_->c_str(), 1);
-        else
-            ::unsetenv("DISPLAY");
-    }
-    ScopedDisplay(const ScopedDisplay&) = delete;
-    ScopedDisplay& operator=(const ScopedDisplay&) = delete;
-
-private:
-    std::optional<std::string> saved_;
-};
-
 // Ends the client with a program whose DISPLAY is ours: it must be neither
 // closed nor signalled, and the one dialog says it could not be asked.
 void ExpectNotAskedAndRunningOn(WindowClientProcess& client,
                                 const std::optional<std::string>& ours) {
-    const ScopedDisplay display(ours);
+    testing::ScopedDisplayVariable display;
+    if (ours)
+        display.Set(*ours);
     linux_backend::LinuxSystem system;
     ScopedSystem installed(system);
     EXPECT_TRUE(system.IsDisplayClient(client.Pid()));
@@ -84,7 +63,8 @@ TEST(OtherDisplays, AClientOverTcpIsNotSignalled) {
 
 TEST(OtherDisplays, AProgramWithNoDisplayConnectionIsStillSignalled) {
     XvfbServer server;
-    const ScopedDisplay display(server.DisplayName());
+    testing::ScopedDisplayVariable display;
+    display.Set(server.DisplayName());
     linux_backend::LinuxSystem system;
     ScopedSystem installed(system);
     Child program(VELLMARK_PAUSE_CHILD);

@@ -9,6 +9,7 @@
 #include "platform/linux/LinuxSystem.h"
 #include "platform/x11/X11WindowServices.h"
 #include "tests/ending-linux/RealEnding.h"
+#include "tests/x11/ScopedDisplay.h"
 #include "tests/x11/WindowClientProcess.h"
 #include "tests/x11/XvfbServer.h"
 
@@ -145,9 +146,8 @@ TEST(WindowOwnership, AForkedClientsWindowsAreNotTheNextHolderOfItsParentsPid) {
 
 TEST(WindowOwnership, ATcpClientThatClaimsAnotherProcessGetsNoRequest) {
     XvfbServer server({"-listen", "tcp"});
-    const char* previous = std::getenv("DISPLAY");
-    const std::string saved = previous ? previous : "";
-    ::setenv("DISPLAY", server.DisplayName().c_str(), 1);
+    testing::ScopedDisplayVariable display;
+    display.Set(server.DisplayName());
     {
         linux_backend::LinuxSystem system;
         ScopedSystem installed(system);
@@ -161,10 +161,6 @@ TEST(WindowOwnership, ATcpClientThatClaimsAnotherProcessGetsNoRequest) {
                   "");
         EXPECT_EQ(LinesBeforeMarker(claimer, server.DisplayName()), std::vector<std::string>{});
     }
-    if (previous)
-        ::setenv("DISPLAY", saved.c_str(), 1);
-    else
-        ::unsetenv("DISPLAY");
 }
 
 } // namespace

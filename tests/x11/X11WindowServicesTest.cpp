@@ -5,6 +5,7 @@
 
 #include "platform/System.h"
 #include "platform/linux/X11ClientCheck.h"
+#include "tests/x11/ScopedDisplay.h"
 #include "tests/x11/TestWindows.h"
 #include "tests/x11/WindowClientProcess.h"
 #include "tests/x11/XvfbServer.h"
@@ -295,29 +296,6 @@ TEST(X11WithoutDisplayTest, NoDisplayMeansNoWindows) {
         ExpectNeutral(services, 0x200001);
     }
 }
-
-// Sets or clears DISPLAY for the scope.
-class ScopedDisplayVariable {
-public:
-    ScopedDisplayVariable() {
-        if (const char* value = std::getenv("DISPLAY"))
-            saved_ = value;
-        ::unsetenv("DISPLAY");
-    }
-    ~ScopedDisplayVariable() {
-        if (saved_)
-            ::setenv("DISPLAY", saved_->c_str(), 1);
-        else
-            ::unsetenv("DISPLAY");
-    }
-    ScopedDisplayVariable(const ScopedDisplayVariable&) = delete;
-    ScopedDisplayVariable& operator=(const ScopedDisplayVariable&) = delete;
-    void Set(const std::string& value) { ::setenv("DISPLAY", value.c_str(), 1); }
-    void Clear() { ::unsetenv("DISPLAY"); }
-
-private:
-    std::optional<std::string> saved_;
-};
 
 TEST(X11ReconnectTest, FollowsTheDisplayVariableAndOutlivesALostServer) {
     ScopedDisplayVariable variable;
