@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/linux/SocketConnections.h"
 
+#include "platform/linux/NumberFields.h"
 #include "platform/linux/ProcFiles.h"
 #include "platform/linux/UniqueFd.h"
 
@@ -262,15 +263,8 @@ std::optional<int> X11TcpConnections(int procDirFd, std::span<const std::uint32_
             // sl local rem st tx:rx tr:when retrnsmt uid timeout inode
             std::string_view fields[10];
             std::size_t count = 0;
-            while (count < 10) {
-                const auto first = line.find_first_not_of(' ');
-                if (first == std::string_view::npos)
-                    break;
-                line.remove_prefix(first);
-                const auto length = std::min(line.size(), line.find(' '));
-                fields[count++] = line.substr(0, length);
-                line.remove_prefix(length);
-            }
+            while (count < 10 && NextField(line, fields[count]))
+                ++count;
             const auto colon = count == 10 ? fields[2].rfind(':') : std::string_view::npos;
             if (colon == std::string_view::npos)
                 continue;
@@ -305,17 +299,11 @@ std::optional<int> UnixSocketsAmong(int procDirFd, std::span<const std::uint32_t
         std::string_view line = rest.substr(0, end);
         rest.remove_prefix(std::min(rest.size(), end + 1));
         std::string_view field;
-        for (int i = 0; i < 7; ++i) {
-            const auto first = line.find_first_not_of(' ');
-            if (first == std::string_view::npos) {
+        for (int i = 0; i < 7; ++i)
+            if (!NextField(line, field)) {
                 field = {};
                 break;
             }
-            line.remove_prefix(first);
-            const auto length = std::min(line.size(), line.find(' '));
-            field = line.substr(0, length);
-            line.remove_prefix(length);
-        }
         std::uint32_t inode = 0;
         if (!field.empty() &&
             std::from_chars(field.data(), field.data() + field.size(), inode).ec == std::errc() &&
