@@ -5,8 +5,10 @@
 // by a signal that its toolkit dies of; after the wait the dialog says it
 // could not be asked. A program with no display connection still is.
 #include "ending/MTermProc.h"
+#include "inventory/CProcess.h"
 #include "platform/linux/LinuxSystem.h"
 #include "tests/ending-linux/RealEnding.h"
+#include "tests/linux/ChildProcesses.h"
 #include "tests/x11/ScopedDisplay.h"
 #include "tests/x11/WindowClientProcess.h"
 #include "tests/x11/XvfbServer.h"
@@ -73,6 +75,20 @@ TEST(OtherDisplays, AProgramWithNoDisplayConnectionIsStillSignalled) {
     EXPECT_TRUE(MTermProc::EndProcess(program.Pid(), kDialogDelayMs, "", {}));
     EXPECT_EQ(ui.DialogCount(), 0u);
     EXPECT_TRUE(testing::KilledBy(program.AwaitExit(), SIGTERM));
+}
+
+// A held process that has exited is no client of anything, whatever its
+// descriptors show.
+TEST(OtherDisplays, AnExitedHeldProcessIsNoDisplayClient) {
+    linux_backend::LinuxSystem system;
+    ScopedSystem installed(system);
+    Child exited(VELLMARK_PAUSE_CHILD);
+    CProcess record;
+    record.SetProcessID(exited.Pid());
+    ASSERT_TRUE(record.hProcess());
+    ::kill(exited.Pid(), SIGKILL); // our child, not reaped: it stays held
+    ASSERT_TRUE(testing::AwaitZombie(exited.Pid()));
+    EXPECT_FALSE(system.IsDisplayClient(exited.Pid()));
 }
 
 } // namespace
