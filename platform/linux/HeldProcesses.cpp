@@ -22,6 +22,7 @@ constexpr int kIdentityBits = 24;
 // Descriptors of /proc directories kept for processes that nothing else
 // names yet; few processes are opened within the clock tick they started
 // in, and the bound keeps a burst of them within a low descriptor limit.
+// Past it such a process cannot be opened until its tick has passed.
 constexpr std::size_t kMostHeldDirectories = 128;
 
 bool Gone(int error) {
@@ -166,8 +167,18 @@ ProcessHandle HeldProcesses::Open(std::uint32_t access, std::int32_t pid) {
     // The kernel's number of the process where the start time alone did
     // not name it when it was first seen; 0 otherwise.
     process.identity = known->identity;
-    if (!known->confirmed && known->identity == 0 && handles_.Directories() < kMostHeldDirectories)
-        process.directory = UniqueFd(::fcntl(known_.ProcessDirectory(), F_DUPFD_CLOEXEC, 0));
+    if (!known->confirmed && known->identity == 0) {
+        // Neither names it: its /proc directory must, or no handle is
+        // given, since a process that takes the PID within this clock tick
+        // would pass for it. Refused like a denied right: the caller tries
+        // again in a later tick, when the start time names it.
+        if (handles_.Directories() < kMostHeldDirectories)
+            process.directory = UniqueFd(::fcntl(known_.ProcessDirectory(), F_DUPFD_CLOEXEC, 0));
+        if (!process.directory) {
+            SetLastError(kErrorAccessDenied);
+            return {};
+        }
+    }
     process.kernelThread = known->kernelThread;
     process.comm = known->comm;
     return Opened(handles_.Add(std::move(process), asked.granted));
