@@ -78,9 +78,7 @@ template <class MsLeft> std::uint32_t PollPidfd(int pidfd, const MsLeft& msLeft)
 
 LinuxSystem::LinuxSystem(IdentitySource identity)
     : identity_(identity), known_(identity), held_(known_, ::geteuid()), modules_(held_, known_),
-      windowClients_([this](std::int32_t pid, std::span<const std::string> names) {
-          return ConnectionsHeldBy(pid, names);
-      }),
+      windowClients_([this](std::int32_t pid) { return SocketsHeldBy(pid); }),
       windows_(&windowClients_),
       desktopWindows_([this](std::int32_t pid) { return HoldsCompositorConnection(pid); }) {}
 
@@ -419,19 +417,25 @@ bool LinuxSystem::NamesAnotherProcess(std::int32_t pid) {
     return held_.NamesAnotherProcess(pid);
 }
 
-int LinuxSystem::ConnectionsHeldBy(std::int32_t pid, std::span<const std::string> names) {
-    const auto lock = Lock();
+bool LinuxSystem::LookAtVeryProcess(std::int32_t pid) {
     // Either way the latest look is then of the very process, and its /proc
     // directory fails every read once that process is gone.
-    if (HeldProcess* held = held_.Find(pid)) {
-        if (held_.ReachProcess(*held).state != HeldProcesses::State::kRunning)
-            return -1;
-    } else {
-        KnownProcess* known = nullptr;
-        if (known_.Look(pid, KnownProcesses::Age::kNow, known) != 0)
-            return -1;
-    }
-    return ConnectionsTo(known_.Directory(), names);
+    if (HeldProcess* held = held_.Find(pid))
+        return held_.ReachProcess(*held).state == HeldProcesses::State::kRunning;
+    KnownProcess* known = nullptr;
+    return known_.Look(pid, KnownProcesses::Age::kNow, known) == 0;
+}
+
+int LinuxSystem::ConnectionsHeldBy(std::int32_t pid, std::span<const std::string> names) {
+    const auto lock = Lock();
+    return LookAtVeryProcess(pid) ? ConnectionsTo(known_.Directory(), names) : -1;
+}
+
+std::optional<std::vector<std::uint32_t>> LinuxSystem::SocketsHeldBy(std::int32_t pid) {
+    const auto lock = Lock();
+    if (pid <= 0 || !LookAtVeryProcess(pid))
+        return std::nullopt;
+    return SocketInodes(known_.Directory());
 }
 
 void LinuxSystem::EnumWindows(const std::function<bool(WindowHandle)>& callback) {
@@ -445,7 +449,7 @@ void LinuxSystem::EnumWindows(const std::function<bool(WindowHandle)>& callback)
 std::uint32_t LinuxSystem::GetWindowThreadProcessId(WindowHandle window, std::int32_t* processID) {
     std::lock_guard lock(windowsMutex_);
     // The owner has been checked against the process this program means by
-    // its PID (ConnectionsHeldBy): by the X11 services once per look at the
+    // its PID (SocketsHeldBy, ConnectionsHeldBy): by the X11 services once per look at the
     // server, by the desktop's for each PID it reports.
     return ServicesOf(window, [&](auto& services) {
         return services.GetWindowThreadProcessId(window, processID);

@@ -140,10 +140,16 @@ private:
     }
     // Whether pid is held by a handle whose process it no longer names.
     bool NamesAnotherProcess(std::int32_t pid);
-    // How many sockets the process this program means by pid (the held one,
-    // else the one that has the PID now) holds connected to a listener
-    // known by one of names; -1 when that cannot be told.
+    // Makes the latest look one of the process this program means by pid
+    // (the held one, else the one that has the PID now); false when it
+    // does not run. Takes no lock.
+    bool LookAtVeryProcess(std::int32_t pid);
+    // How many sockets that process holds connected to a listener known by
+    // one of names; -1 when that cannot be told.
     int ConnectionsHeldBy(std::int32_t pid, std::span<const std::string> names);
+    // The socket inodes among that process's descriptors; nothing when
+    // they cannot be told.
+    std::optional<std::vector<std::uint32_t>> SocketsHeldBy(std::int32_t pid);
     // Whether that process holds a connection to the Wayland compositor
     // that WAYLAND_DISPLAY names; false when that cannot be told.
     bool HoldsCompositorConnection(std::int32_t pid);

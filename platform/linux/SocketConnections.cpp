@@ -4,6 +4,7 @@
 #include "platform/linux/NumberFields.h"
 #include "platform/linux/ProcFiles.h"
 #include "platform/linux/UniqueFd.h"
+#include "platform/linux/UnixSocketTable.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,21 +13,14 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/netlink.h>
-#include <linux/rtnetlink.h>
-#include <linux/sock_diag.h>
-#include <linux/unix_diag.h>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <unordered_map>
 
 namespace vellmark::linux_backend {
 
 namespace {
-
-constexpr std::uint32_t kNoCookie = ~0U;
 
 struct CloseDir {
     void operator()(DIR* dir) const { ::closedir(dir); }
@@ -80,10 +74,11 @@ std::optional<Descriptors> DescriptorsIn(int dirFd, const char* fdDirectory) {
     return descriptors;
 }
 
-// The socket inode numbers among the process's descriptors; nothing when
-// they cannot be read. A process whose main thread has exited while others
-// run shows no descriptors there: its threads share one table, which any
-// live thread shows.
+} // namespace
+
+// A process whose main thread has exited while others run shows no
+// descriptors there: its threads share one table, which any live thread
+// shows.
 std::optional<std::vector<std::uint32_t>> SocketInodes(int procDirFd) {
     auto descriptors = DescriptorsIn(procDirFd, "fd");
     if (!descriptors)
@@ -99,104 +94,7 @@ std::optional<std::vector<std::uint32_t>> SocketInodes(int procDirFd) {
     return std::vector<std::uint32_t>{};
 }
 
-// A name as the kernel hands it over (sun_path bytes of the given length)
-// in the form "/path" or "@abstract"; "" for an unnamed socket.
-std::string NameOfAddress(const char* path, std::size_t length) {
-    if (length == 0)
-        return {};
-    if (path[0] == '\0')
-        return "@" + std::string(path + 1, length - 1);
-    return std::string(path, ::strnlen(path, length));
-}
-
-// Every Unix socket of this network namespace as one dump of
-// NETLINK_SOCK_DIAG shows it: its peer and its name. One request whatever
-// the number of sockets, so that a process holding thousands of them costs
-// a pass over the answer, not a round trip each.
-class UnixSocketTable {
-public:
-    struct Facts {
-        std::uint32_t peer = 0;
-        std::string name;
-    };
-    // Nothing when the kernel refuses the dump or it fails midway.
-    static std::optional<UnixSocketTable> Read();
-    const Facts* Find(std::uint32_t inode) const {
-        const auto found = sockets_.find(inode);
-        return found != sockets_.end() ? &found->second : nullptr;
-    }
-
-private:
-    // Takes one answer message; false when it says the dump failed.
-    bool Take(const nlmsghdr& message);
-
-    std::unordered_map<std::uint32_t, Facts> sockets_;
-};
-
-std::optional<UnixSocketTable> UnixSocketTable::Read() {
-    const UniqueFd socket(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
-    if (!socket)
-        return std::nullopt;
-    struct {
-        nlmsghdr header;
-        unix_diag_req body;
-    } request{};
-    request.header.nlmsg_len = sizeof request;
-    request.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-    request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-    request.header.nlmsg_seq = 1;
-    request.body.sdiag_family = AF_UNIX;
-    request.body.udiag_states = ~0U;
-    request.body.udiag_show = UDIAG_SHOW_PEER | UDIAG_SHOW_NAME;
-    request.body.udiag_cookie[0] = kNoCookie;
-    request.body.udiag_cookie[1] = kNoCookie;
-    sockaddr_nl kernel{};
-    kernel.nl_family = AF_NETLINK;
-    if (::sendto(socket.Get(), &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&kernel),
-                 sizeof kernel) != static_cast<ssize_t>(sizeof request))
-        return std::nullopt;
-    UnixSocketTable table;
-    std::vector<char> buffer(64 * 1024);
-    for (;;) {
-        const ssize_t got = ::recv(socket.Get(), buffer.data(), buffer.size(), 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return std::nullopt;
-        int left = static_cast<int>(got);
-        for (auto* message = reinterpret_cast<nlmsghdr*>(buffer.data()); NLMSG_OK(message, left);
-             message = NLMSG_NEXT(message, left)) {
-            if (message->nlmsg_seq != request.header.nlmsg_seq)
-                continue;
-            if (message->nlmsg_type == NLMSG_DONE)
-                return table;
-            if (!table.Take(*message))
-                return std::nullopt;
-        }
-    }
-}
-
-bool UnixSocketTable::Take(const nlmsghdr& message) {
-    if (message.nlmsg_type == NLMSG_ERROR)
-        return false;
-    if (message.nlmsg_type != SOCK_DIAG_BY_FAMILY ||
-        message.nlmsg_len < NLMSG_LENGTH(sizeof(unix_diag_msg)))
-        return true;
-    const auto* diag = static_cast<const unix_diag_msg*>(NLMSG_DATA(&message));
-    Facts facts;
-    int attributesLength = static_cast<int>(message.nlmsg_len - NLMSG_LENGTH(sizeof *diag));
-    for (auto* attribute = reinterpret_cast<const rtattr*>(diag + 1);
-         RTA_OK(attribute, attributesLength); attribute = RTA_NEXT(attribute, attributesLength)) {
-        const auto* data = static_cast<const char*>(RTA_DATA(attribute));
-        const std::size_t length = RTA_PAYLOAD(attribute);
-        if (attribute->rta_type == UNIX_DIAG_PEER && length >= sizeof(std::uint32_t))
-            std::memcpy(&facts.peer, data, sizeof facts.peer);
-        else if (attribute->rta_type == UNIX_DIAG_NAME)
-            facts.name = NameOfAddress(data, length);
-    }
-    sockets_.insert_or_assign(diag->udiag_ino, std::move(facts));
-    return true;
-}
+namespace {
 
 // The names of the listeners that the sockets are connected to: the name
 // the far end carries (an accepted socket carries its listener's), one

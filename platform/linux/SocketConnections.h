@@ -5,6 +5,7 @@
 // taken from what the process itself says.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,10 @@
 #include <vector>
 
 namespace vellmark::linux_backend {
+
+// The inode numbers of the sockets among the descriptors of the process
+// whose /proc directory is procDirFd; nothing when they cannot be read.
+std::optional<std::vector<std::uint32_t>> SocketInodes(int procDirFd);
 
 // Names of one listening socket: "/path" or "@abstract".
 // The number of sockets that the process whose /proc directory is procDirFd

@@ -3,25 +3,138 @@
 
 #include "platform/linux/ProcFiles.h"
 #include "platform/linux/SocketConnections.h"
+#include "platform/linux/UnixSocketTable.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 
 namespace vellmark::linux_backend {
 
-X11ClientCheck::X11ClientCheck(HolderCount count) : count_(std::move(count)) {}
+namespace {
 
-std::vector<std::string> X11ClientCheck::ListenerNames(int connectionFd) {
-    const auto name = PeerName(connectionFd);
-    if (!name || !PeerSharesOurPidNamespace(connectionFd))
+// The kernel's socket lists give a device as the kernel keeps it (major
+// above bit 20); stat gives it as the C library encodes it.
+std::uint64_t DeviceOfKernel(std::uint64_t device) {
+    return makedev(static_cast<unsigned>(device >> 20), static_cast<unsigned>(device & 0xFFFFF));
+}
+
+x11::ListenerSocket ListenerOfAcceptedEnd(const UnixSocketTable::Facts& facts) {
+    if (facts.inode == 0)
+        return {facts.name, 0, 0};
+    return {facts.name, DeviceOfKernel(facts.device), facts.inode};
+}
+
+// A connection to the listener named name ("/path" or "@abstract"),
+// without waiting; none when nothing listens there or its queue is full.
+UniqueFd ConnectTo(std::string_view name) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const bool abstract = name.starts_with('@');
+    if (name.size() >= sizeof address.sun_path)
         return {};
-    return NameForms(*name);
+    std::memcpy(address.sun_path, name.data(), name.size());
+    if (abstract)
+        address.sun_path[0] = '\0';
+    const auto length =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size() + (abstract ? 0 : 1));
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!socket || ::connect(socket.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0)
+        return {};
+    return socket;
 }
 
-int X11ClientCheck::ConnectionsHeldBy(std::int32_t pid, std::span<const std::string> names) {
-    return pid > 0 && !names.empty() ? count_(pid, names) : -1;
+// The other form of the listener's name, where the process that listens
+// there is the one that listens at the name this connection reached: X
+// servers bind both a path and the abstract name of the same text, and a
+// clients reaches either. A path is known by its file.
+std::optional<x11::ListenerSocket> OtherFormOfTheSameServer(int connectionFd,
+                                                            std::string_view reached) {
+    const std::string other =
+        reached.starts_with('@') ? std::string(reached.substr(1)) : "@" + std::string(reached);
+    const pid_t server = PeerPid(connectionFd);
+    const UniqueFd probe = ConnectTo(other);
+    if (server <= 0 || !probe || PeerPid(probe.Get()) != server)
+        return std::nullopt;
+    if (other.starts_with('@'))
+        return x11::ListenerSocket{other, 0, 0};
+    // The file the probe reached was found by this path a moment ago; only
+    // its owner or root could have put another in its place since.
+    struct stat file {};
+    if (::stat(other.c_str(), &file) != 0 || !S_ISSOCK(file.st_mode))
+        return std::nullopt;
+    return x11::ListenerSocket{other, file.st_dev, file.st_ino};
 }
 
-int X11ClientCheck::CountOfCurrentHolder(std::int32_t pid, std::span<const std::string> names) {
+bool IsOneOf(const x11::ListenerSocket& socket, std::span<const x11::ListenerSocket> listener) {
+    return std::find(listener.begin(), listener.end(), socket) != listener.end();
+}
+
+} // namespace
+
+X11ClientCheck::X11ClientCheck(SocketsOfProcess socketsOf) : socketsOf_(std::move(socketsOf)) {}
+
+std::vector<x11::ListenerSocket> X11ClientCheck::ListenerOf(int connectionFd) {
+    struct stat own {};
+    const auto name = PeerName(connectionFd);
+    if (!name || !PeerSharesOurPidNamespace(connectionFd) || ::fstat(connectionFd, &own) != 0)
+        return {};
+    const auto otherForm = OtherFormOfTheSameServer(connectionFd, *name);
+    const auto table = UnixSocketTable::Read();
+    const auto* ours = table ? table->Find(static_cast<std::uint32_t>(own.st_ino)) : nullptr;
+    const auto* accepted = ours && ours->peer != 0 ? table->Find(ours->peer) : nullptr;
+    if (!accepted || accepted->name != *name)
+        return {};
+    std::vector<x11::ListenerSocket> listener{ListenerOfAcceptedEnd(*accepted)};
+    if (otherForm)
+        listener.push_back(*otherForm);
+    return listener;
+}
+
+std::unordered_set<std::int32_t>
+X11ClientCheck::Holders(std::span<const x11::ListenerSocket> listener,
+                        const std::unordered_map<std::int32_t, int>& clientsOfPid) {
+    const auto table = UnixSocketTable::Read();
+    if (listener.empty() || !table)
+        return {};
+    // The client ends of the connections to the listener: the sockets
+    // whose far end is one of its accepted ends.
+    std::unordered_set<std::uint32_t> connections;
+    for (const auto& [inode, facts] : table->All()) {
+        const auto* peer = facts.peer != 0 ? table->Find(facts.peer) : nullptr;
+        if (peer && IsOneOf(ListenerOfAcceptedEnd(*peer), listener))
+            connections.insert(inode);
+    }
+    std::unordered_set<std::int32_t> holders;
+    std::unordered_set<std::uint32_t> held;
+    for (const auto& [pid, clients] : clientsOfPid) {
+        const auto sockets = pid > 0 ? socketsOf_(pid) : std::nullopt;
+        if (!sockets)
+            continue;
+        std::unordered_set<std::uint32_t> own;
+        for (const std::uint32_t socket : *sockets)
+            if (connections.contains(socket))
+                own.insert(socket);
+        if (static_cast<int>(own.size()) != clients)
+            continue;
+        for (const std::uint32_t socket : own)
+            if (!held.insert(socket).second)
+                return {}; // held by two of them
+        holders.insert(pid);
+    }
+    if (held.size() != connections.size())
+        return {};
+    return holders;
+}
+
+std::optional<std::vector<std::uint32_t>> X11ClientCheck::SocketsOfCurrentHolder(std::int32_t pid) {
     const UniqueFd directory = OpenProcDir(pid);
-    return directory ? ConnectionsTo(directory.Get(), names) : -1;
+    if (!directory)
+        return std::nullopt;
+    return SocketInodes(directory.Get());
 }
 
 } // namespace vellmark::linux_backend

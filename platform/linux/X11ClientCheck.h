@@ -1,32 +1,35 @@
 // SPDX-License-Identifier: MIT
 // The kernel's side of telling whose an X client connection is: whether the
-// server runs in this program's PID namespace, and which sockets a process
-// holds connected to the server's listener (SocketConnections.h).
+// server runs in this program's PID namespace, which listening sockets are
+// the server's (by the socket's file, not its name), and which processes
+// hold the connections to them (SocketConnections.h, UnixSocketTable.h).
 #pragma once
 
 #include "platform/x11/ClientProcesses.h"
 
 #include <functional>
+#include <optional>
 
 namespace vellmark::linux_backend {
 
 class X11ClientCheck final : public x11::ClientProcesses {
 public:
-    // Gives the count of ConnectionsTo for the process with this PID, read
-    // through the /proc directory of the very process this program means by
-    // it; -1 when that cannot be told.
-    using HolderCount = std::function<int(std::int32_t pid, std::span<const std::string> names)>;
+    // The socket inodes among the descriptors of the very process this
+    // program means by the PID; nothing when they cannot be read.
+    using SocketsOfProcess = std::function<std::optional<std::vector<std::uint32_t>>(std::int32_t)>;
 
-    // By default, the process that has the PID now.
-    explicit X11ClientCheck(HolderCount count = CountOfCurrentHolder);
+    // By default, of the process that has the PID now.
+    explicit X11ClientCheck(SocketsOfProcess socketsOf = SocketsOfCurrentHolder);
 
-    std::vector<std::string> ListenerNames(int connectionFd) override;
-    int ConnectionsHeldBy(std::int32_t pid, std::span<const std::string> names) override;
+    std::vector<x11::ListenerSocket> ListenerOf(int connectionFd) override;
+    std::unordered_set<std::int32_t>
+    Holders(std::span<const x11::ListenerSocket> listener,
+            const std::unordered_map<std::int32_t, int>& clientsOfPid) override;
 
-    static int CountOfCurrentHolder(std::int32_t pid, std::span<const std::string> names);
+    static std::optional<std::vector<std::uint32_t>> SocketsOfCurrentHolder(std::int32_t pid);
 
 private:
-    HolderCount count_;
+    SocketsOfProcess socketsOf_;
 };
 
 } // namespace vellmark::linux_backend

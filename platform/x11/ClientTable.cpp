@@ -57,9 +57,4 @@ std::int32_t ClientTable::PidOf(std::uint32_t resource) const {
     return 0;
 }
 
-int ClientTable::ClientsWithPid(std::int32_t pid) const {
-    const auto count = clientsOfPid_.find(pid);
-    return count != clientsOfPid_.end() ? count->second : 0;
-}
-
 } // namespace vellmark::x11

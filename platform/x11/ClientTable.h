@@ -28,8 +28,8 @@ public:
     // The PID the server reports for the client that made the resource;
     // 0 when it reports none or knows no such client.
     std::int32_t PidOf(std::uint32_t resource) const;
-    // How many clients the server reports under this PID.
-    int ClientsWithPid(std::int32_t pid) const;
+    // Each PID the server reports, with how many clients it reports it for.
+    const std::unordered_map<std::int32_t, int>& ClientsOfPid() const { return clientsOfPid_; }
 
 private:
     // Resource base to PID (0 for none).

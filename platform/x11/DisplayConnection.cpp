@@ -60,7 +60,7 @@ std::string DisplayConnection::WantedName() const {
 void DisplayConnection::Open(const std::string& name) {
     lost_ = false;
     openedName_ = name;
-    listenerNames_.clear();
+    listener_.clear();
     if (name.empty())
         return;
     display_.reset(XOpenDisplay(name.c_str()));
@@ -73,7 +73,7 @@ void DisplayConnection::Open(const std::string& name) {
         return;
     }
     if (clients_)
-        listenerNames_ = clients_->ListenerNames(ConnectionNumber(display_.get()));
+        listener_ = clients_->ListenerOf(ConnectionNumber(display_.get()));
 }
 
 bool DisplayConnection::ReadServerFacts() {

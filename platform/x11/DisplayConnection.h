@@ -41,9 +41,9 @@ public:
     const WindowAtoms& Atoms() const { return atoms_; }
     // Whether the server tells the PIDs of its clients (X-Resource 1.2).
     bool HasClientPids() const { return hasClientPids_; }
-    // The names of the listener this connection reached, when the server
-    // runs in this program's PID namespace (ClientProcesses); else empty.
-    const std::vector<std::string>& ListenerNames() const { return listenerNames_; }
+    // The server's listening sockets, when it runs in this program's PID
+    // namespace (ClientProcesses); else empty.
+    const std::vector<ListenerSocket>& Listener() const { return listener_; }
 
 private:
     // Closing talks to the server, which may be gone by then.
@@ -66,7 +66,7 @@ private:
     bool lost_ = false;
     WindowAtoms atoms_;
     bool hasClientPids_ = false;
-    std::vector<std::string> listenerNames_;
+    std::vector<ListenerSocket> listener_;
 };
 
 } // namespace vellmark::x11

@@ -6,11 +6,11 @@
 namespace vellmark::x11 {
 
 WindowOwners::WindowOwners(ClientTable table, std::uint32_t ownBase,
-                           std::span<const std::string> names, ClientProcesses* clients)
-    : table_(std::move(table)), names_(names.begin(), names.end()) {
+                           std::span<const ListenerSocket> listener, ClientProcesses* clients)
+    : table_(std::move(table)), listener_(listener.begin(), listener.end()) {
     // A server whose PIDs are not ours (another PID namespace, a proxy in
     // between) reports this very connection under another PID.
-    if (clients && !names.empty() && table_.PidOf(ownBase) == ::getpid())
+    if (clients && !listener.empty() && table_.PidOf(ownBase) == ::getpid())
         clients_ = clients;
 }
 
@@ -20,12 +20,9 @@ std::int32_t WindowOwners::OwnerOf(std::uint32_t window) {
     const std::int32_t pid = table_.PidOf(window);
     if (pid == 0)
         return 0;
-    auto known = holds_.find(pid);
-    if (known == holds_.end()) {
-        const int held = clients_->ConnectionsHeldBy(pid, names_);
-        known = holds_.emplace(pid, held > 0 && table_.ClientsWithPid(pid) <= held).first;
-    }
-    return known->second ? pid : 0;
+    if (!holders_)
+        holders_ = clients_->Holders(listener_, table_.ClientsOfPid());
+    return holders_->contains(pid) ? pid : 0;
 }
 
 } // namespace vellmark::x11

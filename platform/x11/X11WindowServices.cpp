@@ -68,7 +68,7 @@ WindowOwners OwnersFrom(const DisplayConnection& connection, xcb_connection_t* x
     if (!asked || !setup)
         return {};
     return WindowOwners(ClientTable::Collect(xcb, *asked), setup->resource_id_base,
-                        connection.ListenerNames(), clients);
+                        connection.Listener(), clients);
 }
 
 } // namespace

@@ -131,22 +131,6 @@ TEST(PidReuse, TheRowOfAProcessWhosePidWasReusedIsReplacedAndEndsNothing) {
     testing::ExpectCleanInPidNamespace(EndThroughTheRowOfAReusedPid);
 }
 
-// A child that waits for its end; forked, so that it starts at once.
-pid_t ForkWaitingChild() {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        for (;;)
-            ::pause();
-    }
-    return pid;
-}
-
-bool RunsUnreaped(pid_t pid) {
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == 0;
-}
-
 // Without pidfds, a process opened within the clock tick it started in is
 // told from a newcomer on its PID only by its kept /proc directory. Past
 // the bound of those, a hold is refused rather than left unguarded: no
@@ -159,7 +143,7 @@ std::string ReuseWithinTheTickPastTheGuardBound() {
     // More holds within their first tick than the backend keeps guards for.
     std::vector<ProcessHandle> holds;
     for (int i = 0; i < 300; ++i) {
-        const pid_t pid = ForkWaitingChild();
+        const pid_t pid = testing::ForkWaitingChild();
         if (pid < 0)
             return "fork failed";
         holds.push_back(system.OpenProcess(kRights, false, pid));
@@ -167,20 +151,20 @@ std::string ReuseWithinTheTickPastTheGuardBound() {
     std::string failures;
     int withinOneTick = 0;
     for (int attempt = 0; attempt < 300 && withinOneTick < 5; ++attempt) {
-        const pid_t pid = ForkWaitingChild();
+        const pid_t pid = testing::ForkWaitingChild();
         const ProcessHandle old = system.OpenProcess(kRights, false, pid);
         const std::uint64_t started = testing::StartTicksOf(pid);
         testing::KillAndReap(pid);
         if (!testing::GiveNextPid(pid))
             return "skip: ns_last_pid cannot be written";
-        const pid_t newcomer = ForkWaitingChild();
+        const pid_t newcomer = testing::ForkWaitingChild();
         if (newcomer != pid)
             return "the PID was not given out again";
         if (testing::StartTicksOf(newcomer) == started)
             ++withinOneTick;
         if (old && system.TerminateProcess(old, 0))
             failures += "a termination through the old hold succeeded; ";
-        if (!RunsUnreaped(newcomer))
+        if (!testing::IsRunningChild(newcomer))
             failures += "the newcomer was ended; ";
         testing::KillAndReap(newcomer);
         if (old)

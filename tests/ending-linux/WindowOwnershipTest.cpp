@@ -2,22 +2,31 @@
 // Close requests reach only windows whose client connection the ended
 // process holds. Clients that another process's PID would fool: a server
 // whose PIDs are of another PID namespace, a client that forked after
-// connecting and whose parent's PID went to another process, and a TCP
-// client that names another process in _NET_WM_PID. Each time the window
-// gets no request and the target, asked by no window, gets SIGTERM.
+// connecting and whose parent's PID went to another process (one without a
+// connection, or holding one its own parent made), a process connected to
+// a listener that squats the display's name, and a TCP client that names
+// another process in _NET_WM_PID. Each time the window gets no request.
 #include "ending/MTermProc.h"
 #include "platform/linux/LinuxSystem.h"
+#include "platform/linux/UniqueFd.h"
 #include "platform/x11/X11WindowServices.h"
 #include "tests/ending-linux/RealEnding.h"
+#include "tests/linux/ChildProcesses.h"
 #include "tests/x11/ScopedDisplay.h"
 #include "tests/x11/WindowClientProcess.h"
 #include "tests/x11/XvfbServer.h"
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sched.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace vellmark {
@@ -34,8 +43,7 @@ using testing::XvfbServer;
 // the marker are given. A close request that reached it earlier shows
 // there, since the server delivers requests in the order it handled them.
 std::vector<std::string> LinesBeforeMarker(WindowClientProcess& client,
-                                           const std::string& displayName) {
-    x11::X11WindowServices marker{displayName, nullptr};
+                                           x11::X11WindowServices& marker) {
     if (!marker.PostMessage(WindowHandle{client.OwnedWindow()}, kWmClose, 0, 0))
         return {"the marker was not sent"};
     const std::string answer = "ignored " + std::to_string(client.OwnedWindow());
@@ -46,6 +54,12 @@ std::vector<std::string> LinesBeforeMarker(WindowClientProcess& client,
         lines.push_back(line);
     }
     return lines;
+}
+
+std::vector<std::string> LinesBeforeMarker(WindowClientProcess& client,
+                                           const std::string& displayName) {
+    x11::X11WindowServices marker{displayName, nullptr};
+    return LinesBeforeMarker(client, marker);
 }
 
 const std::vector<std::string> kMarkerClient{"--owned", "--on-delete=ignore"};
@@ -142,6 +156,141 @@ TEST(WindowOwnership, AForkedClientsWindowsAreNotTheNextHolderOfItsParentsPid) {
         testing::ExpectCleanInPidNamespace(
             [&] { return EndTheNewcomerOnAForkedClientsPid(newcomerIsAClient); });
     }
+}
+
+// What went other than an ending that asks nobody: the target runs on, and
+// the dialog says it could not be asked.
+std::string EndAsUnasked(pid_t target) {
+    ScriptedAnswer ui(test::Answer::Cancel);
+    std::string failures;
+    if (MTermProc::EndProcess(target, kDialogDelayMs, "", {}))
+        failures += "the target was ended; ";
+    if (ui.DialogCount() != 1 || !ui.EveryDialogNotAsked())
+        failures += "no dialog that says it could not be asked; ";
+    if (!testing::IsRunningChild(target))
+        failures += "the target did not run on; ";
+    return failures;
+}
+
+// A client that forked and exited in a PID namespace with its own server,
+// and a process on the client's old PID that holds a connection its own
+// parent made: the parent runs on (this process), or exits once it forked.
+// The server names the old PID for the forked child's connection, and the
+// holder holds as many connections as that: but another process holds the
+// forked child's, so neither window is the holder's.
+std::string EndAHolderOfItsParentsConnection(bool parentExits) {
+    XvfbServer server;
+    ::setenv("DISPLAY", server.DisplayName().c_str(), 1);
+    linux_backend::LinuxSystem system;
+    ScopedSystem installed(system);
+    std::vector<std::string> options = kMarkerClient;
+    options.push_back("--fork");
+    WindowClientProcess forked(server.DisplayName(), options);
+    const pid_t parentPid = forked.Pid();
+    if (forked.AwaitExit() != 0)
+        return "the client's parent did not exit";
+
+    // A connection of the window services, made at their first call.
+    const auto connect = [&](x11::X11WindowServices& services) {
+        services.EnumWindows([](WindowHandle) { return false; });
+    };
+    x11::X11WindowServices parentsConnection{server.DisplayName(), nullptr};
+    if (parentExits) {
+        const pid_t maker = ::fork();
+        if (maker == 0) {
+            connect(parentsConnection);
+            if (!testing::GiveNextPid(parentPid))
+                ::_exit(1);
+            ::_exit(testing::ForkWaitingChild() == parentPid ? 0 : 1);
+        }
+        int status = 0;
+        if (::waitpid(maker, &status, 0) != maker || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return "the holder was not made on the PID";
+    } else {
+        connect(parentsConnection);
+        if (!testing::GiveNextPid(parentPid))
+            return "skip: ns_last_pid cannot be written";
+        if (testing::ForkWaitingChild() != parentPid)
+            return "the PID was not given out again";
+    }
+    std::string failures = EndAsUnasked(parentPid);
+    for (const std::string& line : LinesBeforeMarker(forked, server.DisplayName()))
+        failures += "the forked client printed: " + line + "; ";
+    testing::KillAndReap(parentPid);
+    return failures;
+}
+
+TEST(WindowOwnership, AHolderOfAConnectionItsParentMadeIsNotTheClientOfThePidItHas) {
+    for (const bool parentExits : {false, true}) {
+        SCOPED_TRACE(parentExits ? "the parent exited" : "the parent runs on");
+        testing::ExpectCleanInPidNamespace(
+            [&] { return EndAHolderOfItsParentsConnection(parentExits); });
+    }
+}
+
+// A listener of this process at the abstract name ("@...") given.
+linux_backend::UniqueFd ListenAtAbstract(const std::string& name) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    name.copy(address.sun_path + 1, name.size() - 1, 1);
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
+    linux_backend::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!socket || ::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(socket.Get(), 16) != 0)
+        return {};
+    return socket;
+}
+
+// A server that listens only at its path, with a fork-and-exit client; then
+// a listener squats the free abstract name of the same text, and the process
+// on the client's old PID holds a connection to the squat: none to the
+// server. (Clients that connect from then on reach the squat: this program
+// and the client are connected before.)
+std::string EndASquatClientOnAForkedClientsPid() {
+    // Abstract names are the network namespace's: one of its own keeps
+    // other servers' out of the way.
+    if (::unshare(CLONE_NEWNET) != 0)
+        return "skip: no network namespace";
+    XvfbServer server({"-nolisten", "local"});
+    ::setenv("DISPLAY", server.DisplayName().c_str(), 1);
+    linux_backend::LinuxSystem system;
+    ScopedSystem installed(system);
+    system.EnumWindows([](WindowHandle) { return false; });
+    std::vector<std::string> options = kMarkerClient;
+    options.push_back("--fork");
+    WindowClientProcess forked(server.DisplayName(), options);
+    x11::X11WindowServices marker{server.DisplayName(), nullptr};
+    marker.EnumWindows([](WindowHandle) { return false; });
+    const pid_t parentPid = forked.Pid();
+    if (forked.AwaitExit() != 0)
+        return "the client's parent did not exit";
+
+    const std::string squatName = "@/tmp/.X11-unix/X" + server.DisplayName().substr(1);
+    const linux_backend::UniqueFd squat = ListenAtAbstract(squatName);
+    linux_backend::UniqueFd toSquat(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    squatName.copy(address.sun_path + 1, squatName.size() - 1, 1);
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + squatName.size());
+    if (!squat)
+        return "the abstract name could not be squatted: " + std::string(std::strerror(errno));
+    if (::connect(toSquat.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0)
+        return "no connection to the squat: " + std::string(std::strerror(errno));
+    const linux_backend::UniqueFd accepted(::accept4(squat.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!testing::GiveNextPid(parentPid))
+        return "skip: ns_last_pid cannot be written";
+    if (testing::ForkWaitingChild() != parentPid)
+        return "the PID was not given out again";
+    toSquat = {};
+    std::string failures = EndAsUnasked(parentPid);
+    for (const std::string& line : LinesBeforeMarker(forked, marker))
+        failures += "the forked client printed: " + line + "; ";
+    testing::KillAndReap(parentPid);
+    return failures;
+}
+
+TEST(WindowOwnership, AConnectionToAListenerThatSquatsTheDisplaysNameIsNoneToTheDisplay) {
+    testing::ExpectCleanInPidNamespace(EndASquatClientOnAForkedClientsPid);
 }
 
 TEST(WindowOwnership, ATcpClientThatClaimsAnotherProcessGetsNoRequest) {

@@ -132,6 +132,25 @@ inline bool IsUnreapedChild(pid_t pid) {
                                WEXITED | WSTOPPED | WCONTINUED | WNOHANG | WNOWAIT) == 0;
 }
 
+// Whether pid is a child of this process that has not exited.
+inline bool IsRunningChild(pid_t pid) {
+    siginfo_t info{};
+    return pid > 0 &&
+           ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+}
+
+// A child that waits for its end, forked without exec: it starts at once
+// and keeps copies of this process's descriptors.
+inline pid_t ForkWaitingChild() {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (;;)
+            ::pause();
+    }
+    return pid;
+}
+
 // Kills and reaps a child of the test; nothing for one already reaped.
 inline void KillAndReap(pid_t pid) {
     if (!IsUnreapedChild(pid))

@@ -5,12 +5,14 @@
 
 #include "platform/linux/ProcFiles.h"
 #include "platform/linux/UniqueFd.h"
+#include "platform/linux/X11ClientCheck.h"
 #include "tests/linux/ChildProcesses.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/close_range.h>
 #include <memory>
 #include <netinet/in.h>
 #include <pthread.h>
@@ -399,6 +401,168 @@ TEST(SocketNameForms, APathAndTheAbstractNameOfTheSameTextAreOneListener) {
     EXPECT_EQ(NameForms("/tmp/.X11-unix/X0"), (Names{"/tmp/.X11-unix/X0", "@/tmp/.X11-unix/X0"}));
     EXPECT_EQ(NameForms("@/tmp/.X11-unix/X0"), (Names{"@/tmp/.X11-unix/X0", "/tmp/.X11-unix/X0"}));
     EXPECT_EQ(NameForms(""), Names{});
+}
+
+} // namespace
+} // namespace vellmark::testing
+
+namespace vellmark::x11 {
+void PrintTo(const ListenerSocket& socket, std::ostream* out) {
+    *out << socket.name << " " << socket.device << ":" << socket.inode;
+}
+} // namespace vellmark::x11
+
+namespace vellmark::testing {
+namespace {
+
+// A child that holds copies of the given descriptors, and nothing else of
+// this process's, until it is killed; listenAt names a listener that it
+// makes itself. Ready once made.
+class HolderChild {
+public:
+    explicit HolderChild(std::vector<int> keep, const std::string& listenAt = "") {
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0)
+            throw std::runtime_error("no pipe");
+        pid_ = ::fork();
+        if (pid_ != 0) {
+            ::close(ready[1]);
+            char byte = 0;
+            const bool made = ::read(ready[0], &byte, 1) == 1;
+            ::close(ready[0]);
+            if (!made)
+                throw std::runtime_error("the holder did not get ready");
+            return;
+        }
+        if (!listenAt.empty()) {
+            static UniqueFd listener = Listen(listenAt); // kept for the child's life
+            keep.push_back(listener.Get());
+        }
+        keep.push_back(ready[1]);
+        constexpr int kFirst = 100;
+        for (std::size_t i = 0; i < keep.size(); ++i)
+            ::dup2(keep[i], kFirst + static_cast<int>(i));
+        const int readyFd = kFirst + static_cast<int>(keep.size()) - 1;
+        ::syscall(SYS_close_range, 3U, kFirst - 1U, 0U);
+        ::syscall(SYS_close_range, readyFd + 1U, ~0U, 0U);
+        const char byte = 1;
+        if (::write(readyFd, &byte, 1) != 1)
+            ::_exit(1);
+        ::close(readyFd);
+        for (;;)
+            ::pause();
+    }
+    ~HolderChild() { KillAndReap(pid_); }
+    HolderChild(const HolderChild&) = delete;
+    HolderChild& operator=(const HolderChild&) = delete;
+    pid_t Pid() const { return pid_; }
+
+private:
+    pid_t pid_ = 0;
+};
+
+// A display's listener as the kernel tells it: by the file of its path, and
+// by the abstract name of the same text only where the same process listens
+// there.
+TEST(X11ClientCheck, TheListenerIsTheServersOwnSocketsNotTheirNames) {
+    char folder[] = "/tmp/vellmark-listener-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/X0";
+    const std::string abstract = "@" + path;
+    linux_backend::X11ClientCheck check;
+    struct Case {
+        const char* name;
+        bool byAbstractName;
+        bool squatted;
+    };
+    for (const Case& c : {Case{"by path", false, false}, Case{"by abstract name", true, false},
+                          Case{"by path, the abstract name squatted", false, true}}) {
+        SCOPED_TRACE(c.name);
+        UniqueFd pathListener = Listen(path);
+        UniqueFd abstractListener;
+        std::unique_ptr<HolderChild> squat;
+        if (c.squatted) {
+            // Made and listening in a child of its own: the listener's
+            // process is the child.
+            squat = std::make_unique<HolderChild>(std::vector<int>{}, abstract);
+        } else {
+            abstractListener = Listen(abstract);
+        }
+        UniqueFd ours = Connect(c.byAbstractName ? abstract : path);
+        UniqueFd accepted(::accept4(c.byAbstractName ? abstractListener.Get() : pathListener.Get(),
+                                    nullptr, nullptr, SOCK_CLOEXEC));
+        ASSERT_TRUE(accepted);
+        struct stat file {};
+        ASSERT_EQ(::stat(path.c_str(), &file), 0);
+        const x11::ListenerSocket byPath{path, file.st_dev, file.st_ino};
+        const x11::ListenerSocket byAbstractName{abstract, 0, 0};
+        std::vector<x11::ListenerSocket> expected{byPath, byAbstractName};
+        if (c.byAbstractName)
+            expected = {byAbstractName, byPath};
+        if (c.squatted)
+            expected = {byPath};
+        EXPECT_EQ(check.ListenerOf(ours.Get()), expected);
+        ::unlink(path.c_str());
+    }
+    ::rmdir(folder);
+}
+
+// Whose the display's connections are, when the server names PIDs: a table
+// of who holds what. A first listener at the display's path was unlinked
+// and a second bound there; the connections to the first have the name but
+// not the file.
+TEST(X11ClientCheck, ConnectionsAreCreditedOnlyWhenEveryOneHasItsNamedHolder) {
+    char folder[] = "/tmp/vellmark-holders-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/X0";
+    std::vector<UniqueFd> serverEnds;
+    const auto accept = [&](const UniqueFd& listener) {
+        serverEnds.emplace_back(::accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    };
+    const UniqueFd replaced = Listen(path);
+    UniqueFd toReplaced = Connect(path);
+    accept(replaced);
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    const UniqueFd listener = Listen(path);
+    const UniqueFd ours = Connect(path);
+    accept(listener);
+    UniqueFd toListener = Connect(path);
+    accept(listener);
+
+    const HolderChild onReplaced({toReplaced.Get()});
+    const HolderChild client({toListener.Get()});
+    const HolderChild copyOfOurs({ours.Get()});
+    toReplaced = {};
+    toListener = {};
+    linux_backend::X11ClientCheck check;
+    const auto listenerSockets = check.ListenerOf(ours.Get());
+    ASSERT_FALSE(listenerSockets.empty());
+
+    const pid_t self = ::getpid();
+    using Named = std::unordered_map<std::int32_t, int>;
+    using Holders = std::unordered_set<std::int32_t>;
+    struct Case {
+        const char* name;
+        Named named;
+        Holders holders;
+    };
+    const std::vector<Case> cases{
+        {"each holds what it is named for", {{self, 1}, {client.Pid(), 1}}, {self, client.Pid()}},
+        {"a connection to the replaced listener is none",
+         {{self, 1}, {client.Pid(), 1}, {onReplaced.Pid(), 1}},
+         {self, client.Pid()}},
+        {"a connection held by a process not named", {{self, 1}}, {}},
+        {"named for more than it holds", {{self, 1}, {client.Pid(), 2}}, {}},
+        {"a connection held by two named processes",
+         {{self, 1}, {client.Pid(), 1}, {copyOfOurs.Pid(), 1}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(check.Holders(listenerSockets, c.named), c.holders);
+    }
+    ::unlink(path.c_str());
+    ::rmdir(folder);
 }
 
 } // namespace
