@@ -78,7 +78,7 @@ template <class MsLeft> std::uint32_t PollPidfd(int pidfd, const MsLeft& msLeft)
 
 LinuxSystem::LinuxSystem(IdentitySource identity)
     : identity_(identity), known_(identity), held_(known_, ::geteuid()), modules_(held_, known_),
-      windowClients_([this](std::int32_t pid) { return SocketsHeldBy(pid); }),
+      windowClients_([this](std::int32_t pid) { return DirectoryOfVeryProcess(pid); }),
       windows_(&windowClients_),
       desktopWindows_([this](std::int32_t pid) { return HoldsCompositorConnection(pid); }) {}
 
@@ -431,11 +431,11 @@ int LinuxSystem::ConnectionsHeldBy(std::int32_t pid, std::span<const std::string
     return LookAtVeryProcess(pid) ? ConnectionsTo(known_.Directory(), names) : -1;
 }
 
-std::optional<std::vector<std::uint32_t>> LinuxSystem::SocketsHeldBy(std::int32_t pid) {
+UniqueFd LinuxSystem::DirectoryOfVeryProcess(std::int32_t pid) {
     const auto lock = Lock();
     if (pid <= 0 || !LookAtVeryProcess(pid))
-        return std::nullopt;
-    return SocketInodes(known_.Directory());
+        return {};
+    return UniqueFd(::fcntl(known_.Directory(), F_DUPFD_CLOEXEC, 0));
 }
 
 void LinuxSystem::EnumWindows(const std::function<bool(WindowHandle)>& callback) {
@@ -449,7 +449,7 @@ void LinuxSystem::EnumWindows(const std::function<bool(WindowHandle)>& callback)
 std::uint32_t LinuxSystem::GetWindowThreadProcessId(WindowHandle window, std::int32_t* processID) {
     std::lock_guard lock(windowsMutex_);
     // The owner has been checked against the process this program means by
-    // its PID (SocketsHeldBy, ConnectionsHeldBy): by the X11 services once per look at the
+    // its PID (DirectoryOfVeryProcess, ConnectionsHeldBy): by the X11 services once per look at the
     // server, by the desktop's for each PID it reports.
     return ServicesOf(window, [&](auto& services) {
         return services.GetWindowThreadProcessId(window, processID);

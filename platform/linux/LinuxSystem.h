@@ -147,9 +147,9 @@ private:
     // How many sockets that process holds connected to a listener known by
     // one of names; -1 when that cannot be told.
     int ConnectionsHeldBy(std::int32_t pid, std::span<const std::string> names);
-    // The socket inodes among that process's descriptors; nothing when
-    // they cannot be told.
-    std::optional<std::vector<std::uint32_t>> SocketsHeldBy(std::int32_t pid);
+    // A descriptor of that process's /proc directory; none when it does
+    // not run.
+    UniqueFd DirectoryOfVeryProcess(std::int32_t pid);
     // Whether that process holds a connection to the Wayland compositor
     // that WAYLAND_DISPLAY names; false when that cannot be told.
     bool HoldsCompositorConnection(std::int32_t pid);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -26,14 +27,12 @@ struct CloseDir {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-// The descriptors listed in an fd directory (of a process or of one of its
-// threads): how many there are, and the socket inode numbers among them.
-struct Descriptors {
-    std::size_t count = 0;
-    std::vector<std::uint32_t> socketInodes;
-};
-
-std::optional<Descriptors> DescriptorsIn(int dirFd, const char* fdDirectory) {
+// Calls each with the socket inode numbers among the descriptors listed in
+// an fd directory (of a process or of one of its threads), in the order of
+// the descriptors' numbers, until it returns false. How many descriptors
+// were listed; nothing when the directory cannot be read.
+std::optional<std::size_t> ScanDescriptorsIn(int dirFd, const char* fdDirectory,
+                                             const std::function<bool(std::uint32_t)>& each) {
     const int fdDirFd = ::openat(dirFd, fdDirectory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fdDirFd < 0)
         return std::nullopt;
@@ -42,7 +41,7 @@ std::optional<Descriptors> DescriptorsIn(int dirFd, const char* fdDirectory) {
         ::close(fdDirFd);
         return std::nullopt;
     }
-    Descriptors descriptors;
+    std::size_t count = 0;
     constexpr std::string_view prefix = "socket:[";
     for (;;) {
         // Only readdir's own error counts: a descriptor closed between the
@@ -53,7 +52,7 @@ std::optional<Descriptors> DescriptorsIn(int dirFd, const char* fdDirectory) {
             break;
         if (entry->d_name[0] == '.')
             continue;
-        ++descriptors.count;
+        ++count;
         char target[64];
         const ssize_t length =
             ::readlinkat(::dirfd(dir.get()), entry->d_name, target, sizeof target);
@@ -66,12 +65,12 @@ std::optional<Descriptors> DescriptorsIn(int dirFd, const char* fdDirectory) {
         const char* first = link.data() + prefix.size();
         const char* last = link.data() + link.size() - 1;
         const auto parsed = std::from_chars(first, last, inode);
-        if (parsed.ec == std::errc() && parsed.ptr == last)
-            descriptors.socketInodes.push_back(inode);
+        if (parsed.ec == std::errc() && parsed.ptr == last && !each(inode))
+            return count;
     }
     if (errno != 0)
         return std::nullopt;
-    return descriptors;
+    return count;
 }
 
 } // namespace
@@ -79,19 +78,28 @@ std::optional<Descriptors> DescriptorsIn(int dirFd, const char* fdDirectory) {
 // A process whose main thread has exited while others run shows no
 // descriptors there: its threads share one table, which any live thread
 // shows.
-std::optional<std::vector<std::uint32_t>> SocketInodes(int procDirFd) {
-    auto descriptors = DescriptorsIn(procDirFd, "fd");
-    if (!descriptors)
-        return std::nullopt;
-    if (descriptors->count != 0)
-        return std::move(descriptors->socketInodes);
+bool ForEachSocketInode(int procDirFd, const std::function<bool(std::uint32_t)>& each) {
+    const auto count = ScanDescriptorsIn(procDirFd, "fd", each);
+    if (!count)
+        return false;
+    if (*count != 0)
+        return true;
     for (const std::int32_t tid : ThreadIds(procDirFd)) {
         const std::string threadFds = "task/" + std::to_string(tid) + "/fd";
-        const auto ofThread = DescriptorsIn(procDirFd, threadFds.c_str());
-        if (ofThread && ofThread->count != 0)
-            return ofThread->socketInodes;
+        if (ScanDescriptorsIn(procDirFd, threadFds.c_str(), each).value_or(0) != 0)
+            return true;
     }
-    return std::vector<std::uint32_t>{};
+    return true;
+}
+
+std::optional<std::vector<std::uint32_t>> SocketInodes(int procDirFd) {
+    std::vector<std::uint32_t> inodes;
+    if (!ForEachSocketInode(procDirFd, [&](std::uint32_t inode) {
+            inodes.push_back(inode);
+            return true;
+        }))
+        return std::nullopt;
+    return inodes;
 }
 
 namespace {

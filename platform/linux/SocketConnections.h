@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,8 +16,12 @@
 
 namespace vellmark::linux_backend {
 
-// The inode numbers of the sockets among the descriptors of the process
-// whose /proc directory is procDirFd; nothing when they cannot be read.
+// Calls each with the inode number of every socket among the descriptors
+// of the process whose /proc directory is procDirFd, in the order of the
+// descriptors' numbers, until it returns false; false when they cannot be
+// read.
+bool ForEachSocketInode(int procDirFd, const std::function<bool(std::uint32_t)>& each);
+// All of them; nothing when they cannot be read.
 std::optional<std::vector<std::uint32_t>> SocketInodes(int procDirFd);
 
 // Names of one listening socket: "/path" or "@abstract".

@@ -75,7 +75,8 @@ bool IsOneOf(const x11::ListenerSocket& socket, std::span<const x11::ListenerSoc
 
 } // namespace
 
-X11ClientCheck::X11ClientCheck(SocketsOfProcess socketsOf) : socketsOf_(std::move(socketsOf)) {}
+X11ClientCheck::X11ClientCheck(DirectoryOfProcess directoryOf)
+    : directoryOf_(std::move(directoryOf)) {}
 
 std::vector<x11::ListenerSocket> X11ClientCheck::ListenerOf(int connectionFd) {
     struct stat own {};
@@ -108,33 +109,38 @@ X11ClientCheck::Holders(std::span<const x11::ListenerSocket> listener,
         if (peer && IsOneOf(ListenerOfAcceptedEnd(*peer), listener))
             connections.insert(inode);
     }
+    // Each named process is read until it shows its share: that is all a
+    // client holds of its own, and a client holding thousands of other
+    // sockets then costs little. A connection it holds beyond its share
+    // stays without a holder, unless another named process holds it too,
+    // which no reading of two processes' descriptors could tell from a
+    // connection shared after a fork.
+    std::unordered_map<std::uint32_t, std::int32_t> holderOf;
     std::unordered_set<std::int32_t> holders;
-    std::unordered_set<std::uint32_t> held;
     for (const auto& [pid, clients] : clientsOfPid) {
-        const auto sockets = pid > 0 ? socketsOf_(pid) : std::nullopt;
-        if (!sockets)
-            continue;
-        std::unordered_set<std::uint32_t> own;
-        for (const std::uint32_t socket : *sockets)
-            if (connections.contains(socket))
-                own.insert(socket);
-        if (static_cast<int>(own.size()) != clients)
-            continue;
-        for (const std::uint32_t socket : own)
-            if (!held.insert(socket).second)
-                return {}; // held by two of them
-        holders.insert(pid);
+        const UniqueFd directory = pid > 0 ? directoryOf_(pid) : UniqueFd();
+        int found = 0;
+        bool shared = false;
+        const bool read =
+            directory && ForEachSocketInode(directory.Get(), [&](std::uint32_t inode) {
+                if (!connections.contains(inode))
+                    return true;
+                const auto [holder, first] = holderOf.emplace(inode, pid);
+                if (!first && holder->second == pid)
+                    return true; // a second descriptor of one socket
+                shared = !first;
+                return !shared && ++found < clients;
+            });
+        // Connections held by a process that is not the client they are
+        // named for, or by two.
+        if (shared || (found != 0 && (!read || found != clients)))
+            return {};
+        if (found == clients)
+            holders.insert(pid);
     }
-    if (held.size() != connections.size())
+    if (holderOf.size() != connections.size())
         return {};
     return holders;
-}
-
-std::optional<std::vector<std::uint32_t>> X11ClientCheck::SocketsOfCurrentHolder(std::int32_t pid) {
-    const UniqueFd directory = OpenProcDir(pid);
-    if (!directory)
-        return std::nullopt;
-    return SocketInodes(directory.Get());
 }
 
 } // namespace vellmark::linux_backend

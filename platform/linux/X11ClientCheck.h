@@ -5,6 +5,8 @@
 // hold the connections to them (SocketConnections.h, UnixSocketTable.h).
 #pragma once
 
+#include "platform/linux/ProcFiles.h"
+#include "platform/linux/UniqueFd.h"
 #include "platform/x11/ClientProcesses.h"
 
 #include <functional>
@@ -14,22 +16,22 @@ namespace vellmark::linux_backend {
 
 class X11ClientCheck final : public x11::ClientProcesses {
 public:
-    // The socket inodes among the descriptors of the very process this
-    // program means by the PID; nothing when they cannot be read.
-    using SocketsOfProcess = std::function<std::optional<std::vector<std::uint32_t>>(std::int32_t)>;
+    // The /proc directory of the very process this program means by the
+    // PID; none when it does not run.
+    using DirectoryOfProcess = std::function<UniqueFd(std::int32_t)>;
 
     // By default, of the process that has the PID now.
-    explicit X11ClientCheck(SocketsOfProcess socketsOf = SocketsOfCurrentHolder);
+    explicit X11ClientCheck(DirectoryOfProcess directoryOf = [](std::int32_t pid) {
+        return OpenProcDir(pid);
+    });
 
     std::vector<x11::ListenerSocket> ListenerOf(int connectionFd) override;
     std::unordered_set<std::int32_t>
     Holders(std::span<const x11::ListenerSocket> listener,
             const std::unordered_map<std::int32_t, int>& clientsOfPid) override;
 
-    static std::optional<std::vector<std::uint32_t>> SocketsOfCurrentHolder(std::int32_t pid);
-
 private:
-    SocketsOfProcess socketsOf_;
+    DirectoryOfProcess directoryOf_;
 };
 
 } // namespace vellmark::linux_backend
