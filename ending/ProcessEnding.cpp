@@ -91,6 +91,8 @@ enum class Asked { kByWindow, kBySystem, kNot };
 // alone and the user decides. IDs 0 and below never name one process.
 Asked AskToClose(System& system, std::int32_t processID) {
     CloseSearch search{processID};
+    if (processID > 0)
+        system.IncludeDisplaysOf(processID);
     system.EnumWindows(
         [&search](WindowHandle window) { return EnumCloseProc(window, search) != 0; });
     if (search.Posted != 0)

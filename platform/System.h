@@ -203,6 +203,11 @@ public:
     virtual bool IsWindowVisible(WindowHandle window) = 0;
     // "" on failure.
     virtual std::string GetClassName(WindowHandle window) = 0;
+    // Makes the window enumerations from now on list the windows of every
+    // display the process is connected to, where a system has more than
+    // one (on Linux, each local X server it is a client of); nothing on
+    // Windows.
+    virtual void IncludeDisplaysOf(std::int32_t /*processID*/) {}
     // Asks a process that was sent no window close request to close by the
     // system's own means (SIGTERM on Linux); does nothing on Windows.
     virtual void CloseWindowlessProcess(std::int32_t processID) = 0;

@@ -382,6 +382,19 @@ void LinuxSystem::CloseWindowlessProcess(std::int32_t processID) {
         ::kill(processID, SIGTERM);
 }
 
+void LinuxSystem::IncludeDisplaysOf(std::int32_t processID) {
+    DisplayConnections connections;
+    {
+        const auto lock = Lock();
+        if (processID <= 0 || !LookAtVeryProcess(processID))
+            return;
+        connections = DisplayConnectionsOf(known_.Directory(), {});
+    }
+    std::lock_guard lock(windowsMutex_);
+    for (const std::string& listener : connections.x11)
+        windows_.Include(listener);
+}
+
 bool LinuxSystem::IsDisplayClient(std::int32_t processID) {
     if (processID <= 0)
         return false;
@@ -438,6 +451,14 @@ UniqueFd LinuxSystem::DirectoryOfVeryProcess(std::int32_t pid) {
     return UniqueFd(::fcntl(known_.Directory(), F_DUPFD_CLOEXEC, 0));
 }
 
+WindowServices* LinuxSystem::ServicesOf(WindowHandle window) {
+    for (WindowServices* services :
+         {static_cast<WindowServices*>(&windows_), static_cast<WindowServices*>(&desktopWindows_)})
+        if (services->Gives(window))
+            return services;
+    return nullptr;
+}
+
 void LinuxSystem::EnumWindows(const std::function<bool(WindowHandle)>& callback) {
     std::lock_guard lock(windowsMutex_);
     bool goOn = true;
@@ -449,42 +470,50 @@ void LinuxSystem::EnumWindows(const std::function<bool(WindowHandle)>& callback)
 std::uint32_t LinuxSystem::GetWindowThreadProcessId(WindowHandle window, std::int32_t* processID) {
     std::lock_guard lock(windowsMutex_);
     // The owner has been checked against the process this program means by
-    // its PID (DirectoryOfVeryProcess, ConnectionsHeldBy): by the X11 services once per look at the
-    // server, by the desktop's for each PID it reports.
-    return ServicesOf(window, [&](auto& services) {
-        return services.GetWindowThreadProcessId(window, processID);
-    });
+    // its PID (DirectoryOfVeryProcess, ConnectionsHeldBy): by the X11
+    // services once per look at a server, by the desktop's for each PID it
+    // reports.
+    WindowServices* const services = ServicesOf(window);
+    if (!services) {
+        if (processID)
+            *processID = 0;
+        return 0;
+    }
+    return services->GetWindowThreadProcessId(window, processID);
 }
 
 std::intptr_t LinuxSystem::GetWindowLong(WindowHandle window, int index) {
     std::lock_guard lock(windowsMutex_);
-    return ServicesOf(window,
-                      [&](auto& services) { return services.GetWindowLong(window, index); });
+    WindowServices* const services = ServicesOf(window);
+    return services ? services->GetWindowLong(window, index) : 0;
 }
 
 bool LinuxSystem::PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                               std::intptr_t lParam) {
     std::lock_guard lock(windowsMutex_);
-    return ServicesOf(window, [&](auto& services) {
-        if (message == kWmClose) {
-            std::int32_t owner = 0;
-            services.GetWindowThreadProcessId(window, &owner);
-            // A window whose owner cannot be established is asked by no one.
-            if (owner == 0 || NamesAnotherProcess(owner))
-                return false;
-        }
-        return services.PostMessage(window, message, wParam, lParam);
-    });
+    WindowServices* const services = ServicesOf(window);
+    if (!services)
+        return false;
+    if (message == kWmClose) {
+        std::int32_t owner = 0;
+        services->GetWindowThreadProcessId(window, &owner);
+        // A window whose owner cannot be established is asked by no one.
+        if (owner == 0 || NamesAnotherProcess(owner))
+            return false;
+    }
+    return services->PostMessage(window, message, wParam, lParam);
 }
 
 bool LinuxSystem::IsWindowVisible(WindowHandle window) {
     std::lock_guard lock(windowsMutex_);
-    return ServicesOf(window, [&](auto& services) { return services.IsWindowVisible(window); });
+    WindowServices* const services = ServicesOf(window);
+    return services && services->IsWindowVisible(window);
 }
 
 std::string LinuxSystem::GetClassName(WindowHandle window) {
     std::lock_guard lock(windowsMutex_);
-    return ServicesOf(window, [&](auto& services) { return services.GetClassName(window); });
+    WindowServices* const services = ServicesOf(window);
+    return services ? services->GetClassName(window) : std::string();
 }
 
 void LinuxSystem::VDMEnumProcessWOW(

@@ -19,7 +19,7 @@
 #include "platform/linux/UserCollation.h"
 #include "platform/linux/X11ClientCheck.h"
 #include "platform/wayland/SwayWindowServices.h"
-#include "platform/x11/X11WindowServices.h"
+#include "platform/x11/X11Displays.h"
 
 #include <mutex>
 #include <optional>
@@ -97,6 +97,9 @@ public:
     // handle on the PID, to the process that handle is and to no newer
     // process that reused its PID. Nothing when there is no such process.
     void CloseWindowlessProcess(std::int32_t processID) override;
+    // The local X servers the process is a client of, as its sockets show
+    // (SocketConnections.h), from then on (x11/X11Displays.h).
+    void IncludeDisplaysOf(std::int32_t processID) override;
     // Holds a connection to any X server (any display, by its path, its
     // abstract name or TCP) or any Wayland compositor, or its sockets
     // cannot be told (SocketConnections.h): a client of a display other
@@ -115,9 +118,9 @@ public:
                                  std::string_view)>& callback) override;
     bool VDMTerminateTaskWOW(std::int32_t processID, std::uint16_t hTask16) override;
 
-    // The windows of the X server that $DISPLAY names (X11WindowServices),
-    // then the Wayland-native windows of the compositor that $SWAYSOCK
-    // names (SwayWindowServices).
+    // The windows of the X server that $DISPLAY names and of the other X
+    // servers included (X11Displays), then the Wayland-native windows of
+    // the compositor that $SWAYSOCK names (SwayWindowServices).
     // A window is a process's only when the process holds its client's
     // connection (x11/WindowOwners.h), read from the descriptors of the
     // process this program means by the PID. While this program holds a
@@ -134,10 +137,8 @@ public:
     std::string GetClassName(WindowHandle window) override;
 
 private:
-    // Runs call on the window services that the window's handle is of.
-    template <class Call> auto ServicesOf(WindowHandle window, Call call) {
-        return wayland::IsDesktopWindow(window) ? call(desktopWindows_) : call(windows_);
-    }
+    // The window services that give the window's handle; null for none.
+    WindowServices* ServicesOf(WindowHandle window);
     // Whether pid is held by a handle whose process it no longer names.
     bool NamesAnotherProcess(std::int32_t pid);
     // Makes the latest look one of the process this program means by pid
@@ -174,7 +175,7 @@ private:
     // their lock is recursive; it is taken before mutex_, never after.
     std::recursive_mutex windowsMutex_;
     X11ClientCheck windowClients_;
-    x11::X11WindowServices windows_;
+    x11::X11Displays windows_;
     wayland::SwayWindowServices desktopWindows_;
 };
 

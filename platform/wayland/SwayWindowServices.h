@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/Handles.h"
+#include "platform/WindowServices.h"
 #include "platform/wayland/SwayViews.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@ namespace vellmark::wayland {
 inline constexpr std::uintptr_t kDesktopWindowTag = 0x80000000U;
 bool IsDesktopWindow(WindowHandle window);
 
-class SwayWindowServices {
+class SwayWindowServices final : public WindowServices {
 public:
     // Whether a process holds a connection to the compositor's Wayland
     // socket (the kernel's fact, which the compositor's PID cannot forge).
@@ -35,25 +36,26 @@ public:
     explicit SwayWindowServices(ClientCheck isClient,
                                 std::optional<std::string> socketPath = std::nullopt);
 
+    bool Gives(WindowHandle window) const override { return IsDesktopWindow(window); }
     // Each member answers the seam operation of the same name (System.h),
     // for the handles of these services.
-    void EnumWindows(const std::function<bool(WindowHandle)>& callback);
+    void EnumWindows(const std::function<bool(WindowHandle)>& callback) override;
     // The thread ID is the owning process's ID, or 1 when that is unknown;
     // 0 when the window is gone. The PID that the compositor reports is
     // taken only for a process that holds a connection to the compositor's
     // socket, and, when this program is itself a client of the compositor,
     // only once the compositor has reported this program's own window
     // under this program's PID.
-    std::uint32_t GetWindowThreadProcessId(WindowHandle window, std::int32_t* processID);
+    std::uint32_t GetWindowThreadProcessId(WindowHandle window, std::int32_t* processID) override;
     // The compositor does not tell which window another belongs to: 0.
-    std::intptr_t GetWindowLong(WindowHandle window, int index);
+    std::intptr_t GetWindowLong(WindowHandle window, int index) override;
     // kWmClose: the compositor asks the window to close, as its own close
     // box would. false for other messages and for windows that are gone.
     bool PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
-                     std::intptr_t lParam);
-    bool IsWindowVisible(WindowHandle window);
+                     std::intptr_t lParam) override;
+    bool IsWindowVisible(WindowHandle window) override;
     // The window's application ID; "" when it has none.
-    std::string GetClassName(WindowHandle window);
+    std::string GetClassName(WindowHandle window) override;
 
 private:
     struct Snapshot {

@@ -108,6 +108,14 @@ X11WindowServices::X11WindowServices(std::string displayName, ClientProcesses* c
 
 X11WindowServices::~X11WindowServices() = default;
 
+bool X11WindowServices::Reachable() const {
+    return connection_->Current() != nullptr;
+}
+
+bool X11WindowServices::Gives(WindowHandle window) const {
+    return AsXWindow(window).has_value();
+}
+
 void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& callback) {
     Call call(*this);
     if (!call.display())

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Display clients whose windows are not on the display this program asks
-// on: a client of a second X server, a client of an X server when this
-// program has no DISPLAY at all, and a client over TCP. None may be ended
-// by a signal that its toolkit dies of; after the wait the dialog says it
-// could not be asked. A program with no display connection still is.
+// Display clients whose windows are not on the display of this program's
+// DISPLAY: a client of a second X server, and of an X server when this
+// program has no DISPLAY at all, are asked on the display they use; a
+// client over TCP cannot be, and after the wait the dialog says so. None
+// is ended by a signal that its toolkit dies of. A program with no display
+// connection still is.
 #include "ending/MTermProc.h"
 #include "inventory/CProcess.h"
 #include "platform/linux/LinuxSystem.h"
@@ -44,17 +45,31 @@ void ExpectNotAskedAndRunningOn(WindowClientProcess& client,
     EXPECT_TRUE(client.IsRunning());
 }
 
-TEST(OtherDisplays, AClientOfASecondServerIsNotSignalled) {
+// Ends the client with a program whose DISPLAY is ours: it is asked through
+// its window, which it closes (its exit status says so), with no dialog.
+void ExpectAskedOnItsDisplay(WindowClientProcess& client, const std::optional<std::string>& ours) {
+    testing::ScopedDisplayVariable display;
+    if (ours)
+        display.Set(*ours);
+    linux_backend::LinuxSystem system;
+    ScopedSystem installed(system);
+    ScriptedAnswer ui(test::Answer::Cancel);
+    EXPECT_TRUE(MTermProc::EndProcess(client.Pid(), kDialogDelayMs, "", {}));
+    EXPECT_EQ(ui.DialogCount(), 0u);
+    EXPECT_EQ(client.AwaitExit(), 40); // closed through its main window
+}
+
+TEST(OtherDisplays, AClientOfASecondServerIsAskedThere) {
     XvfbServer ours;
     XvfbServer other;
     WindowClientProcess client(other.DisplayName(), {});
-    ExpectNotAskedAndRunningOn(client, ours.DisplayName());
+    ExpectAskedOnItsDisplay(client, ours.DisplayName());
 }
 
-TEST(OtherDisplays, AClientIsNotSignalledWhenThisProgramHasNoDisplay) {
+TEST(OtherDisplays, AClientIsAskedOnItsDisplayWhenThisProgramHasNone) {
     XvfbServer server;
     WindowClientProcess client(server.DisplayName(), {});
-    ExpectNotAskedAndRunningOn(client, std::nullopt);
+    ExpectAskedOnItsDisplay(client, std::nullopt);
 }
 
 TEST(OtherDisplays, AClientOverTcpIsNotSignalled) {

@@ -89,6 +89,7 @@ public:
     void CloseWindowlessProcess(std::int32_t processID) override {
         inner_.CloseWindowlessProcess(processID);
     }
+    void IncludeDisplaysOf(std::int32_t processID) override { inner_.IncludeDisplaysOf(processID); }
     bool IsDisplayClient(std::int32_t processID) override {
         return inner_.IsDisplayClient(processID);
     }
