@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/wayland/SwayIpc.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -16,6 +17,7 @@ constexpr char kMagic[] = {'i', '3', '-', 'i', 'p', 'c'};
 constexpr std::size_t kHeaderSize = sizeof kMagic + 2 * sizeof(std::uint32_t);
 // A tree of thousands of windows stays far below this.
 constexpr std::uint32_t kMaxReply = 64u << 20;
+constexpr int kConnectRetryMs = 5;
 
 } // namespace
 
@@ -26,13 +28,21 @@ SwayIpc::SwayIpc(const std::string& path, Deadline deadline) : deadline_(deadlin
         return;
     std::memcpy(address.sun_path, path.data(), path.size());
     // Non-blocking: a blocking connect waits without end while the
-    // listener's queue is full, as a stopped compositor's soon is.
+    // listener's queue is full, as a stopped compositor's soon is. A busy
+    // one drains its queue soon: the connect is tried again until the
+    // deadline.
     fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd_ < 0 || ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
-        return;
-    // A full queue: the compositor takes no connections now.
-    missed_ = errno == EAGAIN;
-    Close();
+    while (fd_ >= 0 &&
+           ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN || MillisecondsLeft(deadline_) == 0) {
+            missed_ = errno == EAGAIN;
+            Close();
+            return;
+        }
+        ::poll(nullptr, 0, std::min(kConnectRetryMs, MillisecondsLeft(deadline_)));
+    }
 }
 
 SwayIpc::~SwayIpc() {
