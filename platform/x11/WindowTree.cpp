@@ -15,8 +15,8 @@ constexpr int kClientSearchDepth = 3;
 constexpr std::size_t kClientSearchWindows = 64;
 
 // Sends a request for each of the items, a batch at a time, and hands each
-// reply to take before the next batch goes; take gets nullptr for a
-// request that failed or that the server did not answer in time.
+// cookie to take, which collects its reply, before the next batch goes.
+// Once the server has missed the deadline, take gets no cookie.
 template <class Item, class Ask, class Take>
 void InBatches(ServerReplies& replies, std::span<const Item> items, Ask ask, Take take) {
     using Cookie = decltype(ask(items.front()));
@@ -24,7 +24,6 @@ void InBatches(ServerReplies& replies, std::span<const Item> items, Ask ask, Tak
     for (std::size_t first = 0; first < items.size(); first += ServerReplies::kBatch) {
         const std::size_t count = std::min(ServerReplies::kBatch, items.size() - first);
         cookies.clear();
-        // Once the server has missed the deadline, nothing more is sent.
         if (replies.Answering())
             for (std::size_t i = first; i < first + count; ++i)
                 cookies.push_back(ask(items[i]));
