@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/wayland/SwayIpc.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -16,21 +17,32 @@ constexpr char kMagic[] = {'i', '3', '-', 'i', 'p', 'c'};
 constexpr std::size_t kHeaderSize = sizeof kMagic + 2 * sizeof(std::uint32_t);
 // A tree of thousands of windows stays far below this.
 constexpr std::uint32_t kMaxReply = 64u << 20;
-// The compositor answers at once; a hung one must not hang the caller.
-constexpr int kReplyTimeoutMs = 2000;
+constexpr int kConnectRetryMs = 5;
 
 } // namespace
 
-SwayIpc::SwayIpc(const std::string& path) {
+SwayIpc::SwayIpc(const std::string& path, Deadline deadline) : deadline_(deadline) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.empty() || path.size() >= sizeof address.sun_path)
         return;
     std::memcpy(address.sun_path, path.data(), path.size());
-    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd_ >= 0 &&
-        ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        Close();
+    // Non-blocking: a blocking connect waits without end while the
+    // listener's queue is full, as a stopped compositor's soon is. A busy
+    // one drains its queue soon: the connect is tried again until the
+    // deadline.
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    while (fd_ >= 0 &&
+           ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN || MillisecondsLeft(deadline_) == 0) {
+            missed_ = errno == EAGAIN;
+            Close();
+            return;
+        }
+        ::poll(nullptr, 0, std::min(kConnectRetryMs, MillisecondsLeft(deadline_)));
+    }
 }
 
 SwayIpc::~SwayIpc() {
@@ -43,11 +55,29 @@ void SwayIpc::Close() {
     fd_ = -1;
 }
 
+bool SwayIpc::Await(short events) {
+    for (;;) {
+        pollfd item{fd_, events, 0};
+        const int ready = ::poll(&item, 1, MillisecondsLeft(deadline_));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready > 0)
+            return true;
+        missed_ = ready == 0;
+        return false;
+    }
+}
+
 bool SwayIpc::SendAll(const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t sent = ::send(fd_, data, size, MSG_NOSIGNAL);
         if (sent < 0 && errno == EINTR)
             continue;
+        if (sent < 0 && errno == EAGAIN) {
+            if (!Await(POLLOUT))
+                return false;
+            continue;
+        }
         if (sent <= 0)
             return false;
         data += sent;
@@ -58,14 +88,10 @@ bool SwayIpc::SendAll(const char* data, std::size_t size) {
 
 bool SwayIpc::ReceiveAll(char* data, std::size_t size) {
     while (size > 0) {
-        pollfd item{fd_, POLLIN, 0};
-        const int ready = ::poll(&item, 1, kReplyTimeoutMs);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
+        if (!Await(POLLIN))
             return false;
         const ssize_t got = ::recv(fd_, data, size, 0);
-        if (got < 0 && errno == EINTR)
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (got <= 0)
             return false;

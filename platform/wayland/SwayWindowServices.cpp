@@ -34,11 +34,13 @@ bool IsDesktopWindow(WindowHandle window) {
     return (window.value & ~kConIdMask) == kDesktopWindowTag && ConIdOf(window) != 0;
 }
 
+// The outermost call sets the deadline that bounds its requests and those
+// of the calls inside it together.
 class SwayWindowServices::Call {
 public:
     explicit Call(SwayWindowServices& services) : services_(services) {
         if (services_.callDepth_++ == 0)
-            services_.snapshot_ = services_.Fetch();
+            services_.snapshot_ = services_.Fetch(DeadlineFromNow());
     }
     ~Call() {
         if (--services_.callDepth_ == 0)
@@ -61,12 +63,13 @@ std::string SwayWindowServices::SocketPath() const {
     return path != nullptr ? path : "";
 }
 
-std::optional<SwayWindowServices::Snapshot> SwayWindowServices::Fetch() const {
+std::optional<SwayWindowServices::Snapshot> SwayWindowServices::Fetch(Deadline deadline) const {
     Snapshot snapshot;
     snapshot.socket = SocketPath();
+    snapshot.deadline = deadline;
     if (snapshot.socket.empty())
         return std::nullopt;
-    SwayIpc ipc(snapshot.socket);
+    SwayIpc ipc(snapshot.socket, deadline);
     const auto reply = ipc.Request(kSwayGetTree, "");
     auto views = reply ? ViewsOfTree(*reply) : std::nullopt;
     if (!views)
@@ -161,11 +164,14 @@ bool SwayWindowServices::PostMessage(WindowHandle window, std::uint32_t message,
     // container ID is never given to another container, so the command
     // below reaches this window or nothing.
     const SwayView* view = Find(window);
-    if (view == nullptr)
+    if (view == nullptr || snapshot_->missed)
         return false;
-    SwayIpc ipc(snapshot_->socket);
+    SwayIpc ipc(snapshot_->socket, snapshot_->deadline);
     const auto reply =
         ipc.Request(kSwayRunCommand, "[con_id=" + std::to_string(view->conId) + "] kill");
+    // A compositor that missed the deadline is not asked again in this
+    // call.
+    snapshot_->missed = ipc.Missed();
     return reply && CommandSucceeded(*reply);
 }
 

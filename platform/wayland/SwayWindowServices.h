@@ -6,6 +6,7 @@
 // listed, or asked to close, twice. Without $SWAYSOCK there are none.
 #pragma once
 
+#include "platform/Deadline.h"
 #include "platform/Handles.h"
 #include "platform/WindowServices.h"
 #include "platform/wayland/SwayViews.h"
@@ -60,6 +61,10 @@ public:
 private:
     struct Snapshot {
         std::string socket;
+        // Every request of the outermost call is answered by then, or the
+        // compositor counts as not answering for the rest of the call.
+        Deadline deadline;
+        bool missed = false;
         std::vector<SwayView> views;
         // What the kernel told of the clients, asked once a snapshot.
         std::optional<bool> selfIsClient;
@@ -70,7 +75,7 @@ private:
     class Call;
 
     std::string SocketPath() const;
-    std::optional<Snapshot> Fetch() const;
+    std::optional<Snapshot> Fetch(Deadline deadline) const;
     const SwayView* Find(WindowHandle window) const;
     bool IsClient(std::int32_t pid);
     std::int32_t TrustedPid(const SwayView& view);

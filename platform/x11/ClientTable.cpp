@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/x11/ClientTable.h"
 
-#include "platform/x11/XcbReply.h"
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -16,10 +14,10 @@ ClientTable::Pending ClientTable::Ask(xcb_connection_t* connection) {
             xcb_res_query_client_ids(connection, 1, &everyClient)};
 }
 
-ClientTable ClientTable::Collect(xcb_connection_t* connection, Pending pending) {
+ClientTable ClientTable::Collect(ServerReplies& replies, Pending pending) {
     ClientTable table;
-    const auto clients = x11::Collect(connection, pending.clients, xcb_res_query_clients_reply);
-    const auto ids = x11::Collect(connection, pending.ids, xcb_res_query_client_ids_reply);
+    const auto clients = replies.Collect(pending.clients, xcb_res_query_clients_reply);
+    const auto ids = replies.Collect(pending.ids, xcb_res_query_client_ids_reply);
     if (!clients || !ids)
         return table;
     const xcb_res_client_t* client = xcb_res_query_clients_clients(clients.get());

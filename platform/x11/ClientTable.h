@@ -6,6 +6,8 @@
 // namespace. TCP clients have no PID.
 #pragma once
 
+#include "platform/x11/ServerReplies.h"
+
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -22,8 +24,9 @@ public:
         xcb_res_query_client_ids_cookie_t ids{};
     };
     static Pending Ask(xcb_connection_t* connection);
-    // The look from the replies; an empty table when they failed.
-    static ClientTable Collect(xcb_connection_t* connection, Pending pending);
+    // The look from the replies; an empty table when they failed or did
+    // not come in time.
+    static ClientTable Collect(ServerReplies& replies, Pending pending);
 
     // The PID the server reports for the client that made the resource;
     // 0 when it reports none or knows no such client.

@@ -1,33 +1,26 @@
 // SPDX-License-Identifier: MIT
 #include "platform/x11/DisplayConnection.h"
 
-#include "platform/x11/XErrorTrap.h"
+#include "platform/x11/ServerProbe.h"
 
-#include <X11/Xlib-xcb.h>
-#include <X11/extensions/XRes.h>
 #include <array>
 #include <cstdlib>
+#include <string_view>
+#include <xcb/res.h>
 
 namespace vellmark::x11 {
 
 namespace {
 
-bool ServerHasClientPids(Display* display) {
-    int eventBase = 0;
-    int errorBase = 0;
-    int major = 0;
-    int minor = 0;
-    return XResQueryExtension(display, &eventBase, &errorBase) &&
-           XResQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 2));
+constexpr std::array<std::string_view, 3> kAtomNames{"WM_STATE", "WM_PROTOCOLS",
+                                                     "WM_DELETE_WINDOW"};
+
+// X-Resource 1.2 tells the PIDs of the clients.
+bool TellsClientPids(const xcb_res_query_version_reply_t& version) {
+    return version.server_major > 1 || (version.server_major == 1 && version.server_minor >= 2);
 }
 
 } // namespace
-
-void DisplayConnection::CloseDisplay::operator()(Display* display) const {
-    XErrorTrap trap(display);
-    XCloseDisplay(display);
-    trap.ForgetClosedDisplay();
-}
 
 DisplayConnection::DisplayConnection(std::optional<std::string> displayName,
                                      ClientProcesses* clients)
@@ -35,19 +28,26 @@ DisplayConnection::DisplayConnection(std::optional<std::string> displayName,
 
 DisplayConnection::~DisplayConnection() = default;
 
-Display* DisplayConnection::Acquire() {
+ServerReplies* DisplayConnection::Acquire(Deadline deadline) {
     const std::string wanted = WantedName();
-    if (display_ && (lost_ || wanted != openedName_))
-        display_.reset();
-    if (!display_)
-        Open(wanted);
+    // A connection whose server missed a deadline may still have replies
+    // on the way: reading on after them is not worth it.
+    if (connection_ && (!replies_ || !replies_->Answering() || wanted != openedName_))
+        Drop();
+    if (!connection_) {
+        Open(wanted, deadline);
+        return Current();
+    }
+    // Nothing here asks for events, but every client gets some (keyboard
+    // mapping changes): they are not kept.
+    while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_queued_event(connection_.get())}) {
+    }
+    replies_.emplace(connection_.get(), deadline);
     return Current();
 }
 
-Display* DisplayConnection::Current() const {
-    if (lost_ || !display_ || xcb_connection_has_error(XGetXCBConnection(display_.get())))
-        return nullptr;
-    return display_.get();
+ServerReplies* DisplayConnection::Current() {
+    return replies_ && replies_->Answering() ? &*replies_ : nullptr;
 }
 
 std::string DisplayConnection::WantedName() const {
@@ -57,42 +57,66 @@ std::string DisplayConnection::WantedName() const {
     return variable ? variable : "";
 }
 
-void DisplayConnection::Open(const std::string& name) {
-    lost_ = false;
-    openedName_ = name;
+void DisplayConnection::Drop() {
+    replies_.reset();
+    connection_.reset();
     listener_.clear();
-    if (name.empty())
-        return;
-    display_.reset(XOpenDisplay(name.c_str()));
-    if (!display_)
-        return;
-    XSetIOErrorExitHandler(display_.get(), OnConnectionLost, this);
+    atoms_ = {};
+    hasClientPids_ = false;
+}
 
+void DisplayConnection::Open(const std::string& name, Deadline deadline) {
+    Drop();
+    openedName_ = name;
+    // The setup of xcb's own connection would wait without end on a server
+    // that does not answer: the probe makes sure it answers.
+    if (name.empty() || !ServerAnswersSetup(name, deadline))
+        return;
+    connection_.reset(xcb_connect(name.c_str(), nullptr));
+    if (xcb_connection_has_error(connection_.get()) != 0) {
+        Drop();
+        return;
+    }
+    replies_.emplace(connection_.get(), deadline);
     if (!ReadServerFacts()) {
-        display_.reset();
+        Drop();
         return;
     }
     if (clients_)
-        listener_ = clients_->ListenerOf(ConnectionNumber(display_.get()));
+        listener_ = clients_->ListenerOf(xcb_get_file_descriptor(connection_.get()));
 }
 
 bool DisplayConnection::ReadServerFacts() {
-    XErrorTrap trap(display_.get());
-    std::array<char*, 3> names{const_cast<char*>("WM_STATE"), const_cast<char*>("WM_PROTOCOLS"),
-                               const_cast<char*>("WM_DELETE_WINDOW")};
-    std::array<Atom, 3> atoms{};
-    if (!XInternAtoms(display_.get(), names.data(), names.size(), False, atoms.data()) ||
-        trap.Failed() || lost_)
+    xcb_connection_t* connection = connection_.get();
+    std::array<xcb_intern_atom_cookie_t, kAtomNames.size()> cookies{};
+    for (std::size_t i = 0; i < kAtomNames.size(); ++i)
+        cookies[i] = xcb_intern_atom(
+            connection, 0, static_cast<std::uint16_t>(kAtomNames[i].size()), kAtomNames[i].data());
+    // xcb asks whether the server has the extension and waits for the
+    // answer, without a deadline, at the first use of it: asked here, with
+    // a request after it whose reply is awaited, the answer is in before
+    // that.
+    xcb_prefetch_extension_data(connection, &xcb_res_id);
+    const auto barrier = xcb_get_input_focus(connection);
+
+    std::array<xcb_atom_t, kAtomNames.size()> atoms{};
+    for (std::size_t i = 0; i < kAtomNames.size(); ++i) {
+        const auto reply = replies_->Collect(cookies[i], xcb_intern_atom_reply);
+        if (!reply)
+            return false;
+        atoms[i] = reply->atom;
+    }
+    if (!replies_->Collect(barrier, xcb_get_input_focus_reply))
         return false;
     atoms_ = {atoms[0], atoms[1], atoms[2]};
-    hasClientPids_ = ServerHasClientPids(display_.get()) && !trap.Failed();
-    return !lost_;
-}
 
-// Called by Xlib after an I/O error on the connection, instead of ending
-// the program. The connection is closed at the next call from outside.
-void DisplayConnection::OnConnectionLost(Display* /*display*/, void* connection) {
-    static_cast<DisplayConnection*>(connection)->lost_ = true;
+    const xcb_query_extension_reply_t* resources = xcb_get_extension_data(connection, &xcb_res_id);
+    if (resources && resources->present) {
+        const auto version =
+            replies_->Collect(xcb_res_query_version(connection, 1, 2), xcb_res_query_version_reply);
+        hasClientPids_ = version && TellsClientPids(*version);
+    }
+    return replies_->Answering();
 }
 
 } // namespace vellmark::x11

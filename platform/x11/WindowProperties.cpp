@@ -2,64 +2,89 @@
 #include "platform/x11/WindowProperties.h"
 
 #include "platform/x11/PropertyValues.h"
-#include "platform/x11/XErrorTrap.h"
-#include "platform/x11/XFreed.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace vellmark::x11 {
 
 namespace {
 
+// A property's value as fetched, held in the shape the checks take: format
+// 32 items widened to longs.
 struct RawProperty {
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long bytesAfter = 0;
-    XFreed<unsigned char> data;
+    XcbReply<xcb_get_property_reply_t> reply;
+    std::vector<unsigned long> longs;
+
+    PropertyReply View() const {
+        PropertyReply view;
+        view.type = reply->type;
+        view.format = reply->format;
+        view.bytesAfter = reply->bytes_after;
+        const auto bytes =
+            static_cast<unsigned long>(std::max(0, xcb_get_property_value_length(reply.get())));
+        // No more items than the reply holds, whatever its count says.
+        const unsigned long unit = reply->format == 32 ? 4 : reply->format == 16 ? 2 : 1;
+        view.items = std::min<unsigned long>(reply->value_len, bytes / unit);
+        view.data = reply->format == 32
+                        ? reinterpret_cast<const unsigned char*>(longs.data())
+                        : static_cast<const unsigned char*>(xcb_get_property_value(reply.get()));
+        return view;
+    }
 };
 
-// Fetches up to maxLength 32-bit units of the property; nothing on error
-// or when the property does not exist.
-std::optional<RawProperty> ReadRaw(Display* display, Window window, Atom property, long maxLength) {
-    XErrorTrap trap(display);
-    RawProperty raw;
-    unsigned char* data = nullptr;
-    const int status =
-        XGetWindowProperty(display, window, property, 0, maxLength, False, AnyPropertyType,
-                           &raw.type, &raw.format, &raw.items, &raw.bytesAfter, &data);
-    raw.data.reset(data);
-    if (status != Success || raw.type == None)
+// Fetches up to maxLength 32-bit units of the property; nothing on error,
+// when the property does not exist, or when the server does not answer.
+std::optional<RawProperty> ReadRaw(ServerReplies& replies, xcb_window_t window, xcb_atom_t property,
+                                   long maxLength) {
+    const auto cookie =
+        xcb_get_property(replies.Connection(), 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                         static_cast<std::uint32_t>(std::max(0L, maxLength)));
+    RawProperty raw{replies.Collect(cookie, xcb_get_property_reply), {}};
+    if (!raw.reply || raw.reply->type == XCB_NONE)
         return std::nullopt;
+    if (raw.reply->format == 32) {
+        const auto bytes =
+            static_cast<std::size_t>(std::max(0, xcb_get_property_value_length(raw.reply.get())));
+        const auto count = std::min<std::size_t>(raw.reply->value_len, bytes / 4);
+        const auto* value =
+            static_cast<const unsigned char*>(xcb_get_property_value(raw.reply.get()));
+        raw.longs.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint32_t item = 0;
+            std::memcpy(&item, value + 4 * i, sizeof item);
+            raw.longs[i] = item;
+        }
+    }
     return raw;
-}
-
-PropertyReply ReplyOf(const RawProperty& raw) {
-    return {raw.type, raw.format, raw.items, raw.bytesAfter, raw.data.get()};
 }
 
 } // namespace
 
-std::optional<std::uint32_t> ReadSingleValue32(Display* display, Window window, Atom property,
-                                               Atom type) {
-    const auto values = ReadValues32(display, window, property, type, 1);
+std::optional<std::uint32_t> ReadSingleValue32(ServerReplies& replies, xcb_window_t window,
+                                               xcb_atom_t property, xcb_atom_t type) {
+    const auto values = ReadValues32(replies, window, property, type, 1);
     if (!values || values->size() != 1)
         return std::nullopt;
     return values->front();
 }
 
-std::optional<std::vector<std::uint32_t>> ReadValues32(Display* display, Window window,
-                                                       Atom property, Atom type, long maxItems) {
-    const auto raw = ReadRaw(display, window, property, maxItems);
+std::optional<std::vector<std::uint32_t>> ReadValues32(ServerReplies& replies, xcb_window_t window,
+                                                       xcb_atom_t property, xcb_atom_t type,
+                                                       long maxItems) {
+    const auto raw = ReadRaw(replies, window, property, maxItems);
     if (!raw)
         return std::nullopt;
-    return DecodeValues32(ReplyOf(*raw), type, maxItems);
+    return DecodeValues32(raw->View(), type, maxItems);
 }
 
-std::optional<std::string> ReadText8(Display* display, Window window, Atom property,
-                                     std::initializer_list<Atom> types, long maxBytes) {
-    const auto raw = ReadRaw(display, window, property, (maxBytes + 3) / 4);
+std::optional<std::string> ReadText8(ServerReplies& replies, xcb_window_t window,
+                                     xcb_atom_t property, std::initializer_list<Atom> types,
+                                     long maxBytes) {
+    const auto raw = ReadRaw(replies, window, property, (maxBytes + 3) / 4);
     if (!raw)
         return std::nullopt;
-    return DecodeText8(ReplyOf(*raw), types, maxBytes);
+    return DecodeText8(raw->View(), types, maxBytes);
 }
 
 } // namespace vellmark::x11

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/x11/WindowTree.h"
 
-#include "platform/x11/XcbReply.h"
-
+#include <algorithm>
 #include <cstddef>
+#include <optional>
 
 namespace vellmark::x11 {
 
@@ -14,38 +14,56 @@ namespace {
 constexpr int kClientSearchDepth = 3;
 constexpr std::size_t kClientSearchWindows = 64;
 
+// Sends a request for each of the items, a batch at a time, and hands each
+// cookie to take, which collects its reply, before the next batch goes.
+// Once the server has missed the deadline, take gets no cookie.
+template <class Item, class Ask, class Take>
+void InBatches(ServerReplies& replies, std::span<const Item> items, Ask ask, Take take) {
+    using Cookie = decltype(ask(items.front()));
+    std::vector<Cookie> cookies;
+    for (std::size_t first = 0; first < items.size(); first += ServerReplies::kBatch) {
+        const std::size_t count = std::min(ServerReplies::kBatch, items.size() - first);
+        cookies.clear();
+        if (replies.Answering())
+            for (std::size_t i = first; i < first + count; ++i)
+                cookies.push_back(ask(items[i]));
+        for (std::size_t i = 0; i < count; ++i)
+            take(first + i, i < cookies.size() ? cookies[i] : std::optional<Cookie>());
+    }
+}
+
 // The children of each window, bottom of the stack first; none for a
 // window that has gone.
-std::vector<std::vector<xcb_window_t>> ChildrenOf(xcb_connection_t* connection,
+std::vector<std::vector<xcb_window_t>> ChildrenOf(ServerReplies& replies,
                                                   std::span<const xcb_window_t> windows) {
-    std::vector<xcb_query_tree_cookie_t> cookies;
-    cookies.reserve(windows.size());
-    for (const xcb_window_t window : windows)
-        cookies.push_back(xcb_query_tree(connection, window));
     std::vector<std::vector<xcb_window_t>> children(windows.size());
-    for (std::size_t i = 0; i < cookies.size(); ++i) {
-        const auto reply = Collect(connection, cookies[i], xcb_query_tree_reply);
-        if (!reply)
-            continue;
-        const xcb_window_t* first = xcb_query_tree_children(reply.get());
-        children[i].assign(first, first + xcb_query_tree_children_length(reply.get()));
-    }
+    InBatches(
+        replies, windows,
+        [&](xcb_window_t window) { return xcb_query_tree(replies.Connection(), window); },
+        [&](std::size_t at, std::optional<xcb_query_tree_cookie_t> cookie) {
+            const auto reply = cookie ? replies.Collect(*cookie, xcb_query_tree_reply) : nullptr;
+            if (!reply)
+                return;
+            const xcb_window_t* first = xcb_query_tree_children(reply.get());
+            children[at].assign(first, first + xcb_query_tree_children_length(reply.get()));
+        });
     return children;
 }
 
 // Whether each window has the property, of any type.
-std::vector<bool> HaveProperty(xcb_connection_t* connection, std::span<const xcb_window_t> windows,
+std::vector<bool> HaveProperty(ServerReplies& replies, std::span<const xcb_window_t> windows,
                                xcb_atom_t property) {
-    std::vector<xcb_get_property_cookie_t> cookies;
-    cookies.reserve(windows.size());
-    for (const xcb_window_t window : windows)
-        cookies.push_back(
-            xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0));
     std::vector<bool> have(windows.size());
-    for (std::size_t i = 0; i < cookies.size(); ++i) {
-        const auto reply = Collect(connection, cookies[i], xcb_get_property_reply);
-        have[i] = reply && reply->type != XCB_NONE;
-    }
+    InBatches(
+        replies, windows,
+        [&](xcb_window_t window) {
+            return xcb_get_property(replies.Connection(), 0, window, property,
+                                    XCB_GET_PROPERTY_TYPE_ANY, 0, 0);
+        },
+        [&](std::size_t at, std::optional<xcb_get_property_cookie_t> cookie) {
+            const auto reply = cookie ? replies.Collect(*cookie, xcb_get_property_reply) : nullptr;
+            have[at] = reply && reply->type != XCB_NONE;
+        });
     return have;
 }
 
@@ -61,19 +79,20 @@ struct Search {
 
 } // namespace
 
-std::vector<xcb_query_tree_cookie_t> AskTopLevelWindows(xcb_connection_t* connection) {
+std::vector<xcb_query_tree_cookie_t> AskTopLevelWindows(ServerReplies& replies) {
     std::vector<xcb_query_tree_cookie_t> cookies;
+    xcb_connection_t* connection = replies.Connection();
     for (auto screen = xcb_setup_roots_iterator(xcb_get_setup(connection)); screen.rem > 0;
          xcb_screen_next(&screen))
         cookies.push_back(xcb_query_tree(connection, screen.data->root));
     return cookies;
 }
 
-std::vector<xcb_window_t> CollectTopLevelWindows(xcb_connection_t* connection,
+std::vector<xcb_window_t> CollectTopLevelWindows(ServerReplies& replies,
                                                  std::span<const xcb_query_tree_cookie_t> asked) {
     std::vector<xcb_window_t> windows;
     for (const xcb_query_tree_cookie_t cookie : asked) {
-        const auto reply = Collect(connection, cookie, xcb_query_tree_reply);
+        const auto reply = replies.Collect(cookie, xcb_query_tree_reply);
         if (!reply)
             continue;
         const xcb_window_t* children = xcb_query_tree_children(reply.get());
@@ -83,13 +102,13 @@ std::vector<xcb_window_t> CollectTopLevelWindows(xcb_connection_t* connection,
     return windows;
 }
 
-std::vector<xcb_window_t> ClientWindowsOf(xcb_connection_t* connection,
+std::vector<xcb_window_t> ClientWindowsOf(ServerReplies& replies,
                                           std::span<const xcb_window_t> topLevels,
                                           xcb_atom_t wmState) {
     std::vector<xcb_window_t> clients(topLevels.begin(), topLevels.end());
     // A top-level without children is its own client window, whatever its
     // properties: only the others need a look.
-    const auto children = ChildrenOf(connection, topLevels);
+    const auto children = ChildrenOf(replies, topLevels);
     std::vector<Search> searches;
     std::vector<xcb_window_t> asked;
     for (std::size_t i = 0; i < topLevels.size(); ++i) {
@@ -105,7 +124,7 @@ std::vector<xcb_window_t> ClientWindowsOf(xcb_connection_t* connection,
         return clients;
 
     // Managed top-levels carry WM_STATE themselves.
-    const auto managed = HaveProperty(connection, asked, wmState);
+    const auto managed = HaveProperty(replies, asked, wmState);
     for (std::size_t s = 0; s < searches.size(); ++s)
         searches[s].done = managed[s];
 
@@ -125,7 +144,7 @@ std::vector<xcb_window_t> ClientWindowsOf(xcb_connection_t* connection,
             }
             asked.insert(asked.end(), search.candidates.begin(), search.candidates.end());
         }
-        const auto marked = HaveProperty(connection, asked, wmState);
+        const auto marked = HaveProperty(replies, asked, wmState);
         std::size_t at = 0;
         for (Search& search : searches) {
             if (search.done)
@@ -153,7 +172,7 @@ std::vector<xcb_window_t> ClientWindowsOf(xcb_connection_t* connection,
         }
         if (asked.empty())
             break;
-        const auto grandchildren = ChildrenOf(connection, asked);
+        const auto grandchildren = ChildrenOf(replies, asked);
         at = 0;
         for (Search& search : searches) {
             if (search.done)

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The top-level windows of a display and the client windows inside them,
 // asked of the server many at a time: the cost is a few round trips
-// however many windows there are.
+// however many windows there are. A server that does not answer in time
+// gives what it answered so far.
 #pragma once
+
+#include "platform/x11/ServerReplies.h"
 
 #include <span>
 #include <vector>
@@ -11,9 +14,9 @@
 namespace vellmark::x11 {
 
 // The root windows' children, asked without waiting for the answers.
-std::vector<xcb_query_tree_cookie_t> AskTopLevelWindows(xcb_connection_t* connection);
+std::vector<xcb_query_tree_cookie_t> AskTopLevelWindows(ServerReplies& replies);
 // The children of the root windows of every screen, top of the stack first.
-std::vector<xcb_window_t> CollectTopLevelWindows(xcb_connection_t* connection,
+std::vector<xcb_window_t> CollectTopLevelWindows(ServerReplies& replies,
                                                  std::span<const xcb_query_tree_cookie_t> asked);
 
 // For each top-level window, the window that a client made and that a
@@ -22,7 +25,7 @@ std::vector<xcb_window_t> CollectTopLevelWindows(xcb_connection_t* connection,
 // goes a few levels deep and looks at a bounded number of windows under
 // each top-level, whatever a client builds. A top-level without children
 // costs one request, and the requests of all top-levels go together.
-std::vector<xcb_window_t> ClientWindowsOf(xcb_connection_t* connection,
+std::vector<xcb_window_t> ClientWindowsOf(ServerReplies& replies,
                                           std::span<const xcb_window_t> topLevels,
                                           xcb_atom_t wmState);
 

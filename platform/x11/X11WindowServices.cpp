@@ -7,10 +7,8 @@
 #include "platform/x11/WindowOwners.h"
 #include "platform/x11/WindowProperties.h"
 #include "platform/x11/WindowTree.h"
-#include "platform/x11/XErrorTrap.h"
 
 #include <X11/Xatom.h>
-#include <X11/Xlib-xcb.h>
 #include <algorithm>
 #include <optional>
 #include <unordered_set>
@@ -25,49 +23,47 @@ constexpr long kMaxProtocols = 64;
 constexpr long kMaxClassBytes = 4096;
 
 // X resource IDs have their top three bits clear.
-std::optional<Window> AsXWindow(WindowHandle window) {
+std::optional<xcb_window_t> AsXWindow(WindowHandle window) {
     if (window.value == 0 || window.value > 0x1FFFFFFFU)
         return std::nullopt;
-    return static_cast<Window>(window.value);
+    return static_cast<xcb_window_t>(window.value);
 }
 
-std::optional<XWindowAttributes> AttributesOf(Display* display, Window window) {
-    XErrorTrap trap(display);
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, window, &attributes))
-        return std::nullopt;
-    return attributes;
+XcbReply<xcb_get_window_attributes_reply_t> AttributesOf(ServerReplies& replies,
+                                                         xcb_window_t window) {
+    return replies.Collect(xcb_get_window_attributes(replies.Connection(), window),
+                           xcb_get_window_attributes_reply);
 }
 
-bool SendDeleteRequest(Display* display, Window window, const WindowAtoms& atoms) {
-    XErrorTrap trap(display);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = atoms.wmProtocols;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(atoms.wmDeleteWindow);
-    event.xclient.data.l[1] = CurrentTime;
-    const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-    return sent && !trap.Failed();
+bool SendDeleteRequest(ServerReplies& replies, xcb_window_t window, const WindowAtoms& atoms) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atoms.wmProtocols;
+    event.data.data32[0] = atoms.wmDeleteWindow;
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    // The event is sent as 32 bytes whatever the structure's size.
+    const auto sent =
+        xcb_send_event_checked(replies.Connection(), 0, window, XCB_EVENT_MASK_NO_EVENT,
+                               reinterpret_cast<const char*>(&event));
+    return replies.Succeeded(sent);
 }
 
-// The clients' PIDs asked for, when the server tells them. xcb is the
-// connection's, which stays valid (if failed) until the next reconnection.
+// The clients' PIDs asked for, when the server tells them.
 std::optional<ClientTable::Pending> AskClients(const DisplayConnection& connection,
-                                               xcb_connection_t* xcb) {
+                                               ServerReplies& replies) {
     if (!connection.HasClientPids())
         return std::nullopt;
-    return ClientTable::Ask(xcb);
+    return ClientTable::Ask(replies.Connection());
 }
 
-WindowOwners OwnersFrom(const DisplayConnection& connection, xcb_connection_t* xcb,
+WindowOwners OwnersFrom(const DisplayConnection& connection, ServerReplies& replies,
                         std::optional<ClientTable::Pending> asked, ClientProcesses* clients) {
-    const xcb_setup_t* setup = xcb_get_setup(xcb);
+    const xcb_setup_t* setup = xcb_get_setup(replies.Connection());
     if (!asked || !setup)
         return {};
-    return WindowOwners(ClientTable::Collect(xcb, *asked), setup->resource_id_base,
+    return WindowOwners(ClientTable::Collect(replies, *asked), setup->resource_id_base,
                         connection.Listener(), clients);
 }
 
@@ -79,24 +75,26 @@ struct X11WindowServices::Look {
     WindowOwners owners;
 };
 
-// One call from the seam: the outermost call may (re)connect, calls from
-// inside an enumeration's callback use the connection as it is.
+// One call from the seam: the outermost call may (re)connect and sets the
+// deadline by which the server must have answered all of it; calls from
+// inside an enumeration's callback use the connection as it is, within
+// that deadline. Once the server has missed it, they get no connection.
 class X11WindowServices::Call {
 public:
     explicit Call(X11WindowServices& services)
         : services_(services),
-          display_(services.callDepth_++ == 0 ? services.connection_->Acquire()
+          replies_(services.callDepth_++ == 0 ? services.connection_->Acquire(DeadlineFromNow())
                                               : services.connection_->Current()) {}
     ~Call() { --services_.callDepth_; }
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
 
-    Display* display() const { return display_; }
+    ServerReplies* replies() const { return replies_; }
     const WindowAtoms& atoms() const { return services_.connection_->Atoms(); }
 
 private:
     X11WindowServices& services_;
-    Display* display_;
+    ServerReplies* replies_;
 };
 
 X11WindowServices::X11WindowServices(ClientProcesses* clients)
@@ -118,21 +116,22 @@ bool X11WindowServices::Gives(WindowHandle window) const {
 
 void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& callback) {
     Call call(*this);
-    if (!call.display())
+    if (!call.replies())
         return;
     // The root windows' children and every client's PID in one round trip,
     // then the client windows under the top-levels, all at once.
-    xcb_connection_t* xcb = XGetXCBConnection(call.display());
-    const auto roots = AskTopLevelWindows(xcb);
-    auto clients = AskClients(*connection_, xcb);
-    const auto topLevels = CollectTopLevelWindows(xcb, roots);
-    Look look{{}, OwnersFrom(*connection_, xcb, clients, clients_)};
-    const auto windows = ClientWindowsOf(xcb, topLevels, call.atoms().wmState);
+    ServerReplies& replies = *call.replies();
+    const auto roots = AskTopLevelWindows(replies);
+    auto clients = AskClients(*connection_, replies);
+    const auto topLevels = CollectTopLevelWindows(replies, roots);
+    Look look{{}, OwnersFrom(*connection_, replies, clients, clients_)};
+    const auto windows = ClientWindowsOf(replies, topLevels, call.atoms().wmState);
     look.listed.insert(windows.begin(), windows.end());
 
     Look* const outer = std::exchange(look_, &look);
     for (const xcb_window_t window : windows) {
-        // A callback may have used the connection and found it lost.
+        // A callback may have used the connection and found it lost, or
+        // the server not answering in time: then no more windows.
         if (!connection_->Current() || !callback(WindowHandle{window}))
             break;
     }
@@ -145,18 +144,17 @@ std::uint32_t X11WindowServices::GetWindowThreadProcessId(WindowHandle window,
         *processID = 0;
     Call call(*this);
     const auto xWindow = AsXWindow(window);
-    if (!call.display() || !xWindow)
+    if (!call.replies() || !xWindow)
         return 0;
     std::int32_t pid = 0;
-    if (look_ && look_->listed.contains(static_cast<std::uint32_t>(*xWindow))) {
-        pid = look_->owners.OwnerOf(static_cast<std::uint32_t>(*xWindow));
+    if (look_ && look_->listed.contains(*xWindow)) {
+        pid = look_->owners.OwnerOf(*xWindow);
     } else {
-        if (!AttributesOf(call.display(), *xWindow))
+        ServerReplies& replies = *call.replies();
+        if (!AttributesOf(replies, *xWindow))
             return 0;
-        xcb_connection_t* xcb = XGetXCBConnection(call.display());
-        auto clients = AskClients(*connection_, xcb);
-        pid = OwnersFrom(*connection_, xcb, clients, clients_)
-                  .OwnerOf(static_cast<std::uint32_t>(*xWindow));
+        auto clients = AskClients(*connection_, replies);
+        pid = OwnersFrom(*connection_, replies, clients, clients_).OwnerOf(*xWindow);
     }
     if (processID)
         *processID = pid;
@@ -166,9 +164,9 @@ std::uint32_t X11WindowServices::GetWindowThreadProcessId(WindowHandle window,
 std::intptr_t X11WindowServices::GetWindowLong(WindowHandle window, int index) {
     Call call(*this);
     const auto xWindow = AsXWindow(window);
-    if (index != kGwlHwndParent || !call.display() || !xWindow)
+    if (index != kGwlHwndParent || !call.replies() || !xWindow)
         return 0;
-    const auto owner = ReadSingleValue32(call.display(), *xWindow, XA_WM_TRANSIENT_FOR, XA_WINDOW);
+    const auto owner = ReadSingleValue32(*call.replies(), *xWindow, XA_WM_TRANSIENT_FOR, XA_WINDOW);
     return owner ? static_cast<std::intptr_t>(*owner) : 0;
 }
 
@@ -176,33 +174,34 @@ bool X11WindowServices::PostMessage(WindowHandle window, std::uint32_t message,
                                     std::uintptr_t /*wParam*/, std::intptr_t /*lParam*/) {
     Call call(*this);
     const auto xWindow = AsXWindow(window);
-    if (message != kWmClose || !call.display() || !xWindow)
+    if (message != kWmClose || !call.replies() || !xWindow)
         return false;
     const WindowAtoms& atoms = call.atoms();
     const auto protocols =
-        ReadValues32(call.display(), *xWindow, atoms.wmProtocols, XA_ATOM, kMaxProtocols);
+        ReadValues32(*call.replies(), *xWindow, atoms.wmProtocols, XA_ATOM, kMaxProtocols);
     if (!protocols ||
         std::find(protocols->begin(), protocols->end(), atoms.wmDeleteWindow) == protocols->end())
         return false;
-    return SendDeleteRequest(call.display(), *xWindow, atoms);
+    return SendDeleteRequest(*call.replies(), *xWindow, atoms);
 }
 
 bool X11WindowServices::IsWindowVisible(WindowHandle window) {
     Call call(*this);
     const auto xWindow = AsXWindow(window);
-    if (!call.display() || !xWindow)
+    if (!call.replies() || !xWindow)
         return false;
-    const auto attributes = AttributesOf(call.display(), *xWindow);
-    return attributes && attributes->map_state == IsViewable;
+    const auto attributes = AttributesOf(*call.replies(), *xWindow);
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 std::string X11WindowServices::GetClassName(WindowHandle window) {
     Call call(*this);
     const auto xWindow = AsXWindow(window);
-    if (!call.display() || !xWindow)
+    if (!call.replies() || !xWindow)
         return {};
     // Instance name, NUL, class name, NUL; the last NUL may be missing.
-    const auto text = ReadText8(call.display(), *xWindow, XA_WM_CLASS, {XA_STRING}, kMaxClassBytes);
+    const auto text =
+        ReadText8(*call.replies(), *xWindow, XA_WM_CLASS, {XA_STRING}, kMaxClassBytes);
     return text ? ClassNameOf(*text) : std::string();
 }
 

@@ -10,7 +10,8 @@
 namespace vellmark::testing {
 
 std::vector<wayland::SwayView> SwayViewsNow(const std::string& ipcSocket) {
-    wayland::SwayIpc ipc(ipcSocket);
+    // A loaded machine's compositor may take a while; the caller looks again.
+    wayland::SwayIpc ipc(ipcSocket, DeadlineFromNow(std::chrono::seconds(2)));
     const auto reply = ipc.Request(wayland::kSwayGetTree, "");
     auto views = reply ? wayland::ViewsOfTree(*reply) : std::nullopt;
     return views ? *views : std::vector<wayland::SwayView>{};
