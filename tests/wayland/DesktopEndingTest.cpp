@@ -264,5 +264,18 @@ TEST_F(OnSwayWithXWayland, AnX11ClientClosesByItsCloseRequest) {
     EXPECT_EQ(client.AwaitExit(), testing::kMainWindowClosed);
 }
 
+// Started from a terminal or a launcher that does not pass DISPLAY on, this
+// program still asks an X11 client under XWayland through its window.
+TEST_F(OnSwayWithXWayland, AnX11ClientIsAskedWhenThisProgramHasNoDisplay) {
+    testing::WindowClientProcess client(desktop_->XDisplay(), {});
+    ASSERT_TRUE(testing::AwaitSwayView(
+        desktop_->IpcSocket(), [](const wayland::SwayView& view) { return !view.waylandNative; }));
+    ::unsetenv("DISPLAY");
+    Answers answers(test::Answer::Cancel);
+    EXPECT_TRUE(MTermProc::EndProcess(client.Pid(), kGenerousDelayMs, "", {}));
+    EXPECT_TRUE(answers.Dialogs().empty());
+    EXPECT_EQ(client.AwaitExit(), testing::kMainWindowClosed);
+}
+
 } // namespace
 } // namespace vellmark
