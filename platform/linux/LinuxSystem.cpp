@@ -4,6 +4,7 @@
 #include "platform/LastError.h"
 #include "platform/NativeSystem.h"
 #include "platform/linux/AccessRights.h"
+#include "platform/linux/CompositorClients.h"
 #include "platform/linux/ErrorCodes.h"
 #include "platform/linux/LocaleNumberFormat.h"
 #include "platform/linux/MemoryCounterMapping.h"
@@ -80,7 +81,9 @@ LinuxSystem::LinuxSystem(IdentitySource identity)
     : identity_(identity), known_(identity), held_(known_, ::geteuid()), modules_(held_, known_),
       windowClients_([this](std::int32_t pid) { return DirectoryOfVeryProcess(pid); }),
       windows_(&windowClients_),
-      desktopWindows_([this](std::int32_t pid) { return HoldsCompositorConnection(pid); }) {}
+      desktopWindows_([this](std::int32_t pid, const std::vector<std::int32_t>& named) {
+          return IsCompositorClient(pid, named);
+      }) {}
 
 void LinuxSystem::StartLookAhead() {
     const auto lock = Lock();
@@ -399,7 +402,7 @@ bool LinuxSystem::IsDisplayClient(std::int32_t processID) {
     if (processID <= 0)
         return false;
     const auto lock = Lock();
-    // The very process, as for ConnectionsHeldBy; one that has gone is no
+    // The very process, as for LookAtVeryProcess; one that has gone is no
     // client of anything.
     if (HeldProcess* held = held_.Find(processID)) {
         const auto reach = held_.ReachProcess(*held);
@@ -420,9 +423,13 @@ bool LinuxSystem::IsDisplayClient(std::int32_t processID) {
     return !connections.told || connections.Any();
 }
 
-bool LinuxSystem::HoldsCompositorConnection(std::int32_t pid) {
+bool LinuxSystem::IsCompositorClient(std::int32_t pid, const std::vector<std::int32_t>& named) {
     const auto socket = wayland::CompositorSocketPath();
-    return socket && pid > 0 && ConnectionsHeldBy(pid, std::span(&*socket, 1)) > 0;
+    if (!socket || pid <= 0)
+        return false;
+    const auto lock = Lock();
+    return LookAtVeryProcess(pid) &&
+           IsSoleCompositorClient(*socket, known_.Directory(), pid, named);
 }
 
 bool LinuxSystem::NamesAnotherProcess(std::int32_t pid) {
@@ -437,11 +444,6 @@ bool LinuxSystem::LookAtVeryProcess(std::int32_t pid) {
         return held_.ReachProcess(*held).state == HeldProcesses::State::kRunning;
     KnownProcess* known = nullptr;
     return known_.Look(pid, KnownProcesses::Age::kNow, known) == 0;
-}
-
-int LinuxSystem::ConnectionsHeldBy(std::int32_t pid, std::span<const std::string> names) {
-    const auto lock = Lock();
-    return LookAtVeryProcess(pid) ? ConnectionsTo(known_.Directory(), names) : -1;
 }
 
 UniqueFd LinuxSystem::DirectoryOfVeryProcess(std::int32_t pid) {
@@ -470,7 +472,7 @@ void LinuxSystem::EnumWindows(const std::function<bool(WindowHandle)>& callback)
 std::uint32_t LinuxSystem::GetWindowThreadProcessId(WindowHandle window, std::int32_t* processID) {
     std::lock_guard lock(windowsMutex_);
     // The owner has been checked against the process this program means by
-    // its PID (DirectoryOfVeryProcess, ConnectionsHeldBy): by the X11
+    // its PID (DirectoryOfVeryProcess, IsCompositorClient): by the X11
     // services once per look at a server, by the desktop's for each PID it
     // reports.
     WindowServices* const services = ServicesOf(window);

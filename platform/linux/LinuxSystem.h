@@ -145,15 +145,12 @@ private:
     // (the held one, else the one that has the PID now); false when it
     // does not run. Takes no lock.
     bool LookAtVeryProcess(std::int32_t pid);
-    // How many sockets that process holds connected to a listener known by
-    // one of names; -1 when that cannot be told.
-    int ConnectionsHeldBy(std::int32_t pid, std::span<const std::string> names);
     // A descriptor of that process's /proc directory; none when it does
     // not run.
     UniqueFd DirectoryOfVeryProcess(std::int32_t pid);
-    // Whether that process holds a connection to the Wayland compositor
-    // that WAYLAND_DISPLAY names; false when that cannot be told.
-    bool HoldsCompositorConnection(std::int32_t pid);
+    // Whether that process is the client of the windows that the Wayland
+    // compositor of WAYLAND_DISPLAY names after it (CompositorClients.h).
+    bool IsCompositorClient(std::int32_t pid, const std::vector<std::int32_t>& named);
 
     // Takes mutex_, and first what a look ahead has learnt.
     std::unique_lock<std::mutex> Lock();

@@ -10,6 +10,7 @@
 #include <linux/sock_diag.h>
 #include <linux/unix_diag.h>
 #include <sys/socket.h>
+#include <sys/sysmacros.h>
 #include <vector>
 
 namespace vellmark::linux_backend {
@@ -91,7 +92,9 @@ bool UnixSocketTable::Take(const nlmsghdr& message) {
         else if (attribute->rta_type == UNIX_DIAG_VFS && length >= sizeof(unix_diag_vfs)) {
             unix_diag_vfs vfs{};
             std::memcpy(&vfs, data, sizeof vfs);
-            facts.device = vfs.udiag_vfs_dev;
+            // As the kernel keeps it (major above bit 20); stat gives the
+            // C library's encoding.
+            facts.device = makedev(vfs.udiag_vfs_dev >> 20, vfs.udiag_vfs_dev & 0xFFFFF);
             facts.inode = vfs.udiag_vfs_ino;
         }
     }

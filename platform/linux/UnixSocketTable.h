@@ -21,7 +21,8 @@ public:
         std::uint32_t peer = 0; // the far end's inode; 0 for none
         std::string name;       // "/path", "@abstract" or ""
         // Of the file the name was bound at (an accepted socket shows its
-        // listener's); 0 for an abstract or unnamed socket.
+        // listener's), as stat gives them; 0 for an abstract or unnamed
+        // socket.
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
     };

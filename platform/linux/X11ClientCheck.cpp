@@ -9,23 +9,14 @@
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/un.h>
 
 namespace vellmark::linux_backend {
 
 namespace {
 
-// The kernel's socket lists give a device as the kernel keeps it (major
-// above bit 20); stat gives it as the C library encodes it.
-std::uint64_t DeviceOfKernel(std::uint64_t device) {
-    return makedev(static_cast<unsigned>(device >> 20), static_cast<unsigned>(device & 0xFFFFF));
-}
-
 x11::ListenerSocket ListenerOfAcceptedEnd(const UnixSocketTable::Facts& facts) {
-    if (facts.inode == 0)
-        return {facts.name, 0, 0};
-    return {facts.name, DeviceOfKernel(facts.device), facts.inode};
+    return {facts.name, facts.device, facts.inode};
 }
 
 // A connection to the listener named name ("/path" or "@abstract"),

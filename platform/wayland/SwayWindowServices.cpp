@@ -98,7 +98,11 @@ bool SwayWindowServices::IsClient(std::int32_t pid) {
                                     [pid](const auto& client) { return client.first == pid; });
     if (known != clients.end())
         return known->second;
-    const bool client = isClient_ && isClient_(pid);
+    std::vector<std::int32_t> named;
+    for (const SwayView& view : snapshot_->views)
+        if (view.pid > 0 && std::find(named.begin(), named.end(), view.pid) == named.end())
+            named.push_back(view.pid);
+    const bool client = isClient_ && isClient_(pid, named);
     clients.emplace_back(pid, client);
     return client;
 }

@@ -28,9 +28,12 @@ bool IsDesktopWindow(WindowHandle window);
 
 class SwayWindowServices final : public WindowServices {
 public:
-    // Whether a process holds a connection to the compositor's Wayland
-    // socket (the kernel's fact, which the compositor's PID cannot forge).
-    using ClientCheck = std::function<bool(std::int32_t pid)>;
+    // Whether a process is the client that holds the connection it made to
+    // the compositor's Wayland socket, as far as the kernel's facts tell
+    // (which the compositor's PID cannot forge); named: every PID the
+    // compositor names for a window.
+    using ClientCheck =
+        std::function<bool(std::int32_t pid, const std::vector<std::int32_t>& named)>;
 
     // The compositor that $SWAYSOCK names at the time of each call; the
     // given socket path instead, where one is given (an empty one: none).

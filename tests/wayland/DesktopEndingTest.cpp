@@ -137,7 +137,8 @@ TEST_F(OnSway, TheClientsWindowIsListedUnderItsPid) {
 // compositor is not taken from the compositor's word.
 TEST_F(OnSway, AReportedPidWithoutAConnectionOwnsNothing) {
     const auto client = StartShownClient({"--ignore-close"});
-    wayland::SwayWindowServices services([](std::int32_t) { return false; });
+    wayland::SwayWindowServices services(
+        [](std::int32_t, const std::vector<std::int32_t>&) { return false; });
     int windows = 0;
     services.EnumWindows([&](WindowHandle window) {
         std::int32_t pid = -1;
@@ -191,6 +192,37 @@ TEST_F(OnSway, AWindowlessTerminalProgramStillGetsSigterm) {
     EXPECT_TRUE(answers.Dialogs().empty());
     EXPECT_EQ(program.AwaitExit(), std::nullopt);
     EXPECT_TRUE(program.KilledBy(SIGTERM));
+}
+
+// A launcher that made the connection its child draws through: the
+// compositor names the launcher for the child's window. Neither is asked
+// through it: ending the launcher closes nothing of the child's, and ending
+// the child says it could not be asked; neither gets SIGTERM.
+TEST_F(OnSway, AWindowOnAConnectionALauncherHandedOnIsNobodys) {
+    for (const bool launcherKeepsItsCopy : {false, true}) {
+        SCOPED_TRACE(launcherKeepsItsCopy ? "the launcher keeps its copy" : "it closes its copy");
+        std::vector<std::string> arguments{VELLMARK_DESKTOP_CLIENT};
+        if (launcherKeepsItsCopy)
+            arguments.insert(arguments.begin(), "--keep");
+        ClientProcess launcher(VELLMARK_SOCKET_LAUNCHER, arguments,
+                               {"QT_QPA_PLATFORM=wayland", "DISPLAY"});
+        const std::string launched = launcher.NextLine();
+        ASSERT_EQ(launched.rfind("launched ", 0), 0u) << launched;
+        const pid_t child = std::stoi(launched.substr(9));
+        ASSERT_TRUE(launcher.AwaitLine("ready"));
+        ASSERT_TRUE(testing::AwaitSwayView(desktop_->IpcSocket(), launcher.Pid(), kClientAppId));
+        for (const pid_t target : {launcher.Pid(), child}) {
+            Answers answers(test::Answer::Cancel);
+            EXPECT_FALSE(MTermProc::EndProcess(target, kShortDelayMs, "", {}));
+            ASSERT_EQ(answers.Dialogs().size(), 1u);
+            EXPECT_TRUE(answers.Dialogs()[0]->notAsked);
+        }
+        EXPECT_FALSE(Printed(launcher, "close"));
+        EXPECT_FALSE(Printed(launcher, "term"));
+        EXPECT_TRUE(launcher.IsRunning());
+        EXPECT_EQ(::kill(child, 0), 0);
+        ::kill(child, SIGKILL);
+    }
 }
 
 // While the compositor is stopped, an ending waits on it only until the
