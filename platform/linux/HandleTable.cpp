@@ -19,14 +19,9 @@ HeldProcess* HandleTable::FindProcess(std::int32_t pid) {
 std::uintptr_t HandleTable::Add(HeldProcess process, std::uint32_t granted) {
     const std::int32_t pid = process.pid;
     auto [it, inserted] = processes_.try_emplace(pid, std::move(process));
-    if (inserted && it->second.directory)
-        ++directories_;
     const std::uintptr_t value = AddOn(it->second, granted);
-    if (value == 0 && inserted) {
-        if (it->second.directory)
-            --directories_;
+    if (value == 0 && inserted)
         processes_.erase(it);
-    }
     return value;
 }
 
@@ -82,8 +77,6 @@ std::optional<std::int32_t> HandleTable::Remove(std::uintptr_t value) {
     freeSlots_.push_back(static_cast<std::uint32_t>(index));
     if (process == nullptr || --process->handleCount > 0)
         return std::nullopt;
-    if (process->directory)
-        --directories_;
     processes_.erase(pid);
     return pid;
 }

@@ -22,12 +22,8 @@ struct HeldProcess {
     std::int32_t pid = 0;
     std::uint64_t startTime = 0;
     std::uint64_t identity = 0; // ProcessIdentity, 0 when not known
-    // Where neither the start time nor the kernel's number named the
-    // process when it was opened (seen within the clock tick it started
-    // in, on a system that gives no such number): its /proc directory,
-    // which shows nothing once the process is gone, whatever has its PID.
-    UniqueFd directory;
-    bool ended = false; // gone, or its PID now names another process
+    std::uint64_t serial = 0;   // of its KnownProcess entry
+    bool ended = false;         // gone, or its PID now names another process
     bool kernelThread = false;
     std::string comm;
     std::uint32_t grantedUnion = 0; // rights any handle on it was given
@@ -67,8 +63,6 @@ public:
     std::optional<std::int32_t> Remove(std::uintptr_t value);
 
     std::size_t Size() const { return live_; }
-    // How many held processes keep a /proc directory open.
-    std::size_t Directories() const { return directories_; }
     // Gives back the room of handles and processes that have gone.
     void Compact();
 
@@ -96,7 +90,6 @@ private:
     std::uint64_t serial_ = 0;
     std::size_t live_ = 0;
     std::unordered_map<std::int32_t, HeldProcess> processes_;
-    std::size_t directories_ = 0;
 };
 
 } // namespace vellmark::linux_backend

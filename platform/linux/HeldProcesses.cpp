@@ -19,22 +19,8 @@ namespace {
 // Bits of the pidfd number below the start time in a creation time: more
 // processes than this never start within one clock tick.
 constexpr int kIdentityBits = 24;
-// Descriptors of /proc directories kept for processes that nothing else
-// names yet; few processes are opened within the clock tick they started
-// in, and the bound keeps a burst of them within a low descriptor limit.
-// Past it such a process cannot be opened until its tick has passed.
-constexpr std::size_t kMostHeldDirectories = 128;
-
 bool Gone(int error) {
     return error == ESRCH || error == ENOENT;
-}
-
-// Whether the process that a held /proc directory was opened on is still
-// there (a zombie is); true where no directory is held.
-bool StillThere(const HeldProcess& process) {
-    struct stat file {};
-    return !process.directory || ::fstatat(process.directory.Get(), "stat", &file, 0) == 0 ||
-           !Gone(errno);
 }
 
 } // namespace
@@ -43,7 +29,8 @@ HeldProcesses::HeldProcesses(KnownProcesses& known, std::uint32_t effectiveUid)
     : known_(known), effectiveUid_(effectiveUid) {}
 
 bool HeldProcesses::IsSame(const HeldProcess& process, const KnownProcess& known) const {
-    return known.startTime == process.startTime && known.identity == process.identity;
+    // What is known of the PID decides whether it is still this process.
+    return known.serial == process.serial;
 }
 
 void HeldProcesses::MarkEnded(HeldProcess& process) {
@@ -167,17 +154,14 @@ ProcessHandle HeldProcesses::Open(std::uint32_t access, std::int32_t pid) {
     // The kernel's number of the process where the start time alone did
     // not name it when it was first seen; 0 otherwise.
     process.identity = known->identity;
-    if (!known->confirmed && known->identity == 0) {
-        // Neither names it: its /proc directory must, or no handle is
-        // given, since a process that takes the PID within this clock tick
-        // would pass for it. Refused like a denied right: the caller tries
-        // again in a later tick, when the start time names it.
-        if (handles_.Directories() < kMostHeldDirectories)
-            process.directory = UniqueFd(::fcntl(known_.ProcessDirectory(), F_DUPFD_CLOEXEC, 0));
-        if (!process.directory) {
-            SetLastError(kErrorAccessDenied);
-            return {};
-        }
+    process.serial = known->serial;
+    // A process that takes the PID within this clock tick would pass for
+    // one that neither its start time nor a number of the kernel's names:
+    // without a guard no handle is given, refused like a denied right; the
+    // caller tries again in a later tick, when the start time names it.
+    if (!known_.KeepGuard(*known)) {
+        SetLastError(kErrorAccessDenied);
+        return {};
     }
     process.kernelThread = known->kernelThread;
     process.comm = known->comm;
@@ -195,10 +179,9 @@ HeldProcesses::Reach HeldProcesses::ReachProcess(HeldProcess& process) {
         return reach;
     }
     // The pidfd names whatever process had the PID when it was opened. Our
-    // process was alive before that; if the start time read after it is
-    // still ours, the PID was never free in between, so the pidfd is ours.
-    // Where the kernel numbers processes, the number settles it even for
-    // a PID that was reused within one clock tick.
+    // process was alive before that; if the look after it is still of ours
+    // (KnownProcesses decides), the PID was never free in between, so the
+    // pidfd is ours.
     UniqueFd pidfd = OpenPidfd(process.pid);
     const int openError = pidfd ? 0 : errno;
     if (openError == ESRCH) {
@@ -216,9 +199,7 @@ HeldProcesses::Reach HeldProcesses::ReachProcess(HeldProcess& process) {
         reach.error = lookError;
         return reach;
     }
-    if (lookError != 0 || !IsSame(process, *known) ||
-        (pidfd && process.identity != 0 && known_.IdentityOf(pidfd.Get()) != process.identity) ||
-        !StillThere(process)) {
+    if (lookError != 0 || !IsSame(process, *known)) {
         MarkEnded(process);
         reach.state = State::kEnded;
         return reach;

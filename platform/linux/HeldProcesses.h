@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The processes this program holds handles on, and the one check that a
-// held process is still the process that its PID names. A process is
-// named by its PID and start time, and by the kernel's number of it where
-// the start time alone cannot tell it from a later one; a pidfd, where the
-// kernel gives one, keeps the check true until the caller acts. Where
-// pidfds are refused (an old kernel, a system-call filter), the start time
-// is checked right before each act. A process has ended only when every
+// The processes this program holds handles on, and the check that a held
+// process is still the process that its PID names: whether what is known
+// of the PID now is the entry it was opened on (KnownProcesses decides
+// when an entry gives way to a newer process). A pidfd, where the kernel
+// gives one, keeps the check true until the caller acts. Where pidfds are
+// refused (an old kernel, a system-call filter), the check is made right
+// before each act. No process is held that the looks to come could not
+// tell from a newcomer on its PID. A process has ended only when every
 // thread of it has.
 #pragma once
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -18,6 +19,18 @@ constexpr std::size_t kLargeScratch = 1 << 20;
 // Files kept open between looks at most, whatever the descriptor limit:
 // each holds a page of the kernel's for its text.
 constexpr std::size_t kMostKeptFiles = 4096;
+
+// Guards kept for processes that nothing else names yet; few processes are
+// held within the clock tick they started in, and the bound keeps a burst
+// of them within a low descriptor limit.
+constexpr std::size_t kMostGuards = 128;
+
+// Whether the process that a /proc directory was opened on is still there
+// (a zombie is).
+bool StillThere(int directory) {
+    struct stat file {};
+    return ::fstatat(directory, "stat", &file, 0) == 0 || (errno != ESRCH && errno != ENOENT);
+}
 
 bool Gone(int error) {
     return error == ESRCH || error == ENOENT;
@@ -63,6 +76,30 @@ KnownProcesses::KnownProcesses(IdentitySource identity)
         ticksPerSecond_ = 100;
     ForgetLook();
     FitKeptFiles();
+}
+
+void KnownProcesses::ReleaseGuard(KnownProcess& process) {
+    if (process.guard) {
+        process.guard.Reset();
+        --guards_;
+    }
+}
+
+void KnownProcesses::Retire(KnownProcess& process) {
+    CloseKept(process);
+    ReleaseGuard(process);
+}
+
+bool KnownProcesses::KeepGuard(KnownProcess& entry) {
+    if (entry.confirmed || entry.identity != 0 || entry.guard)
+        return true;
+    if (guards_ >= kMostGuards || entry.pid != lookPid_ || ProcessDirectory() < 0)
+        return false;
+    entry.guard = UniqueFd(::fcntl(ProcessDirectory(), F_DUPFD_CLOEXEC, 0));
+    if (!entry.guard)
+        return false;
+    ++guards_;
+    return true;
 }
 
 void KnownProcesses::CloseKept(KnownProcess& process) {
@@ -212,8 +249,12 @@ int KnownProcesses::ReadLook(std::int32_t pid, std::uint64_t ticksBefore, KnownP
     if ((same && !found->second.confirmed) || (!same && !confirmed)) {
         pidfd = OpenPidfd(pid);
         identity = pidfd ? IdentityOf(pidfd.Get()) : 0;
+        // Without numbers, a kept guard tells whether the entry's process
+        // is still there: then no other can have its PID.
         if (same)
-            same = identity != 0 && identity == found->second.identity;
+            same = found->second.identity != 0
+                       ? identity == found->second.identity
+                       : found->second.guard && StillThere(found->second.guard.Get());
     }
 
     // Read whole: a process in thousands of groups has a status file of
@@ -228,14 +269,17 @@ int KnownProcesses::ReadLook(std::int32_t pid, std::uint64_t ticksBefore, KnownP
     KnownProcess* process = same ? &found->second : nullptr;
     if (process == nullptr) {
         if (found != entries_.end())
-            CloseKept(found->second);
+            Retire(found->second);
         KnownProcess fresh;
         fresh.pid = pid;
         fresh.startTime = stat_.startTime;
         fresh.identity = identity;
+        fresh.serial = ++lastSerial_;
         process = &(entries_[pid] = std::move(fresh));
     }
     process->confirmed = process->confirmed || confirmed;
+    if (process->confirmed)
+        ReleaseGuard(*process);
     process->Refit(stat_, comm, status_);
     // Opened through the directory of this very process, the files name
     // it for the next looks.
@@ -266,6 +310,8 @@ bool KnownProcesses::ReadKept(KnownProcess& process, std::uint64_t ticksBefore) 
     }
     TakeStatus(*statusText);
     process.confirmed = process.confirmed || ticksBefore > stat_.startTime + 1;
+    if (process.confirmed)
+        ReleaseGuard(process);
     process.Refit(stat_, comm, status_);
     return true;
 }
@@ -355,7 +401,7 @@ void KnownProcesses::KeepOnly(std::span<const std::int32_t> sortedIds,
             ++item;
             continue;
         }
-        CloseKept(item->second);
+        Retire(item->second);
         item = entries_.erase(item);
     }
     paths_.Prune();
@@ -384,6 +430,7 @@ void KnownProcesses::Absorb(KnownProcesses&& other) {
         // The paths come into this pool, so that each is held once.
         if (process.exe)
             process.exe = paths_.Intern(*process.exe);
+        process.serial = ++lastSerial_;
         entries_.emplace(pid, std::move(process));
     }
     other.entries_.clear();

@@ -80,10 +80,19 @@ struct KnownProcess {
     std::int32_t pid = 0;
     std::uint64_t startTime = 0;
     std::uint64_t identity = 0; // the kernel's number of it; 0 when not taken
+    // Given to each new entry, never twice: where an entry of a PID gives
+    // way to a newer process's, the newer one has another serial. Whoever
+    // asks whether a process is the one it saw compares these; only Look
+    // decides when an entry gives way.
+    std::uint64_t serial = 0;
     // Seen holding its PID after the clock tick it started in had passed:
     // a later process on the PID starts in a later tick, so the PID and
     // start time alone name this one.
     bool confirmed = false;
+    // Where neither names it (not yet confirmed, no number of the kernel's),
+    // kept on request (KeepGuard): its /proc directory, which shows nothing
+    // once the process is gone, whatever has its PID then.
+    UniqueFd guard;
     bool kernelThread = false;
     std::string comm;
 
@@ -159,6 +168,16 @@ public:
 
     std::uint64_t IdentityOf(int pidfd) const { return identity_ ? identity_(pidfd) : 0; }
 
+    // Makes sure that the process of the latest look, entry, is told from
+    // any later process of its PID by the looks to come: where neither its
+    // start time nor a number of the kernel's does that yet, its /proc
+    // directory is kept until one does. false where no more may be kept
+    // (a burst of processes seen within their first tick, or descriptors
+    // refused): then it is not.
+    bool KeepGuard(KnownProcess& entry);
+    // How many guards are kept.
+    std::size_t Guards() const { return guards_; }
+
     // Forgets the processes that are neither listed (ids sorted) nor held,
     // and the paths that only they named.
     void KeepOnly(std::span<const std::int32_t> sortedIds,
@@ -185,6 +204,9 @@ private:
     // with live threads, that of a live thread.
     void TakeStatus(std::string_view text);
     void CloseKept(KnownProcess& process);
+    // Closes what an entry holds open, before it goes or gives way.
+    void Retire(KnownProcess& process);
+    void ReleaseGuard(KnownProcess& process);
     // How many files may stay open: a share of the descriptor limit as it
     // is now. Closes them all where more are open.
     void FitKeptFiles();
@@ -196,6 +218,8 @@ private:
     IdentitySource identity_;
     long ticksPerSecond_;
     std::unordered_map<std::int32_t, KnownProcess> entries_;
+    std::uint64_t lastSerial_ = 0;
+    std::size_t guards_ = 0;
 
     // The latest look. The directory descriptor pins its process: once it
     // is gone, reads through it fail, even if its PID names a newer one.

@@ -23,8 +23,11 @@
 namespace vellmark {
 namespace {
 
-// Runs as process 1 of the new namespace, with a /proc of its own.
-std::string EndThroughAStaleRecord() {
+// Runs as process 1 of the new namespace, with a /proc of its own. The old
+// process is held from within the clock tick it started in, where the
+// kernel's number of it tells it from the newcomer, or from a later tick,
+// where its start time does.
+std::string EndThroughAStaleRecord(bool heldPastItsFirstTick) {
     ::unsetenv("DISPLAY");
     linux_backend::LinuxSystem system;
     ScopedSystem installed(system);
@@ -32,6 +35,8 @@ std::string EndThroughAStaleRecord() {
 
     auto old = std::make_unique<testing::Child>(VELLMARK_PAUSE_CHILD);
     const pid_t pid = old->Pid();
+    if (heldPastItsFirstTick && !testing::AwaitTicksPastStart(pid))
+        return "the clock did not move on";
     CProcess record;
     record.SetProcessID(pid);
     if (!record.hProcess())
@@ -62,7 +67,10 @@ std::string EndThroughAStaleRecord() {
 }
 
 TEST(PidReuse, AStaleRecordNeverReachesTheProcessThatReusedItsPid) {
-    testing::ExpectCleanInPidNamespace(EndThroughAStaleRecord);
+    for (const bool pastFirstTick : {false, true}) {
+        SCOPED_TRACE(pastFirstTick ? "held past its first tick" : "held within its first tick");
+        testing::ExpectCleanInPidNamespace([&] { return EndThroughAStaleRecord(pastFirstTick); });
+    }
 }
 
 // Where the system refuses every pidfd call, the start time checked right
@@ -72,7 +80,7 @@ TEST(PidReuse, AStaleRecordNeverReachesTheProcessThatReusedItsPidWithoutPidfds) 
     testing::ExpectCleanInPidNamespace([] {
         if (!testing::RefusePidfds())
             return std::string("skip: no system-call filter");
-        return EndThroughAStaleRecord();
+        return EndThroughAStaleRecord(false) + EndThroughAStaleRecord(true);
     });
 }
 

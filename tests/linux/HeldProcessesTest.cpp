@@ -83,6 +83,20 @@ TEST_P(HeldProcessesTest, AClosedHandleNamesNothingOnceItsPlaceServesAnother) {
     held.Close(open);
 }
 
+// Held from within the clock tick it started in and looked at again once
+// the tick has passed, a process is still the one held, with or without
+// the kernel's numbers; and with no stat file kept open that would tell.
+TEST_P(HeldProcessesTest, AProcessHeldFromItsFirstTickIsStillItLater) {
+    known.ShareKeptFiles(std::size_t{1} << 30);
+    const pid_t pid = testing::SpawnProgram(VELLMARK_PAUSE_CHILD);
+    auto& process = Hold(pid);
+    ASSERT_TRUE(testing::AwaitTicksPastStart(pid));
+    EXPECT_EQ(held.ReachProcess(process).state, State::kRunning);
+    EXPECT_FALSE(held.NamesAnotherProcess(pid));
+    EXPECT_EQ(held.Signal(process, SIGKILL), 0);
+    testing::KillAndReap(pid);
+}
+
 INSTANTIATE_TEST_SUITE_P(Identity, HeldProcessesTest,
                          ::testing::Values(&linux_backend::ProcessIdentity, &NoIdentity),
                          [](const auto& info) {
