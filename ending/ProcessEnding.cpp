@@ -19,29 +19,40 @@ constexpr std::uint32_t kForcedExitCode = 0;
 
 enum class Watch { kRunning, kEnded, kRefused };
 
-// Waits up to the time-out for the process to end. kRefused, with the
-// system's error, when the system does not even let this program wait for
-// it; a process that no longer exists has ended.
-Watch WatchProcess(System& system, std::int32_t processID, std::int32_t timeoutMs,
-                   std::uint32_t& error) {
-    error = 0;
-    const OpenedProcess process(system, system.OpenProcess(kSynchronize, false, processID));
-    if (!process) {
-        error = GetLastError();
-        ReportApiError(error, "OpenProcess");
-        if (error == kErrorInvalidParameter) {
-            error = 0;
-            return Watch::kEnded;
-        }
-        return Watch::kRefused;
-    }
-    const std::uint32_t result = system.WaitForSingleObject(process.get(), BoundedDelay(timeoutMs));
+// Waits up to the time-out for the held process to end.
+Watch WaitFor(System& system, ProcessHandle process, std::int32_t timeoutMs) {
+    const std::uint32_t result = system.WaitForSingleObject(process, BoundedDelay(timeoutMs));
     if (result == kWaitTimeout)
         return Watch::kRunning;
     if (result == kWaitObject0)
         return Watch::kEnded;
     ReportApiError(GetLastError(), "WaitForSingleObject");
     return Watch::kRunning;
+}
+
+// A handle with the right to wait for the process; none with error set when
+// the system refuses it, or with error 0 when there is no such process.
+ProcessHandle OpenToWait(System& system, std::int32_t processID, std::uint32_t& error) {
+    const ProcessHandle process = system.OpenProcess(kSynchronize, false, processID);
+    error = 0;
+    if (!process) {
+        error = GetLastError();
+        ReportApiError(error, "OpenProcess");
+        if (error == kErrorInvalidParameter)
+            error = 0;
+    }
+    return process;
+}
+
+// Waits up to the time-out for the process to end. kRefused, with the
+// system's error, when the system does not even let this program wait for
+// it; a process that no longer exists has ended.
+Watch WatchProcess(System& system, std::int32_t processID, std::int32_t timeoutMs,
+                   std::uint32_t& error) {
+    const OpenedProcess process(system, OpenToWait(system, processID, error));
+    if (!process)
+        return error == 0 ? Watch::kEnded : Watch::kRefused;
+    return WaitFor(system, process.get(), timeoutMs);
 }
 
 // A forced termination: true when it succeeded; otherwise error holds why
@@ -60,11 +71,12 @@ bool Kill(System& system, std::int32_t processID, std::uint32_t& error) {
     if (system.TerminateProcess(process.get(), kForcedExitCode))
         return true;
     error = GetLastError();
-    ReportApiError(error, "TerminateProcess");
     // A process that ended meanwhile refuses termination too (its handle
     // still names it): that is no failure to tell of.
     if (system.WaitForSingleObject(process.get(), 0) == kWaitObject0)
         error = 0;
+    else
+        ReportApiError(error, "TerminateProcess");
     return false;
 }
 
@@ -129,12 +141,25 @@ EndingOutcome EndProcessWithOutcome(std::int32_t processID, std::int32_t dialogD
                                     std::string_view taskName, IconHandle icon) {
     System& system = CurrentSystem();
     EndingOutcome outcome;
+    // Held for the whole ending: while it is open, the ID names this very
+    // process and no newer one, for the close requests, every look of the
+    // wait and End Now.
+    std::uint32_t openError = 0;
+    const OpenedProcess process(system, OpenToWait(system, processID, openError));
+    if (!process && openError == 0) {
+        outcome.ended = true; // gone already
+        return outcome;
+    }
     const Asked asked = AskToClose(system, processID);
     // A process that this program may not even wait for is not reported
     // as ended: the user is told that the system refused.
-    Watch watch = WatchProcess(system, processID, dialogDelay, outcome.error);
+    if (!process) {
+        outcome.error = openError;
+        return outcome;
+    }
+    Watch watch = WaitFor(system, process.get(), dialogDelay);
     if (watch != Watch::kRunning) {
-        outcome.ended = watch == Watch::kEnded;
+        outcome.ended = true;
         return outcome;
     }
 
@@ -149,10 +174,9 @@ EndingOutcome EndProcessWithOutcome(std::int32_t processID, std::int32_t dialogD
     // even if the user answered in the same pass.
     while (dialog->IsVisible()) {
         PumpPendingEvents();
-        watch = WatchProcess(system, processID, kPollTimeoutMs, outcome.error);
-        if (watch != Watch::kRunning) {
+        if (WaitFor(system, process.get(), kPollTimeoutMs) != Watch::kRunning) {
             dialog->SetCancelled(true);
-            outcome.ended = watch == Watch::kEnded;
+            outcome.ended = true;
         }
     }
     if (!dialog->Cancelled())

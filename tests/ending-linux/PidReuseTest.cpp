@@ -191,5 +191,44 @@ TEST(PidReuse, NoHoldPastTheGuardBoundReachesANewcomerOfTheSameTick) {
     testing::ExpectCleanInPidNamespace(ReuseWithinTheTickPastTheGuardBound);
 }
 
+// An ending by PID alone holds its process from its start: one that is
+// killed while the dialog is up, its PID given to a newcomer before the
+// next look, takes the dialog away, and the answer "End Now" that follows
+// ends nothing.
+std::string EndByPidWhileThePidIsGivenOut() {
+    ::unsetenv("DISPLAY");
+    linux_backend::LinuxSystem system;
+    ScopedSystem installed(system);
+    test::ScriptedEndingUi ui;
+    ui.scripts = {test::DialogScript{.answer = test::Answer::EndNow, .afterPumps = 2}};
+    ScopedEndingUi installedUi(ui);
+    auto old = testing::StartEndingChild(/*ignoreTerm=*/true);
+    const pid_t pid = old->Pid();
+    std::unique_ptr<testing::Child> newcomer;
+    bool given = false;
+    ui.onPump = [&](int pump) {
+        if (pump != 1)
+            return;
+        old->KillAndReap();
+        given = testing::GiveNextPid(pid);
+        newcomer = testing::StartEndingChild(/*ignoreTerm=*/false);
+    };
+    MTermProc::EndProcess(pid, testing::kDialogDelayMs, "", {});
+    if (!given)
+        return "skip: ns_last_pid cannot be written";
+    if (!newcomer || newcomer->Pid() != pid)
+        return "the PID was not given out again";
+    std::string failures;
+    if (ui.Dialogs().size() != 1 || !ui.Dialogs()[0]->cancelled)
+        failures += "the dialog did not go with the process; ";
+    if (!newcomer->Running())
+        failures += "the newcomer was ended; ";
+    return failures;
+}
+
+TEST(PidReuse, AnEndingByPidNeverReachesTheProcessThatTookThePidMeanwhile) {
+    testing::ExpectCleanInPidNamespace(EndByPidWhileThePidIsGivenOut);
+}
+
 } // namespace
 } // namespace vellmark

@@ -17,6 +17,7 @@ using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::SizeIs;
 
 constexpr std::int32_t kDelay = 5000;
 
@@ -26,10 +27,9 @@ struct OutcomeCase {
     DialogScript script;
     bool result;
     bool dialogShown;
-    bool cancelled;                 // read when the dialog was shown
-    bool forced;                    // TerminateProcess was called
-    bool running;                   // afterwards
-    bool goneBeforeTheWait = false; // exited, and no handle held it
+    bool cancelled; // read when the dialog was shown
+    bool forced;    // TerminateProcess was called
+    bool running;   // afterwards
 };
 
 void PrintTo(const OutcomeCase& row, std::ostream* out) {
@@ -55,26 +55,17 @@ TEST_P(EndProcessOutcome, EndsAsTheAnswerAndThePollSay) {
     }
     EXPECT_EQ(sim.Calls("TerminateProcess").size(), row.forced ? 1u : 0u);
     EXPECT_EQ(Running(kApp), row.running);
-    if (row.goneBeforeTheWait) {
-        EXPECT_THAT(sim.Trace(), ElementsAre("OpenProcess: The parameter is incorrect. (87)"));
-    } else {
-        EXPECT_THAT(sim.Trace(), IsEmpty());
-    }
+    // The ending holds the process from its start: one that exits on the
+    // close request is still there to wait for.
+    EXPECT_THAT(sim.Trace(), IsEmpty());
     ExpectTidy();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, EndProcessOutcome,
     ::testing::Values(
-        OutcomeCase{"ExitsOnTheCloseRequest",
-                    CloseResponse::Exit(),
-                    {},
-                    true,
-                    false,
-                    false,
-                    false,
-                    false,
-                    true},
+        OutcomeCase{
+            "ExitsOnTheCloseRequest", CloseResponse::Exit(), {}, true, false, false, false, false},
         OutcomeCase{
             "ExitsWithinTheDelay", CloseResponse::Exit(4990), {}, true, false, false, false, false},
         OutcomeCase{"ExitsWhileTheDialogIsUp",
@@ -171,12 +162,13 @@ TEST_F(EndingTest, EndNowThatIsRefusedIsReportedAndLeavesTheProcessRunning) {
 
 TEST_F(EndingTest, EndNowOnAProcessThatEndedAfterTheLastPollFailsSilently) {
     // It exits right at the end of the first poll: that poll times out,
-    // and the open for termination finds no process.
+    // and the ending's own handle still names the ended process, whose
+    // termination is refused.
     AddApp(CloseResponse::Exit(kDelay + 10));
     ui.scripts = {{Answer::EndNow, 1}};
     EXPECT_FALSE(MTermProc::EndProcess(kApp, kDelay, "", {}));
     EXPECT_THAT(sim.Calls("OpenProcess").back(), EndsWith("(0x100001, false, 1200)"));
-    EXPECT_THAT(sim.Calls("TerminateProcess"), IsEmpty());
+    EXPECT_THAT(sim.Calls("TerminateProcess"), SizeIs(1));
     EXPECT_THAT(sim.Trace(), IsEmpty());
     EXPECT_FALSE(Running(kApp));
     ExpectTidy();
