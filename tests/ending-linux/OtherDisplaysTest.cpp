@@ -10,6 +10,7 @@
 #include "platform/linux/LinuxSystem.h"
 #include "tests/ending-linux/RealEnding.h"
 #include "tests/linux/ChildProcesses.h"
+#include "tests/linux/PidNamespace.h"
 #include "tests/x11/ScopedDisplay.h"
 #include "tests/x11/WindowClientProcess.h"
 #include "tests/x11/XvfbServer.h"
@@ -104,6 +105,33 @@ TEST(OtherDisplays, AnExitedHeldProcessIsNoDisplayClient) {
     ::kill(exited.Pid(), SIGKILL); // our child, not reaped: it stays held
     ASSERT_TRUE(testing::AwaitZombie(exited.Pid()));
     EXPECT_FALSE(system.IsDisplayClient(exited.Pid()));
+}
+
+// Where the kernel's socket lists cannot be read, whose a window is cannot
+// be told, nor whether a process is a display client: an X client is
+// neither asked through its window nor signalled, and the dialog says it
+// could not be asked.
+TEST(OtherDisplays, WithoutTheKernelsSocketListsNoClientIsAskedOrSignalled) {
+    XvfbServer server;
+    WindowClientProcess client(server.DisplayName(), {});
+    const std::string result = testing::RunForked([&] {
+        if (!testing::RefuseNetlinkSockets())
+            return std::string("skip: no system-call filter");
+        ::setenv("DISPLAY", server.DisplayName().c_str(), 1);
+        linux_backend::LinuxSystem system;
+        ScopedSystem installed(system);
+        ScriptedAnswer ui(test::Answer::Cancel);
+        std::string failures;
+        if (MTermProc::EndProcess(client.Pid(), kDialogDelayMs, "", {}))
+            failures += "the client was ended; ";
+        if (ui.DialogCount() != 1 || !ui.EveryDialogNotAsked())
+            failures += "no dialog that says it could not be asked; ";
+        return failures;
+    });
+    if (result.rfind("skip: ", 0) == 0)
+        GTEST_SKIP() << result;
+    EXPECT_EQ(result, "");
+    EXPECT_TRUE(client.IsRunning());
 }
 
 } // namespace

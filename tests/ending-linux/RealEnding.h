@@ -67,6 +67,10 @@ inline std::unique_ptr<Child> StartEndingChild(bool ignoreTerm, int extraThreads
 // a forked child of the test only (RunForked), as it cannot be undone.
 // false where the filter cannot be installed.
 bool RefusePidfds();
+// Makes every netlink socket of this process and its children fail with
+// EACCES, as a system-call filter may: the kernel's socket lists cannot
+// be read. For a forked child of the test only, as RefusePidfds.
+bool RefuseNetlinkSockets();
 
 bool KilledBy(const std::optional<int>& status, int signal);
 // The nice value of a thread (or of a process's main thread) from its stat.
