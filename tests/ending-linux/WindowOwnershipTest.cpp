@@ -78,6 +78,23 @@ std::string EndAsWindowless(pid_t target, const std::function<bool()>& killedByT
     return failures;
 }
 
+// What went other than an ending that asks nobody: the target runs on, and
+// the dialog says it could not be asked.
+std::string EndAsUnasked(pid_t target) {
+    ScriptedAnswer ui(test::Answer::Cancel);
+    std::string failures;
+    if (MTermProc::EndProcess(target, kDialogDelayMs, "", {}))
+        failures += "the target was ended; ";
+    if (ui.DialogCount() != 1 || !ui.EveryDialogNotAsked())
+        failures += "no dialog that says it could not be asked; ";
+    if (!testing::IsRunningChild(target))
+        failures += "the target did not run on; ";
+    return failures;
+}
+
+// The target is an X client of the same server, on the PID that the server
+// knows the outside client by: it holds as many connections as the server
+// names that PID for, but the server's PIDs are of another namespace.
 TEST(WindowOwnership, AServerInAnotherPidNamespaceGivesNoWindowAnOwner) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root for a PID namespace";
@@ -92,11 +109,10 @@ TEST(WindowOwnership, AServerInAnotherPidNamespaceGivesNoWindowAnOwner) {
         ScopedSystem installed(system);
         if (!testing::GiveNextPid(outsidePid))
             return std::string("skip: ns_last_pid cannot be written");
-        Child target(VELLMARK_PAUSE_CHILD);
+        WindowClientProcess target(server.DisplayName(), {});
         if (target.Pid() != outsidePid)
             return std::string("the target did not get the outside client's PID");
-        return EndAsWindowless(target.Pid(),
-                               [&] { return testing::KilledBy(target.AwaitExit(), SIGTERM); });
+        return EndAsUnasked(target.Pid());
     });
     if (result.rfind("skip: ", 0) == 0)
         GTEST_SKIP() << result;
@@ -156,20 +172,6 @@ TEST(WindowOwnership, AForkedClientsWindowsAreNotTheNextHolderOfItsParentsPid) {
         testing::ExpectCleanInPidNamespace(
             [&] { return EndTheNewcomerOnAForkedClientsPid(newcomerIsAClient); });
     }
-}
-
-// What went other than an ending that asks nobody: the target runs on, and
-// the dialog says it could not be asked.
-std::string EndAsUnasked(pid_t target) {
-    ScriptedAnswer ui(test::Answer::Cancel);
-    std::string failures;
-    if (MTermProc::EndProcess(target, kDialogDelayMs, "", {}))
-        failures += "the target was ended; ";
-    if (ui.DialogCount() != 1 || !ui.EveryDialogNotAsked())
-        failures += "no dialog that says it could not be asked; ";
-    if (!testing::IsRunningChild(target))
-        failures += "the target did not run on; ";
-    return failures;
 }
 
 // A client that forked and exited in a PID namespace with its own server,
