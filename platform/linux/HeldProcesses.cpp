@@ -6,6 +6,7 @@
 #include "platform/linux/AccessRights.h"
 #include "platform/linux/ErrorCodes.h"
 #include "platform/linux/Pidfd.h"
+#include "platform/linux/ProcFiles.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -19,10 +20,6 @@ namespace {
 // Bits of the pidfd number below the start time in a creation time: more
 // processes than this never start within one clock tick.
 constexpr int kIdentityBits = 24;
-bool Gone(int error) {
-    return error == ESRCH || error == ENOENT;
-}
-
 } // namespace
 
 HeldProcesses::HeldProcesses(KnownProcesses& known, std::uint32_t effectiveUid)

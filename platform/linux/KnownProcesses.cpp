@@ -32,10 +32,6 @@ bool StillThere(int directory) {
     return ::fstatat(directory, "stat", &file, 0) == 0 || (errno != ESRCH && errno != ENOENT);
 }
 
-bool Gone(int error) {
-    return error == ESRCH || error == ENOENT;
-}
-
 } // namespace
 
 CredentialsSignature CredentialsOf(const ProcStatus& status) {

@@ -53,10 +53,6 @@ constexpr int kPollWithoutPidfdMs = 10;
 // Threads at most that take the first look at the processes.
 constexpr unsigned kLookAheadThreads = 4;
 
-bool Gone(int error) {
-    return error == ESRCH || error == ENOENT;
-}
-
 // Waits for the pidfd to tell that the whole process has ended; msLeft
 // gives the milliseconds left, -1 for no limit.
 template <class MsLeft> std::uint32_t PollPidfd(int pidfd, const MsLeft& msLeft) {

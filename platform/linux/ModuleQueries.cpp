@@ -19,10 +19,6 @@ namespace {
 constexpr std::uint32_t kQueryRights = kProcessQueryInformation | kQueryLimited;
 constexpr unsigned long kAuxEntry = 9; // AT_ENTRY
 
-bool Gone(int error) {
-    return error == ESRCH || error == ENOENT;
-}
-
 // A path as the user knows it: the kernel marks an unlinked file with
 // " (deleted)", unless a file of that very name exists.
 std::string DisplayPath(std::string_view path) {

@@ -5,6 +5,7 @@
 
 #include "platform/linux/UniqueFd.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,6 +44,12 @@ private:
 
 // Reads from an open descriptor to its end; false with errno.
 bool ReadWhole(int fd, std::string& text);
+
+// Whether a failed look's errno says the process is gone (no such
+// process, or its /proc files no longer there).
+inline bool Gone(int error) {
+    return error == ESRCH || error == ENOENT;
+}
 
 // Opens a file of the directory for reading; errno is set on failure.
 UniqueFd OpenForReading(int dirFd, const char* name);
