@@ -4,6 +4,7 @@
 #include "platform/linux/ProcFiles.h"
 #include "platform/linux/SocketConnections.h"
 #include "platform/linux/UnixSocketTable.h"
+#include "platform/x11/ServerProbe.h"
 
 #include <algorithm>
 #include <cstring>
@@ -50,6 +51,10 @@ std::optional<x11::ListenerSocket> OtherFormOfTheSameServer(int connectionFd,
     const UniqueFd probe = ConnectTo(other);
     if (server <= 0 || !probe || PeerPid(probe.Get()) != server)
         return std::nullopt;
+    // The server would list the probe among its clients, under this
+    // program's PID, until it noticed the probe gone: it is ended the
+    // server's own way.
+    x11::AwaitRefusedSetup(probe.Get(), DeadlineFromNow());
     if (other.starts_with('@'))
         return x11::ListenerSocket{other, 0, 0};
     // The file the probe reached was found by this path a moment ago; only

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/wayland/SwayIpc.h"
 
+#include "platform/PeerProcess.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -21,7 +23,7 @@ constexpr int kConnectRetryMs = 5;
 
 } // namespace
 
-SwayIpc::SwayIpc(const std::string& path, Deadline deadline) : deadline_(deadline) {
+SwayIpc::SwayIpc(const std::string& path, Deadline deadline) : patience_(deadline) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.empty() || path.size() >= sizeof address.sun_path)
@@ -36,12 +38,12 @@ SwayIpc::SwayIpc(const std::string& path, Deadline deadline) : deadline_(deadlin
            ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         if (errno == EINTR)
             continue;
-        if (errno != EAGAIN || MillisecondsLeft(deadline_) == 0) {
+        if (errno != EAGAIN || patience_.MillisecondsLeft() == 0) {
             missed_ = errno == EAGAIN;
             Close();
             return;
         }
-        ::poll(nullptr, 0, std::min(kConnectRetryMs, MillisecondsLeft(deadline_)));
+        ::poll(nullptr, 0, std::min(kConnectRetryMs, patience_.MillisecondsLeft()));
     }
 }
 
@@ -58,11 +60,13 @@ void SwayIpc::Close() {
 bool SwayIpc::Await(short events) {
     for (;;) {
         pollfd item{fd_, events, 0};
-        const int ready = ::poll(&item, 1, MillisecondsLeft(deadline_));
+        const int ready = ::poll(&item, 1, patience_.MillisecondsLeft());
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready > 0)
             return true;
+        if (ready == 0 && patience_.Stretch([this] { return PeerProcessRuns(fd_); }))
+            continue;
         missed_ = ready == 0;
         return false;
     }

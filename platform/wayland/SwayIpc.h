@@ -42,7 +42,7 @@ private:
     void Close();
 
     int fd_ = -1;
-    Deadline deadline_;
+    Patience patience_;
     bool missed_ = false;
 };
 

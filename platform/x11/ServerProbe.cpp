@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/x11/ServerProbe.h"
 
+#include "platform/PeerProcess.h"
 #include "platform/linux/UniqueFd.h"
 
 #include <bit>
@@ -28,12 +29,16 @@ constexpr int kFirstTcpPort = 6000;
 
 enum class Reached { kConnected, kNoServer, kNoAnswer };
 
-// Waits for the events on fd until the deadline; false when none came.
+// Waits for the events on fd until the deadline, stretched while the
+// process at the far end runs; false when none came.
 bool AwaitEvents(int fd, short events, Deadline deadline) {
+    Patience patience(deadline);
     for (;;) {
         pollfd item{fd, events, 0};
-        const int ready = ::poll(&item, 1, MillisecondsLeft(deadline));
+        const int ready = ::poll(&item, 1, patience.MillisecondsLeft());
         if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0 && patience.Stretch([fd] { return PeerProcessRuns(fd); }))
             continue;
         return ready > 0;
     }
@@ -132,11 +137,13 @@ bool ServerAnswersSetup(const std::string& displayName, Deadline deadline) {
     UniqueFd connection;
     const Reached reached = local ? ConnectLocal(display, connection, deadline)
                                   : ConnectTcp(std::string(host), display, connection, deadline);
-    if (reached != Reached::kConnected || !SendSetup(connection.Get()))
-        return false;
+    return reached == Reached::kConnected && AwaitRefusedSetup(connection.Get(), deadline);
+}
+
+bool AwaitRefusedSetup(int fd, Deadline deadline) {
     // Readable: an answer, or the server closing the connection; either
     // way it is not stopped.
-    return AwaitEvents(connection.Get(), POLLIN, deadline);
+    return SendSetup(fd) && AwaitEvents(fd, POLLIN, deadline);
 }
 
 } // namespace vellmark::x11

@@ -20,4 +20,10 @@ namespace vellmark::x11 {
 // host name is the resolver's business and is not bounded here.
 bool ServerAnswersSetup(const std::string& displayName, Deadline deadline);
 
+// On fd, a connection to an X server that nothing has been sent on yet:
+// sends the setup that the server refuses and waits for its answer until
+// the deadline. Once it came, the server has forgotten the connection, so
+// that no look at its clients lists it.
+bool AwaitRefusedSetup(int fd, Deadline deadline);
+
 } // namespace vellmark::x11

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/x11/ServerReplies.h"
 
+#include "platform/PeerProcess.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <poll.h>
@@ -29,9 +31,12 @@ void* ServerReplies::Await(unsigned int sequence) {
         }
         if (xcb_connection_has_error(connection_) != 0)
             return nullptr;
-        pollfd item{xcb_get_file_descriptor(connection_), POLLIN, 0};
-        const int ready = ::poll(&item, 1, MillisecondsLeft(deadline_));
+        const int fd = xcb_get_file_descriptor(connection_);
+        pollfd item{fd, POLLIN, 0};
+        const int ready = ::poll(&item, 1, patience_.MillisecondsLeft());
         if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0 && patience_.Stretch([fd] { return PeerProcessRuns(fd); }))
             continue;
         if (ready <= 0) {
             missed_ = true;

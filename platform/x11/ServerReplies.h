@@ -16,8 +16,10 @@ namespace vellmark::x11 {
 
 class ServerReplies {
 public:
+    // A server whose process runs is waited for a while past the deadline
+    // (Patience).
     ServerReplies(xcb_connection_t* connection, Deadline deadline)
-        : connection_(connection), deadline_(deadline) {}
+        : connection_(connection), patience_(deadline) {}
 
     xcb_connection_t* Connection() const { return connection_; }
     // Neither missed a deadline nor failed.
@@ -51,7 +53,7 @@ private:
     void* Await(unsigned int sequence);
 
     xcb_connection_t* connection_;
-    Deadline deadline_;
+    Patience patience_;
     bool missed_ = false;
 };
 

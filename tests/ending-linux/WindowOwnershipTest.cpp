@@ -246,8 +246,9 @@ linux_backend::UniqueFd ListenAtAbstract(const std::string& name) {
 // A server that listens only at its path, with a fork-and-exit client; then
 // a listener squats the free abstract name of the same text, and the process
 // on the client's old PID holds a connection to the squat: none to the
-// server. (Clients that connect from then on reach the squat: this program
-// and the client are connected before.)
+// server. (Clients that connect meanwhile would reach the squat: this
+// program and the client are connected before, and the squat stops
+// listening once its connection is made.)
 std::string EndASquatClientOnAForkedClientsPid() {
     // Abstract names are the network namespace's: one of its own keeps
     // other servers' out of the way.
@@ -268,7 +269,7 @@ std::string EndASquatClientOnAForkedClientsPid() {
         return "the client's parent did not exit";
 
     const std::string squatName = "@/tmp/.X11-unix/X" + server.DisplayName().substr(1);
-    const linux_backend::UniqueFd squat = ListenAtAbstract(squatName);
+    linux_backend::UniqueFd squat = ListenAtAbstract(squatName);
     linux_backend::UniqueFd toSquat(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -279,6 +280,9 @@ std::string EndASquatClientOnAForkedClientsPid() {
     if (::connect(toSquat.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0)
         return "no connection to the squat: " + std::string(std::strerror(errno));
     const linux_backend::UniqueFd accepted(::accept4(squat.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    // The connection keeps the squat's name; without the listener, a
+    // connection made from now on reaches the server again.
+    squat = {};
     if (!testing::GiveNextPid(parentPid))
         return "skip: ns_last_pid cannot be written";
     if (testing::ForkWaitingChild() != parentPid)

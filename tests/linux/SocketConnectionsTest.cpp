@@ -15,6 +15,7 @@
 #include <linux/close_range.h>
 #include <memory>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <stdexcept>
@@ -23,6 +24,7 @@
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -501,7 +503,19 @@ TEST(X11ClientCheck, TheListenerIsTheServersOwnSocketsNotTheirNames) {
             expected = {byAbstractName, byPath};
         if (c.squatted)
             expected = {byPath};
+        // A server answers the probe of the other form by closing it.
+        std::thread answer;
+        if (!c.squatted) {
+            const int other = c.byAbstractName ? pathListener.Get() : abstractListener.Get();
+            answer = std::thread([other] {
+                pollfd item{other, POLLIN, 0};
+                if (::poll(&item, 1, 30000) == 1)
+                    UniqueFd(::accept4(other, nullptr, nullptr, SOCK_CLOEXEC));
+            });
+        }
         EXPECT_EQ(check.ListenerOf(ours.Get()), expected);
+        if (answer.joinable())
+            answer.join();
         ::unlink(path.c_str());
     }
     ::rmdir(folder);
