@@ -23,6 +23,7 @@
 #include <memory>
 #include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -250,10 +251,11 @@ linux_backend::UniqueFd ListenAtAbstract(const std::string& name) {
 // program and the client are connected before, and the squat stops
 // listening once its connection is made.)
 std::string EndASquatClientOnAForkedClientsPid() {
-    // Abstract names are the network namespace's: one of its own keeps
-    // other servers' out of the way.
-    if (::unshare(CLONE_NEWNET) != 0)
-        return "skip: no network namespace";
+    // Abstract names are the network namespace's, and a /tmp of its own
+    // (the mount namespace is the test's) keeps the server's lock and socket
+    // files: no other server takes the display or its free abstract name.
+    if (::unshare(CLONE_NEWNET) != 0 || ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0)
+        return "skip: no network namespace or private /tmp";
     XvfbServer server({"-nolisten", "local"});
     ::setenv("DISPLAY", server.DisplayName().c_str(), 1);
     linux_backend::LinuxSystem system;
