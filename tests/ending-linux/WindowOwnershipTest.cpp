@@ -25,6 +25,7 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -251,11 +252,13 @@ linux_backend::UniqueFd ListenAtAbstract(const std::string& name) {
 // program and the client are connected before, and the squat stops
 // listening once its connection is made.)
 std::string EndASquatClientOnAForkedClientsPid() {
-    // Abstract names are the network namespace's, and a /tmp of its own
-    // (the mount namespace is the test's) keeps the server's lock and socket
-    // files: no other server takes the display or its free abstract name.
-    if (::unshare(CLONE_NEWNET) != 0 || ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0)
-        return "skip: no network namespace or private /tmp";
+    // Abstract names are the network namespace's, and a socket folder of
+    // its own (the mount namespace is the test's) keeps the server's socket:
+    // no other server takes the display or its free abstract name.
+    ::mkdir("/tmp/.X11-unix", 01777);
+    if (::unshare(CLONE_NEWNET) != 0 ||
+        ::mount("tmpfs", "/tmp/.X11-unix", "tmpfs", 0, "mode=1777") != 0)
+        return "skip: no network namespace or socket folder of its own";
     XvfbServer server({"-nolisten", "local"});
     ::setenv("DISPLAY", server.DisplayName().c_str(), 1);
     linux_backend::LinuxSystem system;
