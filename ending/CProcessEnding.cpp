@@ -17,7 +17,7 @@ std::int32_t CProcess::VDM() const {
     return MTermProc::kOrdinaryProcess;
 }
 
-EndingOutcome CProcess::End(std::int32_t DialogDelay) {
+EndingOutcome CProcess::End(std::int32_t DialogDelay, std::string_view taskName) {
     // A record that could not open its process (it had gone, or it denies
     // every access) cannot tell that process from a newer one that was
     // given its ID: it asks and ends nothing.
@@ -26,7 +26,7 @@ EndingOutcome CProcess::End(std::int32_t DialogDelay) {
     switch (VDM()) {
     case MTermProc::kOrdinaryProcess:
     case MTermProc::kWowVdm:
-        return MTermProc::EndProcessWithOutcome(processID_, DialogDelay, "", IconHandle{});
+        return MTermProc::EndProcessWithOutcome(processID_, DialogDelay, taskName, IconHandle{});
     case MTermProc::kDosVdm:
         // Close requests only: how the DOS programs take them is unknown.
         MTermProc::CloseProcessWindows(processID_);

@@ -77,8 +77,9 @@ public:
     void Refresh();
 
     // Ends the process gracefully, the way its VDM kind asks, and tells
-    // how that went.
-    EndingOutcome End(std::int32_t DialogDelay = 5000);
+    // how that went. taskName names the program in the "End Program"
+    // dialog's caption; "" leaves the caption bare.
+    EndingOutcome End(std::int32_t DialogDelay = 5000, std::string_view taskName = "");
     // End, true when the process ended.
     bool Terminate(std::int32_t DialogDelay = 5000);
 

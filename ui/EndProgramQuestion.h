@@ -17,8 +17,14 @@ inline constexpr std::string_view kNotRespondingText = "This program is not resp
 inline constexpr std::string_view kWaitingForYouText =
     "The system cannot end this program because it is waiting for a response from you.";
 inline constexpr std::string_view kEndingText = "Ending Program...Please wait.";
+// Windows names itself; elsewhere the user goes back to the desktop.
+#ifdef _WIN32
 inline constexpr std::string_view kReturnText =
     "To return to Windows and check the status of the program, click Cancel.";
+#else
+inline constexpr std::string_view kReturnText =
+    "To return to the desktop and check the status of the program, click Cancel.";
+#endif
 inline constexpr std::string_view kLoseDataText =
     "If you choose to end the program immediately, you will lose any unsaved data. To end the "
     "program now, click End Now.";

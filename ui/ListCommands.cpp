@@ -41,11 +41,14 @@ EndProcessResult EndSelectedProcess(const CProcesses& processes, ReportList& lis
     if (!record)
         return result;
     result.attempted = true;
-    const EndingOutcome outcome = record->End(dialogDelay);
+    // The dialog names the program: with one ending at a time, a dialog
+    // brought forward by another row's "&End Process" is still about this
+    // one.
+    const std::string name = ShownImageName(*record);
+    const EndingOutcome outcome = record->End(dialogDelay, name);
     result.ended = outcome.ended;
     if (const std::uint32_t error = outcome.error)
-        result.failureMessage =
-            EndFailureMessage(ShownImageName(*record), record->ProcessID(), error);
+        result.failureMessage = EndFailureMessage(name, record->ProcessID(), error);
     return result;
 }
 

@@ -28,7 +28,7 @@ TEST(FNotResponding, ShowsTheDesignedDialog) {
     EXPECT_EQ(dialog.windowTitle(), "End Program");
     EXPECT_EQ(dialog.Label1().text(), "This program is not responding.");
     EXPECT_EQ(dialog.Label2().text(),
-              "To return to Windows and check the status of the program, click Cancel.");
+              "To return to the desktop and check the status of the program, click Cancel.");
     EXPECT_EQ(dialog.Label3().text(),
               "If you choose to end the program immediately, you will lose any unsaved data. To "
               "end the program now, click End Now.");

@@ -341,8 +341,8 @@ TEST_F(MainWindowTest, EndProcessEndsAChildThatCloses) {
 }
 
 // A child that ignores the request: after the dialog delay the real
-// dialog asks, and "&End Now" ends it. The dialog comes back to the main
-// window, which then activates again.
+// dialog asks, naming the program, and "&End Now" ends it. The dialog
+// comes back to the main window, which then activates again.
 TEST_F(MainWindowTest, EndProcessOnAChildThatDoesNotCloseAsksAndEndsItNow) {
     QtEndingUi ui;
     const ScopedEndingUi installed(ui);
@@ -353,7 +353,12 @@ TEST_F(MainWindowTest, EndProcessOnAChildThatDoesNotCloseAsksAndEndsItNow) {
     bool asked = false;
     testing::DialogAnswerer answer(50, [&](FNotResponding& dialog) {
         asked = true;
-        EXPECT_EQ(dialog.windowTitle(), "End Program");
+        // "&End Process" on another row meanwhile brings this dialog
+        // forward, which names the program it is about.
+        ClickRow(ItemOf(list(), ::getpid()));
+        window.Command1_Click(0);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.windowTitle(), "End Program - sleep");
         EXPECT_EQ(dialog.Label1().text(), "This program is not responding.");
     });
     window.Command1_Click(0);
