@@ -402,8 +402,8 @@ TEST_P(EndProcessDialogTest, TheDialogsButtonDecides) {
     answer.join();
 
     ASSERT_TRUE(seen);
-    // An ordinary process's ending gives the dialog no task name.
-    EXPECT_EQ(caption, "End Program");
+    // The main window's ending names the program in the caption.
+    EXPECT_EQ(caption, "End Program - vellmark-win32-test-window.exe");
     EXPECT_EQ(helper.HasEnded(3000ms), endNow);
     // The main window, active again after the dialog, was activated: no
     // selection, the button disabled.
