@@ -41,9 +41,39 @@ NamedDisplays DisplaysOf(std::string_view platforms) {
     return named;
 }
 
+constexpr char kUsage[] =
+    "Usage: vellmark-procmgr [--help | --version] [Qt options]\n"
+    "Lists the running processes with their memory use, and ends the selected\n"
+    "one gracefully: its windows are asked to close first, and a dialog offers\n"
+    "to end it at once when it has not ended after a bounded wait.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the program's version and exit\n"
+    "\n"
+    "See vellmark-procmgr(1) for the environment variables it reads.\n";
+
+// --help and --version are answered without opening any display; the
+// other arguments are Qt's.
+std::optional<int> AnswerOwnOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (argument == "--version") {
+            std::printf("vellmark-procmgr %s\n", VELLMARK_VERSION);
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const auto answered = AnswerOwnOption(argc, argv))
+        return *answered;
     // The processes are read while Qt starts; the window's first list
     // takes what was read.
     vellmark::LookAheadAtProcesses();

@@ -28,13 +28,15 @@ namespace {
 
 using testing::e2eServer;
 
-int RunToExit(const std::vector<std::string>& environment, std::string& errorOutput) {
+// Its standard output and error, together, are given in output.
+int RunToExit(const std::vector<std::string>& environment, std::string& errorOutput,
+              const std::string& arguments = "") {
     char path[] = "/tmp/vellmark-e2e-XXXXXX";
     const int fd = ::mkstemp(path);
     std::string command = "env -i";
     for (const auto& variable : environment)
         command += " " + variable;
-    command += std::string(" ") + VELLMARK_PROGRAM + " 2>" + path;
+    command += std::string(" ") + VELLMARK_PROGRAM + " " + arguments + " >" + path + " 2>&1";
     const int status = std::system(command.c_str());
     std::string text(4096, '\0');
     text.resize(
@@ -52,6 +54,15 @@ TEST(Program, WithoutADisplaySaysSoAndExitsWithOne) {
               "vellmark-procmgr: cannot open the display; set DISPLAY to an X server or "
               "WAYLAND_DISPLAY to a Wayland compositor.\n");
     EXPECT_EQ(RunToExit({"DISPLAY=:9999"}, errorOutput), 1);
+}
+
+// Answered without a display, whatever the session has.
+TEST(Program, HelpAndVersionPrintAndExitWithoutAWindow) {
+    std::string output;
+    EXPECT_EQ(RunToExit({}, output, "--help"), 0);
+    EXPECT_EQ(output.rfind("Usage: vellmark-procmgr", 0), 0u) << output;
+    EXPECT_EQ(RunToExit({"DISPLAY=:9999"}, output, "--version"), 0);
+    EXPECT_EQ(output, "vellmark-procmgr " VELLMARK_VERSION "\n");
 }
 
 TEST(Program, ShowsItsWindowOnTheDisplay) {
