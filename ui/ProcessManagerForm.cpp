@@ -54,6 +54,9 @@ void ProcessManagerForm::Form_Activate() {
     listView1_.SetColumnWidth(kPidColumn, pidColumnWidth_);
     listView1_.ClearSelection();
     EnableEndButton(false);
+    // At the first showing, and back from the "End Program" dialog or a
+    // message: the keys go to the list.
+    listView1_.TakeFocus();
 }
 
 // The designed widths were made for a smaller font and for process IDs of

@@ -93,6 +93,9 @@ public:
     // --- selection ---
     virtual ListRow* SelectedRow() = 0;
     virtual void ClearSelection() = 0;
+    // Gives the list the keyboard focus, so that arrow keys and typing a
+    // name work without a Tab first.
+    virtual void TakeFocus() = 0;
 };
 
 } // namespace vellmark

@@ -361,11 +361,23 @@ TEST_F(MainWindowTest, EndProcessOnAChildThatDoesNotCloseAsksAndEndsItNow) {
         EXPECT_EQ(dialog.windowTitle(), "End Program - sleep");
         EXPECT_EQ(dialog.Label1().text(), "This program is not responding.");
     });
+    // A click of the button gives it the focus.
+    window.Command1().setFocus();
     window.Command1_Click(0);
     answer.Stop();
     EXPECT_TRUE(asked);
     testing::AwaitZombie(child);
     EXPECT_FALSE(testing::IsRunning(child));
+    // The window, active again, gives the keys to the list.
+    EXPECT_EQ(window.focusWidget(), &list());
+}
+
+// At the start the keys go to the list: arrows and typing a name work
+// without a Tab first.
+TEST_F(MainWindowTest, TheListHasTheFocusAtTheStart) {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(QApplication::focusWidget(), &list());
 }
 
 // The keyboard selects as a mouse release does: arrows, Home and End, and

@@ -117,6 +117,8 @@ public:
         for (auto& row : rows_)
             row->selected = false;
     }
+    void TakeFocus() override { ++focusTaken; }
+    int focusTaken = 0;
 
     FakeRow* Fake(int position) {
         return position >= 1 && position <= Count()

@@ -56,6 +56,7 @@ public:
     void Reorder(std::span<const int> order) override;
     ListRow* SelectedRow() override;
     void ClearSelection() override;
+    void TakeFocus() override { setFocus(Qt::OtherFocusReason); }
 
     // Called after a key press that changed the selected row (arrows,
     // Home, End, type-ahead).

@@ -72,6 +72,7 @@ public:
     void Reorder(std::span<const int> order) override;
     ListRow* SelectedRow() override;
     void ClearSelection() override;
+    void TakeFocus() override { ::SetFocus(window_); }
 
     // --- what the control shows, for the window and its tests ---
     int ColumnCount() const;
