@@ -47,5 +47,7 @@ inline constexpr std::int32_t kDialogDelayMs = 5000;
 // Column widths that each activation of the window puts back.
 inline constexpr double kImageNameWidthAtActivation = 1500;
 inline constexpr double kPidWidthAtActivation = 600;
+// What a list's borders and its vertical scroll bar take of its width.
+inline constexpr double kListEdgesAndScrollBar = 330;
 
 } // namespace vellmark

@@ -49,9 +49,11 @@ void ProcessManagerForm::Form_Load() {
 void ProcessManagerForm::Form_Activate() {
     listView1_.SetColumnWidth(kImageNameColumn, kImageNameWidthAtActivation);
     RefreshList();
-    // After the refresh, so that the width fits the process IDs now shown.
+    // After the refresh, so that the widths fit the process IDs and the
+    // names now shown.
     pidColumnWidth_ = ReadableColumnWidth(kPidColumn, kPidWidthAtActivation);
     listView1_.SetColumnWidth(kPidColumn, pidColumnWidth_);
+    listView1_.SetColumnWidth(kImageNameColumn, ImageNameWidthAtActivation());
     listView1_.ClearSelection();
     EnableEndButton(false);
     // At the first showing, and back from the "End Program" dialog or a
@@ -92,6 +94,20 @@ double ProcessManagerForm::WidestProcessIDWidth() const {
     for (char digit = '0'; digit <= '9'; ++digit)
         width = std::max(width, listView1_.CellTextWidth(std::string(digits, digit)));
     return width;
+}
+
+// The designed width, widened to the longest name shown, but no wider than
+// leaves the other columns and a scroll bar within the list.
+double ProcessManagerForm::ImageNameWidthAtActivation() const {
+    double widest = 0;
+    for (int position = 1; position <= listView1_.Count(); ++position)
+        if (const ListRow* row = listView1_.Row(position))
+            widest = std::max(widest, listView1_.CellTextWidth(row->Cell(kImageNameColumn)));
+    double room = form_.List().width - kListEdgesAndScrollBar;
+    for (int column = 1; column <= kColumnCount; ++column)
+        if (column != kImageNameColumn)
+            room -= listView1_.ColumnWidth(column);
+    return std::max(kImageNameWidthAtActivation, std::min(widest, room));
 }
 
 void ProcessManagerForm::Form_Resize() {

@@ -89,6 +89,7 @@ private:
     double ReadableColumnWidth(int column, double width) const;
     // The width that shows every process ID of the list in full.
     double WidestProcessIDWidth() const;
+    double ImageNameWidthAtActivation() const;
     // Widens the PID column where an ID that it does not show in full has
     // come; it never narrows it (only the activation does).
     void WidenPidColumnToFit();

@@ -107,10 +107,14 @@ TEST_F(MainWindowTest, ShowsCaptionTabColumnsAndADisabledButton) {
     EXPECT_FALSE(list().rootIsDecorated());
     EXPECT_FALSE(list().isSortingEnabled()) << "the window sorts by itself";
 
-    // The designed widths, widened only where a header or a process ID
-    // would not show in full.
+    // The designed widths, widened only where a header, a process ID or a
+    // name would not show in full, the columns within the list.
     const TwipsScale scale = ScaleOf(window);
-    EXPECT_EQ(list().columnWidth(0), scale.X(1500));
+    EXPECT_GE(list().columnWidth(0), scale.X(1500));
+    int columns = 0;
+    for (int column = 0; column < 4; ++column)
+        columns += list().columnWidth(column);
+    EXPECT_LE(columns, list().width());
     EXPECT_GE(list().columnWidth(1), scale.X(600));
     EXPECT_GE(list().columnWidth(2), scale.X(975));
     EXPECT_GE(list().columnWidth(3), scale.X(975));

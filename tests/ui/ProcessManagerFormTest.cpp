@@ -99,7 +99,8 @@ TEST_F(ProcessManagerFormTest, ActivationFillsTheListInOrderWithNoSelectionAndTh
               (Names{"apple.exe", "Apple.exe", "Banana.exe", "cherry.exe", "System Idle Process"}));
     EXPECT_EQ(list.SelectedRow(), nullptr);
     EXPECT_EQ(button.calls, std::vector<bool>{false});
-    EXPECT_EQ(Width(1), 1500);
+    // The longest name shows in full.
+    EXPECT_EQ(Width(1), list.CellTextWidth("System Idle Process"));
     EXPECT_EQ(Width(2), 600);
     // The layout ran: the button sits in the frame's bottom-right corner.
     EXPECT_EQ(window.button.left, window.frame.width - 1515 - 120);
@@ -172,6 +173,29 @@ TEST_F(ProcessManagerFormTest, ThePidColumnWidensWhenAWiderIdComesAndNarrowsOnly
     EXPECT_EQ(Width(2), 2000);
 }
 
+// The Image Name column at activation: the designed width, or wider for a
+// longer name, but never wider than leaves the other columns and a scroll
+// bar within the list. The parameter is the length of the longest name.
+class ImageNameWidthTest : public ProcessManagerFormTest,
+                           public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ImageNameWidthTest, TheColumnFitsTheLongestNameWithinTheList) {
+    const std::string longName(GetParam(), 'n');
+    AddProcess(10, longName);
+    Start();
+    const double room = window.list.width - kListEdgesAndScrollBar - Width(2) - Width(3) - Width(4);
+    const double fits =
+        std::max(list.CellTextWidth(longName), list.CellTextWidth("System Idle Process"));
+    EXPECT_EQ(Width(1), std::max(kImageNameWidthAtActivation, std::min(fits, room)));
+    if (fits > room && room > kImageNameWidthAtActivation) {
+        EXPECT_EQ(Width(1) + Width(2) + Width(3) + Width(4) + kListEdgesAndScrollBar,
+                  window.list.width);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NameLengths, ImageNameWidthTest, ::testing::Values(5, 40, 400),
+                         [](const auto& info) { return "Length" + std::to_string(info.param); });
+
 // The first showing activates the window, and so does a return to it from
 // another window of the program; a return from another program (no window
 // of the program active in between) does not, nor a second showing.
@@ -183,7 +207,10 @@ TEST_F(ProcessManagerFormTest, ActivatesOnFirstShowAndOnReturnsFromItsOwnWindows
         list.SetColumnWidth(1, 3000);
         list.FakeByKey("hA")->selected = true;
     };
-    const auto activated = [&] { return Width(1) == 1500 && list.SelectedRow() == nullptr; };
+    const double activationWidth = Width(1);
+    const auto activated = [&] {
+        return Width(1) == activationWidth && list.SelectedRow() == nullptr;
+    };
     disturb();
     form.WindowShown();
     EXPECT_FALSE(activated()) << "shown again";
