@@ -6,11 +6,13 @@
 #include "ui/qt/Twips.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -52,6 +54,39 @@ TEST(FNotResponding, ShowsTheDesignedDialog) {
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(dialog.Image1().pixmap().isNull()) << "the designed computer";
+}
+
+// With the fonts desktops use, every label shows its whole text: it is as
+// high as its text needs, nothing overlaps it, and the buttons stay in the
+// dialog. Each look is saved as a screenshot.
+TEST(FNotResponding, EveryLineIsWholeInCommonFonts) {
+    const QFont before = QApplication::font();
+    for (const char* family : {"Noto Sans", "DejaVu Sans"}) {
+        SCOPED_TRACE(family);
+        if (!QFontDatabase::families().contains(family)) {
+            std::printf("[  NOTE    ] %s is not installed here\n", family);
+            continue;
+        }
+        for (const int pointSize : {9, 10, 12}) {
+            QApplication::setFont(QFont(family, pointSize));
+            FNotResponding dialog;
+            dialog.SetNotAskedToClose(true);
+            dialog.Show();
+            const QLabel* labels[] = {&dialog.Label1(), &dialog.Label2(), &dialog.Label3()};
+            for (std::size_t i = 0; i < std::size(labels); ++i) {
+                const QLabel& label = *labels[i];
+                EXPECT_GE(label.height(), label.heightForWidth(label.width())) << i << pointSize;
+                const int below =
+                    i + 1 < std::size(labels) ? labels[i + 1]->y() : dialog.EndNowButton().y();
+                EXPECT_LE(label.y() + label.heightForWidth(label.width()), below) << i << pointSize;
+            }
+            EXPECT_LE(dialog.CancelButton().geometry().bottom(), dialog.height()) << pointSize;
+            const QString name = QString(family).remove(' ').toLower();
+            EXPECT_TRUE(dialog.grab().save(QString(VELLMARK_SCREENSHOTS) + "/end-program-" + name +
+                                           "-" + QString::number(pointSize) + ".png"));
+        }
+    }
+    QApplication::setFont(before);
 }
 
 TEST(FNotResponding, PromptModesChooseFirstLineAndCountdown) {

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <initializer_list>
 
 namespace vellmark {
 
@@ -111,12 +112,35 @@ void FNotResponding::SetBarValue(std::int32_t value) {
     ProgressBar1_->setValue(value);
 }
 
+void FNotResponding::FitLabelsToTheirText() {
+    int grown = 0;
+    for (QLabel* label : {Label1_, Label2_, Label3_}) {
+        if (label->isHidden())
+            continue;
+        const int needed = label->heightForWidth(label->width());
+        const int extra = needed - label->height();
+        if (extra <= 0)
+            continue;
+        const int oldBottom = label->y() + label->height();
+        label->resize(label->width(), needed);
+        for (QWidget* other : std::initializer_list<QWidget*>{
+                 Image1_, Label1_, Label2_, ProgressBar1_, Label3_, Command1_[0], Command1_[1]})
+            if (other != label && other->y() >= oldBottom)
+                other->move(other->x(), other->y() + extra);
+        grown += extra;
+    }
+    if (grown > 0)
+        setFixedSize(width(), height() + grown);
+}
+
 void FNotResponding::Show() {
     if (unloaded_)
         return;
     const bool loading = !form_.Loaded();
-    if (loading)
+    if (loading) {
         form_.Form_Load();
+        FitLabelsToTheirText();
+    }
     show();
     if (loading)
         BringToFront();

@@ -61,6 +61,10 @@ protected:
     void reject() override;
 
 private:
+    // Each shown label takes the height its text needs in the font in use;
+    // what lies below it moves down and the dialog grows by as much.
+    void FitLabelsToTheirText();
+
     // --- EndProgramWindow ---
     void SetCaption(std::string_view caption) override;
     void ShowIconPicture(IconHandle icon) override;
