@@ -85,6 +85,11 @@ TEST(Program, HoldsItsIconsInEverySizeFromTheDesignAndItsManifest) {
     const std::string_view manifest = Resource(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
     EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
     EXPECT_NE(manifest.find("<dpiAware"), std::string::npos);
+    // Every version it runs on, from Windows 7 (the oldest its imports allow).
+    for (const char* version :
+         {"35138b9a-5d96-4fbd-8e2d-a2440225f93a", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
+          "1f676c76-80e1-4239-95bb-83d0f6d0da78", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})
+        EXPECT_NE(manifest.find(version), std::string::npos) << version;
     ::FreeLibrary(program);
 }
 
