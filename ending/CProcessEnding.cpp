@@ -18,11 +18,16 @@ std::int32_t CProcess::VDM() const {
 }
 
 EndingOutcome CProcess::End(std::int32_t DialogDelay, std::string_view taskName) {
-    // A record that could not open its process (it had gone, or it denies
-    // every access) cannot tell that process from a newer one that was
-    // given its ID: it asks and ends nothing.
-    if (!hProcess_)
-        return {};
+    // A record that holds no handle on its process cannot tell it from a
+    // newer one given its ID: it asks and ends nothing. One that was gone
+    // says nothing; one that grants not even the right to wait is told as
+    // the system refused it.
+    if (!hProcess_ && !waitHandle_) {
+        EndingOutcome refused;
+        if (openError_ == kErrorAccessDenied)
+            refused.error = kErrorAccessDenied;
+        return refused;
+    }
     switch (VDM()) {
     case MTermProc::kOrdinaryProcess:
     case MTermProc::kWowVdm:

@@ -78,10 +78,11 @@ CProcess::~CProcess() {
 }
 
 void CProcess::CloseProcessHandle() {
-    if (!hProcess_)
-        return;
-    handleOwner_->CloseHandle(hProcess_);
-    hProcess_ = {};
+    for (ProcessHandle* handle : {&hProcess_, &waitHandle_}) {
+        if (*handle)
+            handleOwner_->CloseHandle(*handle);
+        *handle = {};
+    }
     handleOwner_ = nullptr;
 }
 
@@ -153,6 +154,9 @@ void CProcess::OpenLimited(System& system, SystemProcessList& processList) {
         return;
     }
     reach_ = Reach::Listed;
+    waitHandle_ = system.OpenProcess(kSynchronize, false, processID_);
+    if (waitHandle_)
+        handleOwner_ = &system;
 }
 
 void CProcess::TakeListed(SystemProcessList& processList, bool counters) {

@@ -115,6 +115,10 @@ private:
     // The system that issued hProcess_: the handle goes back to it, even
     // if another system has been installed since.
     System* handleOwner_ = nullptr;
+    // Where the process grants not even the limited query right: a handle
+    // with the right to wait alone, if it grants that, which keeps its ID
+    // from naming another process, so that it can still be ended.
+    ProcessHandle waitHandle_{};
     // The module list's leading entries as the last enumeration wrote
     // them; the list is moduleListEntries_ long, and its entries behind
     // these are 0.

@@ -74,6 +74,48 @@ TEST_F(Terminating, EndTellsTheErrorOfARefusedEndNow) {
     EXPECT_FALSE(Running(kApp));
 }
 
+// A process that grants not even the limited query right is still ended
+// where it grants the right to wait: the record keeps a handle with that
+// right alone, its window is asked, the dialog comes, and a refused End
+// Now is told. One that grants nothing is told the system's refusal.
+TEST_F(Terminating, AProcessThatGrantsFewRightsIsAskedOrTold) {
+    struct Case {
+        const char* name;
+        bool grantsWaiting;
+        sim::CloseResponse onClose;
+        bool ended;
+        std::size_t dialogs;
+        std::uint32_t error;
+    };
+    const Case cases[] = {
+        {"waiting only, closes on request", true, CloseResponse::Exit(0), true, 0, 0},
+        {"waiting only, ignores the request", true, CloseResponse::Ignore(), false, 1,
+         kErrorAccessDenied},
+        {"nothing", false, CloseResponse::Exit(0), false, 0, kErrorAccessDenied},
+    };
+    std::int32_t pid = 3000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pid += 10;
+        AddApp(c.onClose, pid);
+        if (c.grantsWaiting) {
+            for (const std::uint32_t right :
+                 {kProcessQueryLimitedInformation, kProcessQueryInformation, kProcessVmRead,
+                  kProcessTerminate, kProcessSetInformation})
+                sim.Process(pid).Deny(right);
+        } else {
+            sim.Process(pid).Deny(0);
+        }
+        const auto dialogsBefore = ui.Dialogs().size();
+        ui.scripts = {{Answer::EndNow, 1}};
+        const EndingOutcome outcome = RecordOf(pid)->End(100);
+        EXPECT_EQ(outcome.ended, c.ended);
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_EQ(ui.Dialogs().size() - dialogsBefore, c.dialogs);
+        EXPECT_EQ(Running(pid), !c.ended);
+    }
+}
+
 TEST_F(Terminating, EndNowOnAWindowsTaskHostEndsTheWholeMachine) {
     sim.AddProcess(900)
         .AddModule("C:\\WINNT\\system32\\ntvdm.exe")
