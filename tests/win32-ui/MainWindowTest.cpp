@@ -338,6 +338,46 @@ TEST_F(MainWindowTest, AMouseReleaseOverARowEnablesTheButtonAndOverEmptySpaceDis
     EXPECT_FALSE(ButtonEnabled());
 }
 
+// A press on the half-shown last row scrolls it into view before the
+// release: the release selects that row all the same.
+TEST_F(MainWindowTest, AClickOnAHalfShownRowSelectsIt) {
+    window_->Timer1_Timer();
+    const HWND list = List().Handle();
+    // The window made lower, a pixel at a time, until a row shows in part.
+    const auto halfShown = [&]() -> int {
+        RECT client{};
+        ::GetClientRect(list, &client);
+        for (int position = 1; position <= List().Count(); ++position) {
+            RECT item{};
+            item.left = LVIR_BOUNDS;
+            ::SendMessageW(list, LVM_GETITEMRECT, position - 1, reinterpret_cast<LPARAM>(&item));
+            if (item.top < client.bottom - 3 && item.bottom > client.bottom + 3)
+                return position;
+        }
+        return 0;
+    };
+    RECT frame{};
+    ::GetWindowRect(window_->Handle(), &frame);
+    int position = halfShown();
+    for (int height = frame.bottom - frame.top; position == 0 && height > 150; --height) {
+        ::SetWindowPos(window_->Handle(), nullptr, 0, 0, frame.right - frame.left, height,
+                       SWP_NOMOVE | SWP_NOZORDER);
+        win32_ui::PumpPendingMessages();
+        position = halfShown();
+    }
+    ASSERT_NE(position, 0) << "no row shows in part";
+    ListRow* row = List().Row(position);
+    ASSERT_NE(row, nullptr);
+    RECT client{};
+    ::GetClientRect(list, &client);
+    RECT item{};
+    item.left = LVIR_BOUNDS;
+    ::SendMessageW(list, LVM_GETITEMRECT, position - 1, reinterpret_cast<LPARAM>(&item));
+    ClickAt(list, POINT{20, (item.top + client.bottom) / 2});
+    EXPECT_EQ(List().SelectedRow(), row);
+    EXPECT_TRUE(ButtonEnabled());
+}
+
 TEST_F(MainWindowTest, ASelectionMadeWithTheKeyboardEnablesTheButton) {
     ASSERT_GT(List().Count(), 0);
     ASSERT_EQ(List().SelectedRow(), nullptr);

@@ -91,7 +91,20 @@ void FProcMgr::Show(int showCommand) {
 }
 
 void FProcMgr::ListView1_MouseUp(POINT point) {
-    form_->ListView1_MouseUp(ListView1_->HitTest(point));
+    ListRow* row = ListView1_->HitTest(point);
+    // Where the list scrolled between the press and the release, the
+    // release is over the row that was pressed, wherever it is now.
+    const LRESULT top = ::SendMessageW(ListView1_->Handle(), LVM_GETTOPINDEX, 0, 0);
+    if (!pressedRowKey_.empty() && top != topRowAtPress_)
+        if (ListRow* pressed = ListView1_->RowByKey(pressedRowKey_))
+            row = pressed;
+    form_->ListView1_MouseUp(row);
+}
+
+void FProcMgr::ListView1_MouseDown(POINT point) {
+    const ListRow* row = ListView1_->HitTest(point);
+    pressedRowKey_ = row ? row->Key() : std::string();
+    topRowAtPress_ = ::SendMessageW(ListView1_->Handle(), LVM_GETTOPINDEX, 0, 0);
 }
 
 // The window learns of its own activation only: another window of the
@@ -167,6 +180,12 @@ LRESULT FProcMgr::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 LRESULT CALLBACK FProcMgr::ListProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                          UINT_PTR /*id*/, DWORD_PTR self) {
     switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        reinterpret_cast<FProcMgr*>(self)->ListView1_MouseDown(
+            POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+        return ::DefSubclassProc(window, message, wParam, lParam);
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP: {

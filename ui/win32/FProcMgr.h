@@ -15,6 +15,7 @@
 #include "ui/win32/WindowClass.h"
 
 #include <memory>
+#include <string>
 
 namespace vellmark::win32_ui {
 
@@ -47,6 +48,7 @@ public:
     void Timer1_Timer() { form_->Timer1_Timer(); }
     // point is in the list's client area, in pixels.
     void ListView1_MouseUp(POINT point);
+    void ListView1_MouseDown(POINT point);
     void Command1_Click(int index) { form_->Command1_Click(index); }
 
     LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -71,6 +73,11 @@ private:
     std::unique_ptr<ProcessManagerForm> form_;
     // The selected row when a key went down in the list.
     const ListRow* selectedBeforeKey_ = nullptr;
+    // The row a button went down over, by its key, and the list's first
+    // shown row then: a press on a half-shown row scrolls it into view
+    // before the release, which then falls on another place.
+    std::string pressedRowKey_;
+    LRESULT topRowAtPress_ = 0;
     bool endsProgramOnClose_ = false;
 };
 
