@@ -192,6 +192,41 @@ TEST(Win32Dialog, KeysButtonsAndTheCloseBoxAnswer) {
     }
 }
 
+// What waits in the queue when the dialog opens was given before anyone
+// could see it: Show drops the keyboard and mouse input, client and
+// non-client, and keeps every other message, a WM_QUIT too.
+TEST(Win32Dialog, ShowDropsTheInputQueuedBeforeItAndKeepsTheRest) {
+    const struct {
+        UINT message;
+        bool kept;
+    } queued[] = {
+        {WM_KEYDOWN, false},       {WM_KEYUP, false},     {WM_CHAR, false},
+        {WM_SYSKEYDOWN, false},    {WM_SYSCHAR, false},   {WM_MOUSEMOVE, false},
+        {WM_LBUTTONDOWN, false},   {WM_LBUTTONUP, false}, {WM_MOUSEWHEEL, false},
+        {WM_NCLBUTTONDOWN, false}, {WM_NULL, true},       {WM_COMMAND, true},
+        {WM_USER, true},           {WM_APP, true},
+    };
+    const win32_ui::UniqueWindow target(::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0,
+                                                          HWND_MESSAGE, nullptr, nullptr, nullptr));
+    ASSERT_NE(target, nullptr);
+    for (const auto& entry : queued)
+        ASSERT_TRUE(::PostMessageW(target.get(), entry.message, 'E', 0));
+    ::PostQuitMessage(7);
+
+    win32_ui::Win32EndingUi ui;
+    auto dialog = Dialog(ui);
+    dialog->Show();
+    MSG message{};
+    ASSERT_TRUE(::PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 7u);
+    for (const auto& entry : queued) {
+        EXPECT_EQ(::PeekMessageW(&message, target.get(), entry.message, entry.message, PM_REMOVE) !=
+                      FALSE,
+                  entry.kept)
+            << std::hex << entry.message;
+    }
+}
+
 TEST(Win32Dialog, AnIconHandleReplacesTheDesignedPictureAndStaysItsOwners) {
     win32_ui::Win32EndingUi ui;
     const win32_ui::UniqueIcon icon = win32_ui::ComputerIconHandle(16);

@@ -13,6 +13,7 @@
 #include "ui/win32/MessagePump.h"
 #include "ui/win32/Win32EndingUi.h"
 
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -25,6 +26,20 @@ using namespace std::chrono_literals;
 using win32_ui::FProcMgr;
 using win32_ui::ProcessListView;
 using namespace win32_ui_test;
+
+// From a thread of the test: waits for a condition on the UI thread's
+// windows, polling, while the UI thread is busy with an ending.
+bool AwaitUi(const std::function<bool()>& condition) {
+    return testing::AwaitWith(condition, [] { std::this_thread::sleep_for(20ms); });
+}
+
+// The UI thread's window with the keyboard focus.
+HWND FocusOf(DWORD thread) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    ::GetGUIThreadInfo(thread, &info);
+    return info.hwndFocus;
+}
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -472,17 +487,13 @@ TEST_F(MainWindowTest, ASecondEndProcessBringsTheOpenDialogToTheFront) {
         ::GetGUIThreadInfo(uiThread, &info);
         return info;
     };
-    // Waits for a condition on the UI thread's windows, polling.
-    const auto awaitUi = [](const std::function<bool()>& condition) {
-        return testing::AwaitWith(condition, [] { std::this_thread::sleep_for(20ms); });
-    };
     bool openedInFront = false;
     bool behind = false;
     bool broughtBack = false;
     std::size_t dialogs = 0;
     std::thread act([&] {
         HWND dialog = nullptr;
-        awaitUi([&] { return (dialog = FindEndProgramDialog(uiThread)) != nullptr; });
+        AwaitUi([&] { return (dialog = FindEndProgramDialog(uiThread)) != nullptr; });
         if (dialog == nullptr)
             return;
         const HWND cancel = ::GetDlgItem(dialog, win32_ui::FNotResponding::kCancelId);
@@ -490,13 +501,13 @@ TEST_F(MainWindowTest, ASecondEndProcessBringsTheOpenDialogToTheFront) {
             const GUITHREADINFO info = state();
             return info.hwndActive == dialog && info.hwndFocus == cancel;
         };
-        openedInFront = awaitUi(inFront);
+        openedInFront = AwaitUi(inFront);
         ::SetForegroundWindow(main);
-        behind = awaitUi([&] { return state().hwndActive == main; });
+        behind = AwaitUi([&] { return state().hwndActive == main; });
         // The button's click as the window gets it, whatever its state.
         ::PostMessageW(main, WM_COMMAND, MAKEWPARAM(FProcMgr::kEndProcessId, BN_CLICKED),
                        reinterpret_cast<LPARAM>(button));
-        broughtBack = awaitUi(inFront);
+        broughtBack = AwaitUi(inFront);
         dialogs = FindWindowsOf(uiThread, "End Program").size();
         SaveScreenshot(dialog, "win32-end-process-dialog-in-front");
         ::PostMessageW(::GetDlgItem(dialog, win32_ui::FNotResponding::kEndNowId), BM_CLICK, 0, 0);
@@ -509,6 +520,98 @@ TEST_F(MainWindowTest, ASecondEndProcessBringsTheOpenDialogToTheFront) {
     EXPECT_TRUE(broughtBack);
     EXPECT_EQ(dialogs, 1u);
     EXPECT_TRUE(helper.HasEnded(3000ms));
+}
+
+// Keys typed while the main window waits for the helper to close, before
+// the "End Program" dialog opens, are not the dialog's answer: it opens
+// unanswered and takes the keys typed once it shows. A Tab typed then is
+// handled after every key typed before it: once it has moved the focus to
+// "&End Now", the dialog has seen all the earlier keys and is still open.
+TEST_F(MainWindowTest, KeysTypedDuringTheWaitLeaveTheDialogUnanswered) {
+    const struct {
+        const char* keys;
+        bool withAlt;
+        const char* screenshot;
+    } cases[] = {
+        {"Alt+E", true, "win32-end-process-dialog-after-typed-keys"},
+        {"E", false, nullptr},
+    };
+    const DWORD uiThread = ::GetCurrentThreadId();
+    const HWND main = window_->Handle();
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.keys);
+        HelperWindow helper(L"ignores");
+        ASSERT_NE(helper.Window(), nullptr);
+        ::SetForegroundWindow(main);
+        ASSERT_NE(ListAndSelect(helper), nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == main; }));
+
+        // Without sending the UI thread a message, which it handles only
+        // once it pumps again: whether any window but the main one shows.
+        const auto onlyMainShown = [&] {
+            std::pair<HWND, bool> search{main, false};
+            ::EnumThreadWindows(
+                uiThread,
+                [](HWND window, LPARAM value) -> BOOL {
+                    auto& search = *reinterpret_cast<std::pair<HWND, bool>*>(value);
+                    if (window != search.first && ::IsWindowVisible(window))
+                        search.second = true;
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&search));
+            return !search.second;
+        };
+        std::atomic<bool> endingReturned = false;
+        std::atomic<bool> acted = false;
+        bool typedInTheWait = false;
+        bool stayedOpen = false;
+        bool takesKeys = false;
+        bool helperRan = false;
+        const auto act = [&] {
+            // The close request comes right before the wait.
+            if (AwaitUi(
+                    [&] { return WindowText(helper.Window()).ends_with(kAskedToCloseSuffix); })) {
+                TypeKey('E', test.withAlt);
+                typedInTheWait = onlyMainShown();
+            }
+            HWND dialog = nullptr;
+            (void)AwaitUi([&] {
+                dialog = FindEndProgramDialog(uiThread);
+                return endingReturned || (dialog != nullptr && Painted(dialog));
+            });
+            if (dialog == nullptr)
+                return;
+            const HWND endNow = ::GetDlgItem(dialog, win32_ui::FNotResponding::kEndNowId);
+            TypeKey(VK_TAB);
+            (void)AwaitUi(
+                [&] { return !::IsWindowVisible(dialog) || FocusOf(uiThread) == endNow; });
+            stayedOpen = ::IsWindowVisible(dialog) != FALSE;
+            takesKeys = FocusOf(uiThread) == endNow;
+            helperRan = !helper.HasEnded();
+            if (test.screenshot != nullptr)
+                SaveScreenshot(dialog, test.screenshot);
+            ::PostMessageW(::GetDlgItem(dialog, win32_ui::FNotResponding::kCancelId), BM_CLICK, 0,
+                           0);
+        };
+        std::thread acting([&] {
+            act();
+            acted = true;
+        });
+        window_->Command1_Click(0);
+        endingReturned = true;
+        // The acting thread may still ask this thread's windows for their
+        // texts.
+        (void)PumpUntil([&] { return acted.load(); });
+        acting.join();
+
+        ASSERT_TRUE(typedInTheWait);
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(takesKeys);
+        EXPECT_TRUE(helperRan);
+        // Answered "Cancel": the helper still runs.
+        EXPECT_FALSE(helper.HasEnded());
+        EXPECT_EQ(endingUi_.OpenDialogs(), 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EndNowOrCancel, EndProcessDialogTest, ::testing::Bool(),

@@ -48,10 +48,17 @@ private:
 
 // The file name of the helper program.
 inline constexpr wchar_t kHelperName[] = L"vellmark-win32-test-window.exe";
+// How the caption of an "ignores" helper ends once it was asked to close.
+inline constexpr char kAskedToCloseSuffix[] = " asked to close";
 
 // A press and release of the left button at a point of a window's client
 // area, through the system's input.
 void ClickAt(HWND window, POINT client);
+
+// A press and release of a key, with Alt held if asked, through the
+// system's input: it goes to the thread of the window with the keyboard
+// focus, which takes it when it next handles its messages.
+void TypeKey(WORD key, bool withAlt = false);
 
 // Saves what the window shows as build/windows/screenshots/<name>.png;
 // false when it could not be captured or written.

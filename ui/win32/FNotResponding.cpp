@@ -4,6 +4,7 @@
 #include "platform/win32/WideText.h"
 #include "ui/EndProgramDesign.h"
 #include "ui/win32/DesignedIconHandles.h"
+#include "ui/win32/MessagePump.h"
 #include "ui/win32/Twips.h"
 
 #include <algorithm>
@@ -106,8 +107,10 @@ FNotResponding::~FNotResponding() {
 
 void FNotResponding::Show() {
     if (created_) {
-        if (window_ != nullptr)
+        if (window_ != nullptr && !::IsWindowVisible(window_)) {
             ::ShowWindow(window_, SW_SHOW);
+            DiscardPendingInput();
+        }
         return;
     }
     created_ = true;
@@ -120,6 +123,11 @@ void FNotResponding::Show() {
         return;
     ::ShowWindow(window_, SW_SHOW);
     BringToFront();
+    // The dialog takes input from the next pump on. What waits in the
+    // queue now was typed or clicked while the program was busy ending,
+    // before the dialog could be seen: a key or click meant for the main
+    // window must not answer the question.
+    DiscardPendingInput();
 }
 
 void FNotResponding::BringToFront() {

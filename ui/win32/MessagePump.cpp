@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/win32/MessagePump.h"
 
+#include <optional>
+
 namespace vellmark::win32_ui {
 
 void DispatchWithDialogKeys(MSG& message) {
@@ -23,6 +25,29 @@ bool PumpPendingMessages() {
         DispatchWithDialogKeys(message);
     }
     return false;
+}
+
+void DiscardPendingInput() {
+    struct Range {
+        UINT first;
+        UINT last;
+    };
+    constexpr Range kInput[] = {
+        {WM_KEYFIRST, WM_KEYLAST},
+        {WM_MOUSEFIRST, WM_MOUSELAST},
+        {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK},
+    };
+    // PeekMessage gives WM_QUIT whatever the range asked for.
+    std::optional<int> quitCode;
+    MSG message{};
+    for (const Range& range : kInput) {
+        while (::PeekMessageW(&message, nullptr, range.first, range.last, PM_REMOVE)) {
+            if (message.message == WM_QUIT)
+                quitCode = static_cast<int>(message.wParam);
+        }
+    }
+    if (quitCode)
+        ::PostQuitMessage(*quitCode);
 }
 
 int RunMessageLoop() {

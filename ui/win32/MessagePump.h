@@ -16,6 +16,13 @@ void DispatchWithDialogKeys(MSG& message);
 // result is true.
 bool PumpPendingMessages();
 
+// Drops the keyboard and mouse messages (client and non-client) waiting in
+// this thread's queue: input given while the thread did not handle its
+// messages, which the user typed or clicked without seeing any answer to
+// it. Every other message stays, and a WM_QUIT taken on the way is put
+// back.
+void DiscardPendingInput();
+
 // Runs until WM_QUIT; gives its exit code.
 int RunMessageLoop();
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A window program that the tests start and end: with "closes" it ends
-// when its window is asked to close, with "ignores" it stays; "grows"
+// when its window is asked to close, with "ignores" it stays, and adds
+// " asked to close" to its caption so that a test sees the request; "grows"
 // closes as "closes" does, and takes 16 MB more memory each time its window
 // gets WM_APP.
 #include "platform/win32/WindowsApi.h"
@@ -14,6 +15,7 @@ namespace {
 
 struct State {
     bool closes = true;
+    std::wstring askedCaption;
     std::vector<std::unique_ptr<char[]>> blocks;
 };
 
@@ -29,6 +31,8 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_CLOSE:
         if (state->closes)
             ::DestroyWindow(window);
+        else
+            ::SetWindowTextW(window, state->askedCaption.c_str());
         return 0;
     case WM_DESTROY:
         ::PostQuitMessage(0);
@@ -59,6 +63,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     ::RegisterClassExW(&windowClass);
     const std::wstring title = L"Vellmark test window " + std::to_wstring(::GetCurrentProcessId());
+    state.askedCaption = title + L" asked to close";
     HWND window = ::CreateWindowExW(0, L"VellmarkTestWindow", title.c_str(), WS_OVERLAPPEDWINDOW,
                                     700, 40, 300, 120, nullptr, nullptr, instance, &state);
     ::ShowWindow(window, SW_SHOWNOACTIVATE);
