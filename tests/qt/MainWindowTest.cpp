@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -374,6 +375,32 @@ TEST_F(MainWindowTest, EndProcessOnAChildThatDoesNotCloseAsksAndEndsItNow) {
     EXPECT_FALSE(testing::IsRunning(child));
     // The window, active again, gives the keys to the list.
     EXPECT_EQ(window.focusWidget(), &list());
+}
+
+// Keys typed while the window waits (Alt+E again, or a plain E) were
+// queued for the main window: they do not answer the dialog, which asks
+// with its program still running.
+TEST_F(MainWindowTest, KeysQueuedDuringTheWaitDoNotAnswerTheDialog) {
+    QtEndingUi ui;
+    const ScopedEndingUi installed(ui);
+    const pid_t child = children.Start("/bin/sh", {"-c", "trap '' TERM; exec sleep 60"});
+    ASSERT_TRUE(testing::AwaitSleepingIn(child, "/bin/sleep"));
+    window.Timer1_Timer();
+    ClickRow(ItemOf(list(), child));
+    for (const Qt::KeyboardModifiers modifiers : {Qt::AltModifier, Qt::NoModifier}) {
+        QCoreApplication::postEvent(&window,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_E, modifiers, "e"));
+        QCoreApplication::postEvent(&window,
+                                    new QKeyEvent(QEvent::KeyRelease, Qt::Key_E, modifiers, "e"));
+    }
+    bool askedWithItRunning = false;
+    testing::DialogAnswerer answer(50, [&](FNotResponding& dialog) {
+        askedWithItRunning = dialog.isVisible() && testing::IsRunning(child);
+    });
+    window.Command1_Click(0);
+    answer.Stop();
+    EXPECT_TRUE(askedWithItRunning);
+    testing::AwaitZombie(child);
 }
 
 // At the start the keys go to the list: arrows and typing a name work
