@@ -98,6 +98,13 @@ protected:
     std::unique_ptr<FProcMgr> window_;
 };
 
+// At the start the keys go to the list, not to the window itself: arrows
+// and typing a name work without a Tab first.
+TEST_F(MainWindowTest, TheListHasTheFocusAtTheStart) {
+    win32_ui::PumpPendingMessages();
+    EXPECT_EQ(::GetFocus(), List().Handle());
+}
+
 TEST_F(MainWindowTest, ShowsCaptionTabColumnsAndADisabledButton) {
     EXPECT_EQ(WindowText(window_->Handle()), kProgramCaption);
     EXPECT_NE(::SendMessageW(window_->Handle(), WM_GETICON, ICON_BIG, 0), 0);
