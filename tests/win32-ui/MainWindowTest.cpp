@@ -17,6 +17,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <thread>
 
 namespace vellmark {
@@ -97,6 +98,47 @@ protected:
     ScopedEndingUi installed_{endingUi_};
     std::unique_ptr<FProcMgr> window_;
 };
+
+// The colours a control shows on the screen as it was last painted, with
+// no redraw asked for first.
+std::set<std::uint32_t> ColoursShownBy(HWND control) {
+    RECT place{};
+    ::GetWindowRect(control, &place);
+    const int width = place.right - place.left;
+    const int height = place.bottom - place.top;
+    void* bits = nullptr;
+    const win32_ui::UniqueBitmap bitmap = win32_ui::TopDownBitmap(width, height, bits);
+    std::set<std::uint32_t> colours;
+    if (!bitmap)
+        return colours;
+    HDC memory = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = ::SelectObject(memory, bitmap.get());
+    HDC screen = ::GetDC(nullptr);
+    ::BitBlt(memory, 0, 0, width, height, screen, place.left, place.top, SRCCOPY);
+    ::ReleaseDC(nullptr, screen);
+    ::GdiFlush();
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    colours.insert(pixels, pixels + width * height);
+    ::SelectObject(memory, previous);
+    ::DeleteDC(memory);
+    return colours;
+}
+
+// Made larger and smaller again, the window shows its controls drawn: the
+// disabled button is no blank box.
+TEST_F(MainWindowTest, AResizedWindowShowsItsControlsDrawn) {
+    RECT frame{};
+    ::GetWindowRect(window_->Handle(), &frame);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    for (const int grow : {120, -60, 200, 0}) {
+        ::SetWindowPos(window_->Handle(), nullptr, 0, 0, width + grow, height + grow,
+                       SWP_NOMOVE | SWP_NOZORDER);
+        (void)PumpUntil([&] { return Painted(window_->Handle()); });
+        EXPECT_GT(ColoursShownBy(window_->Command1()).size(), 2u) << grow;
+    }
+    EXPECT_TRUE(SaveScreenshot(window_->Handle(), "win32-main-window-resized"));
+}
 
 // At the start the keys go to the list, not to the window itself: arrows
 // and typing a name work without a Tab first.

@@ -149,6 +149,10 @@ LRESULT FProcMgr::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
     case WM_SIZE:
         form_->Form_Resize();
+        // The controls moved over one another's old places: each is drawn
+        // anew, or a disabled button shows as a blank box and the list's
+        // header keeps its old dividers.
+        ::RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         return 0;
     case WM_ACTIVATE:
         OnActivate(wParam, reinterpret_cast<HWND>(lParam));
