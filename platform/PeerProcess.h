@@ -10,17 +10,28 @@
 #include <fcntl.h>
 #include <string_view>
 #include <sys/socket.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace vellmark {
 
-inline bool PeerProcessRuns(int fd) {
+// The PID, in this program's PID namespace, of the process at the far end
+// as the kernel kept it when the connection was made (SO_PEERCRED); 0 when
+// none is seen from here.
+inline pid_t PeerProcessId(int fd) {
     ucred peer{};
     socklen_t length = sizeof peer;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.pid <= 0)
+        return 0;
+    return peer.pid;
+}
+
+inline bool PeerProcessRuns(int fd) {
+    const pid_t peer = PeerProcessId(fd);
+    if (peer <= 0)
         return false;
     char path[32];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(peer.pid));
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(peer));
     const int file = ::open(path, O_RDONLY | O_CLOEXEC);
     if (file < 0)
         return false;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "platform/linux/SocketConnections.h"
 
+#include "platform/PeerProcess.h"
 #include "platform/linux/NumberFields.h"
 #include "platform/linux/ProcFiles.h"
 #include "platform/linux/UniqueFd.h"
 #include "platform/linux/UnixSocketTable.h"
+#include "platform/x11/ListenerName.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -222,12 +224,7 @@ std::optional<int> UnixSocketsAmong(int procDirFd, std::span<const std::uint32_t
 } // namespace
 
 bool IsX11ListenerName(std::string_view name) {
-    if (name.starts_with('@'))
-        name.remove_prefix(1);
-    constexpr std::string_view folder = "/tmp/.X11-unix/X";
-    if (!name.starts_with(folder) || name.size() == folder.size())
-        return false;
-    return name.substr(folder.size()).find_first_not_of("0123456789") == std::string_view::npos;
+    return x11::DisplayNumberOfListener(name).has_value();
 }
 
 DisplayConnections DisplayConnectionsOf(int procDirFd,
@@ -293,11 +290,7 @@ pid_t PeerPid(int fd) {
     socklen_t peerLength = sizeof peer;
     if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
         return 0;
-    ucred credentials{};
-    socklen_t length = sizeof credentials;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return 0;
-    return credentials.pid > 0 ? credentials.pid : 0;
+    return PeerProcessId(fd);
 }
 
 namespace {

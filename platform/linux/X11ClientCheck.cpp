@@ -45,8 +45,7 @@ UniqueFd ConnectTo(std::string_view name) {
 // clients reaches either. A path is known by its file.
 std::optional<x11::ListenerSocket> OtherFormOfTheSameServer(int connectionFd,
                                                             std::string_view reached) {
-    const std::string other =
-        reached.starts_with('@') ? std::string(reached.substr(1)) : "@" + std::string(reached);
+    const std::string other = NameForms(reached).back();
     const pid_t server = PeerPid(connectionFd);
     const UniqueFd probe = ConnectTo(other);
     if (server <= 0 || !probe || PeerPid(probe.Get()) != server)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/x11/X11Displays.h"
 
+#include "platform/x11/ListenerName.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -38,16 +40,10 @@ X11Displays::X11Displays(ClientProcesses* clients) : clients_(clients) {
 }
 
 void X11Displays::Include(std::string_view listenerName) {
-    if (listenerName.starts_with('@'))
-        listenerName.remove_prefix(1);
-    constexpr std::string_view folder = "/tmp/.X11-unix/X";
-    const std::string_view number =
-        listenerName.substr(std::min(folder.size(), listenerName.size()));
-    if (!listenerName.starts_with(folder) || number.empty() || number.size() > 5 ||
-        number.find_first_not_of("0123456789") != std::string_view::npos ||
-        displays_.size() > kMostDisplays)
+    const auto number = DisplayNumberOfListener(listenerName);
+    if (!number || number->size() > 5 || displays_.size() > kMostDisplays)
         return;
-    const std::string name = ":" + std::string(number);
+    const std::string name = ":" + std::string(*number);
     if (std::none_of(displays_.begin(), displays_.end(),
                      [&](const Display& display) { return display.name == name; }))
         displays_.push_back({name, std::make_unique<X11WindowServices>(name, clients_), {}});
