@@ -12,13 +12,13 @@
 #include "platform/x11/X11WindowServices.h"
 #include "tests/ending-linux/RealEnding.h"
 #include "tests/linux/ChildProcesses.h"
+#include "tests/linux/UnixSockets.h"
 #include "tests/x11/ScopedDisplay.h"
 #include "tests/x11/WindowClientProcess.h"
 #include "tests/x11/XvfbServer.h"
 
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sched.h>
@@ -26,7 +26,6 @@
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -94,6 +93,20 @@ std::string EndAsUnasked(pid_t target) {
     return failures;
 }
 
+// A client of the marker's kind started with --fork: once its windows are
+// made it forks, and its parent exits, which leaves the parent's PID free.
+// parentPid gets that PID; null when the parent did not exit.
+std::unique_ptr<WindowClientProcess> StartForkingClient(const std::string& displayName,
+                                                        pid_t& parentPid) {
+    std::vector<std::string> options = kMarkerClient;
+    options.push_back("--fork");
+    auto client = std::make_unique<WindowClientProcess>(displayName, options);
+    parentPid = client->Pid();
+    if (client->AwaitExit() != 0)
+        return nullptr;
+    return client;
+}
+
 // The target is an X client of the same server, on the PID that the server
 // knows the outside client by: it holds as many connections as the server
 // names that PID for, but the server's PIDs are of another namespace.
@@ -131,11 +144,9 @@ std::string EndTheNewcomerOnAForkedClientsPid(bool newcomerIsAClient) {
     linux_backend::LinuxSystem system;
     ScopedSystem installed(system);
 
-    std::vector<std::string> options = kMarkerClient;
-    options.push_back("--fork");
-    WindowClientProcess forked(server.DisplayName(), options);
-    const pid_t parentPid = forked.Pid();
-    if (forked.AwaitExit() != 0)
+    pid_t parentPid = 0;
+    const auto forked = StartForkingClient(server.DisplayName(), parentPid);
+    if (!forked)
         return "the client's parent did not exit";
     if (!testing::GiveNextPid(parentPid))
         return "skip: ns_last_pid cannot be written";
@@ -149,13 +160,7 @@ std::string EndTheNewcomerOnAForkedClientsPid(bool newcomerIsAClient) {
         WindowClientProcess newcomer(server.DisplayName(), {});
         if (newcomer.Pid() != parentPid)
             return "the PID was not given out again";
-        ScriptedAnswer ui(test::Answer::Cancel);
-        if (MTermProc::EndProcess(newcomer.Pid(), kDialogDelayMs, "", {}))
-            failures += "the newcomer was ended; ";
-        if (ui.DialogCount() != 1 || !ui.EveryDialogNotAsked())
-            failures += "no dialog that says it could not be asked; ";
-        if (!newcomer.IsRunning())
-            failures += "the newcomer did not run on; ";
+        failures = EndAsUnasked(newcomer.Pid());
     } else {
         Child newcomer(VELLMARK_PAUSE_CHILD);
         if (newcomer.Pid() != parentPid)
@@ -163,7 +168,7 @@ std::string EndTheNewcomerOnAForkedClientsPid(bool newcomerIsAClient) {
         failures = EndAsWindowless(
             newcomer.Pid(), [&] { return testing::KilledBy(newcomer.AwaitExit(), SIGTERM); });
     }
-    for (const std::string& line : LinesBeforeMarker(forked, server.DisplayName()))
+    for (const std::string& line : LinesBeforeMarker(*forked, server.DisplayName()))
         failures += "the forked client printed: " + line + "; ";
     return failures;
 }
@@ -187,11 +192,9 @@ std::string EndAHolderOfItsParentsConnection(bool parentExits) {
     ::setenv("DISPLAY", server.DisplayName().c_str(), 1);
     linux_backend::LinuxSystem system;
     ScopedSystem installed(system);
-    std::vector<std::string> options = kMarkerClient;
-    options.push_back("--fork");
-    WindowClientProcess forked(server.DisplayName(), options);
-    const pid_t parentPid = forked.Pid();
-    if (forked.AwaitExit() != 0)
+    pid_t parentPid = 0;
+    const auto forked = StartForkingClient(server.DisplayName(), parentPid);
+    if (!forked)
         return "the client's parent did not exit";
 
     // A connection of the window services, made at their first call.
@@ -218,7 +221,7 @@ std::string EndAHolderOfItsParentsConnection(bool parentExits) {
             return "the PID was not given out again";
     }
     std::string failures = EndAsUnasked(parentPid);
-    for (const std::string& line : LinesBeforeMarker(forked, server.DisplayName()))
+    for (const std::string& line : LinesBeforeMarker(*forked, server.DisplayName()))
         failures += "the forked client printed: " + line + "; ";
     testing::KillAndReap(parentPid);
     return failures;
@@ -230,19 +233,6 @@ TEST(WindowOwnership, AHolderOfAConnectionItsParentMadeIsNotTheClientOfThePidItH
         testing::ExpectCleanInPidNamespace(
             [&] { return EndAHolderOfItsParentsConnection(parentExits); });
     }
-}
-
-// A listener of this process at the abstract name ("@...") given.
-linux_backend::UniqueFd ListenAtAbstract(const std::string& name) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    name.copy(address.sun_path + 1, name.size() - 1, 1);
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
-    linux_backend::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!socket || ::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(socket.Get(), 16) != 0)
-        return {};
-    return socket;
 }
 
 // A server that listens only at its path, with a fork-and-exit client; then
@@ -264,27 +254,19 @@ std::string EndASquatClientOnAForkedClientsPid() {
     linux_backend::LinuxSystem system;
     ScopedSystem installed(system);
     system.EnumWindows([](WindowHandle) { return false; });
-    std::vector<std::string> options = kMarkerClient;
-    options.push_back("--fork");
-    WindowClientProcess forked(server.DisplayName(), options);
+    pid_t parentPid = 0;
+    const auto forked = StartForkingClient(server.DisplayName(), parentPid);
+    if (!forked)
+        return "the client's parent did not exit";
     x11::X11WindowServices marker{server.DisplayName(), nullptr};
     marker.EnumWindows([](WindowHandle) { return false; });
-    const pid_t parentPid = forked.Pid();
-    if (forked.AwaitExit() != 0)
-        return "the client's parent did not exit";
 
     const std::string squatName = "@/tmp/.X11-unix/X" + server.DisplayName().substr(1);
-    linux_backend::UniqueFd squat = ListenAtAbstract(squatName);
-    linux_backend::UniqueFd toSquat(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    squatName.copy(address.sun_path + 1, squatName.size() - 1, 1);
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + squatName.size());
-    if (!squat)
-        return "the abstract name could not be squatted: " + std::string(std::strerror(errno));
-    if (::connect(toSquat.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0)
-        return "no connection to the squat: " + std::string(std::strerror(errno));
+    linux_backend::UniqueFd squat = testing::Listen(squatName);
+    linux_backend::UniqueFd toSquat = testing::Connect(squatName);
     const linux_backend::UniqueFd accepted(::accept4(squat.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!accepted)
+        return "the squat took no connection";
     // The connection keeps the squat's name; without the listener, a
     // connection made from now on reaches the server again.
     squat = {};
@@ -294,7 +276,7 @@ std::string EndASquatClientOnAForkedClientsPid() {
         return "the PID was not given out again";
     toSquat = {};
     std::string failures = EndAsUnasked(parentPid);
-    for (const std::string& line : LinesBeforeMarker(forked, marker))
+    for (const std::string& line : LinesBeforeMarker(*forked, marker))
         failures += "the forked client printed: " + line + "; ";
     testing::KillAndReap(parentPid);
     return failures;

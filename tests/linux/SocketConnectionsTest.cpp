@@ -7,6 +7,7 @@
 #include "platform/linux/UniqueFd.h"
 #include "platform/linux/X11ClientCheck.h"
 #include "tests/linux/ChildProcesses.h"
+#include "tests/linux/UnixSockets.h"
 
 #include <cerrno>
 #include <cstring>
@@ -39,37 +40,6 @@ using linux_backend::PeerName;
 using linux_backend::PeerPid;
 using linux_backend::PeerSharesOurPidNamespace;
 using linux_backend::UniqueFd;
-
-// "/path" or "@abstract", as the functions under test name sockets.
-sockaddr_un AddressOf(const std::string& name, socklen_t& length) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const bool abstract = name.front() == '@';
-    const std::string text = abstract ? name.substr(1) : name;
-    std::memcpy(address.sun_path + (abstract ? 1 : 0), text.data(), text.size());
-    length =
-        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + text.size() + (abstract ? 1 : 0));
-    return address;
-}
-
-UniqueFd Listen(const std::string& name) {
-    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    socklen_t length = 0;
-    const sockaddr_un address = AddressOf(name, length);
-    if (!fd || ::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
-        ::listen(fd.Get(), 16) != 0)
-        throw std::runtime_error("cannot listen at " + name + ": " + std::strerror(errno));
-    return fd;
-}
-
-UniqueFd Connect(const std::string& name) {
-    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    socklen_t length = 0;
-    const sockaddr_un address = AddressOf(name, length);
-    if (!fd || ::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), length) != 0)
-        throw std::runtime_error("cannot connect to " + name);
-    return fd;
-}
 
 // Waits for the byte on the descriptor that lets the child go, then ends
 // the child.
