@@ -374,13 +374,17 @@ TEST_F(MainWindowTest, HeaderClicksSortByNameRefreshOnPidAndDoNothingOnTheMemory
         EXPECT_EQ(Names(), before) << column;
         EXPECT_EQ(RowOf(helper), nullptr) << column;
     }
-    const int rowsBefore = List().Count();
+    std::set<std::string> keysBefore;
+    for (int position = 1; position <= List().Count(); ++position)
+        keysBefore.insert(List().Row(position)->Key());
     click(kPidColumn);
     ListRow* row = RowOf(helper);
     ASSERT_NE(row, nullptr);
     // The list no longer keeps itself sorted: the new row comes after
-    // every row that was there (other processes may have started too).
-    EXPECT_GT(List().PositionOf(*row), rowsBefore) << shown();
+    // every row that was there and still is (other processes may have
+    // started, or ended, meanwhile).
+    for (int position = List().PositionOf(*row) + 1; position <= List().Count(); ++position)
+        EXPECT_FALSE(keysBefore.contains(List().Row(position)->Key())) << position << shown();
 }
 
 TEST_F(MainWindowTest, AMouseReleaseOverARowEnablesTheButtonAndOverEmptySpaceDisablesIt) {
