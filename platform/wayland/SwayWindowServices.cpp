@@ -39,8 +39,10 @@ bool IsDesktopWindow(WindowHandle window) {
 class SwayWindowServices::Call {
 public:
     explicit Call(SwayWindowServices& services) : services_(services) {
-        if (services_.callDepth_++ == 0)
+        if (services_.callDepth_++ == 0) {
             services_.snapshot_ = services_.Fetch(DeadlineFromNow());
+            services_.ForgetTheGone();
+        }
     }
     ~Call() {
         if (--services_.callDepth_ == 0)
@@ -155,8 +157,54 @@ std::uint32_t SwayWindowServices::GetWindowThreadProcessId(WindowHandle window,
     return pid != 0 ? static_cast<std::uint32_t>(pid) : 1;
 }
 
-std::intptr_t SwayWindowServices::GetWindowLong(WindowHandle, int) {
-    return 0;
+void SwayWindowServices::ForgetTheGone() {
+    if (!snapshot_)
+        return;
+    // A process with no view left is done with its answers; its PID may
+    // come to name another.
+    std::erase_if(asked_, [this](const Asked& asked) {
+        return asked.socket == snapshot_->socket &&
+               std::none_of(snapshot_->views.begin(), snapshot_->views.end(),
+                            [&](const SwayView& view) { return view.pid == asked.pid; });
+    });
+}
+
+void SwayWindowServices::NoteAsked(const SwayView& view) {
+    const std::int32_t pid = TrustedPid(view);
+    if (pid == 0)
+        return;
+    std::int64_t newest = 0;
+    for (const SwayView& any : snapshot_->views)
+        newest = std::max(newest, any.conId);
+    const auto known = std::find_if(asked_.begin(), asked_.end(), [&](const Asked& asked) {
+        return asked.socket == snapshot_->socket && asked.pid == pid;
+    });
+    // The first request stands: a window shown after it is an answer even
+    // when the process is asked again.
+    if (known == asked_.end())
+        asked_.push_back({snapshot_->socket, pid, view.conId, newest});
+}
+
+const SwayWindowServices::Asked* SwayWindowServices::AskedBefore(const SwayView& view) {
+    const std::int32_t pid = TrustedPid(view);
+    if (pid == 0)
+        return nullptr;
+    for (const Asked& asked : asked_)
+        if (asked.socket == snapshot_->socket && asked.pid == pid && view.conId > asked.newestConId)
+            return &asked;
+    return nullptr;
+}
+
+std::intptr_t SwayWindowServices::GetWindowLong(WindowHandle window, int index) {
+    if (index != kGwlHwndParent)
+        return 0;
+    Call call(*this);
+    const SwayView* view = Find(window);
+    const Asked* asked = view != nullptr ? AskedBefore(*view) : nullptr;
+    if (asked == nullptr)
+        return 0;
+    return static_cast<std::intptr_t>(kDesktopWindowTag |
+                                      static_cast<std::uintptr_t>(asked->askedConId));
 }
 
 bool SwayWindowServices::PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t,
@@ -176,7 +224,10 @@ bool SwayWindowServices::PostMessage(WindowHandle window, std::uint32_t message,
     // A compositor that missed the deadline is not asked again in this
     // call.
     snapshot_->missed = ipc.Missed();
-    return reply && CommandSucceeded(*reply);
+    if (!reply || !CommandSucceeded(*reply))
+        return false;
+    NoteAsked(*view);
+    return true;
 }
 
 bool SwayWindowServices::IsWindowVisible(WindowHandle window) {

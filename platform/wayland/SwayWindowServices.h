@@ -51,7 +51,11 @@ public:
     // only once the compositor has reported this program's own window
     // under this program's PID.
     std::uint32_t GetWindowThreadProcessId(WindowHandle window, std::int32_t* processID) override;
-    // The compositor does not tell which window another belongs to: 0.
+    // kGwlHwndParent: the compositor does not tell which window is a dialog
+    // of another. A window that a process showed after this program asked
+    // it to close is its answer to the request (a save prompt, say): it
+    // counts as owned by the window that was asked, so that a later ending
+    // leaves it for the user. Every other window, and other indexes: 0.
     std::intptr_t GetWindowLong(WindowHandle window, int index) override;
     // kWmClose: the compositor asks the window to close, as its own close
     // box would. false for other messages and for windows that are gone.
@@ -83,6 +87,19 @@ private:
     bool IsClient(std::int32_t pid);
     std::int32_t TrustedPid(const SwayView& view);
 
+    // A process that was asked to close through one of its windows: the
+    // newest view of the compositor when it was asked. Container IDs only
+    // grow, so a view of the process with a greater one came later.
+    struct Asked {
+        std::string socket;
+        std::int32_t pid = 0;
+        std::int64_t askedConId = 0;
+        std::int64_t newestConId = 0;
+    };
+    void ForgetTheGone();
+    void NoteAsked(const SwayView& view);
+    const Asked* AskedBefore(const SwayView& view);
+
     ClientCheck isClient_;
     std::optional<std::string> socketPath_;
     std::optional<Snapshot> snapshot_;
@@ -90,6 +107,7 @@ private:
     // The socket of the compositor that was seen to report this program's
     // own window under this program's PID.
     std::string trustedSocket_;
+    std::vector<Asked> asked_;
 };
 
 } // namespace vellmark::wayland

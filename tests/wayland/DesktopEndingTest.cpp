@@ -171,6 +171,40 @@ TEST_F(OnSway, AWindowThatIgnoresItsRequestBringsTheNotRespondingDialog) {
     EXPECT_TRUE(client->IsRunning());
 }
 
+// Sway does not tell which window is a dialog of another. A window that
+// the program opened after it was asked to close is its answer (a save
+// prompt): a second ending asks the program's window again and leaves the
+// prompt alone, for the user to answer.
+TEST_F(OnSway, ASecondEndingLeavesTheProgramsPromptAlone) {
+    const auto client = StartShownClient({"--ask-to-save"});
+    {
+        Answers answers(test::Answer::Cancel);
+        EXPECT_FALSE(MTermProc::EndProcess(client->Pid(), kShortDelayMs, "", {}));
+    }
+    ASSERT_TRUE(client->AwaitLine("prompt"));
+    ASSERT_TRUE(testing::Await([&] {
+        const auto views = testing::SwayViewsNow(desktop_->IpcSocket());
+        return std::count_if(views.begin(), views.end(), [&](const wayland::SwayView& view) {
+                   return view.pid == client->Pid();
+               }) == 2;
+    }));
+    // Twice: the client answers its requests in the order they were sent,
+    // so once it has answered the third, it has answered every request of
+    // the second ending.
+    for (const int closes : {2, 3}) {
+        Answers answers(test::Answer::Cancel);
+        EXPECT_FALSE(MTermProc::EndProcess(client->Pid(), kShortDelayMs, "", {}));
+        ASSERT_EQ(answers.Dialogs().size(), 1u);
+        EXPECT_FALSE(answers.Dialogs()[0]->notAsked);
+        EXPECT_TRUE(testing::Await([&] {
+            const auto& lines = client->LinesSoFar();
+            return std::count(lines.begin(), lines.end(), std::string("close")) == closes;
+        }));
+    }
+    EXPECT_FALSE(Printed(*client, "prompt closed"));
+    EXPECT_FALSE(Printed(*client, "term"));
+}
+
 // A Wayland client with no window has nothing to be asked by: no signal,
 // and the dialog says so.
 TEST_F(OnSway, AWindowlessWaylandClientGetsNoSigterm) {

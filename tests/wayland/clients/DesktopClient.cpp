@@ -5,18 +5,23 @@
 //
 //   --no-window      shows no window: a client of the compositor all the same
 //   --ignore-close   keeps its window open when asked to close
+//   --ask-to-save    answers a close request with a "Save changes?" prompt,
+//                    a dialog of its window, and stays open
 //
 // Lines: "ready" once its window is shown (or at once without one),
-// "term" on SIGTERM, "close" on a close request. It exits with 40 when its
-// window closed on a request.
+// "term" on SIGTERM, "close" on a close request, "prompt" once the prompt
+// shows, "prompt closed" when the prompt is asked to close (a toolkit takes
+// that as Cancel). It exits with 40 when its window closed on a request.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -33,14 +38,40 @@ void NoteTerm(int) {
     [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line, sizeof line - 1);
 }
 
+enum class OnClose { kClose, kIgnore, kAskToSave };
+
+// The editor's question, a transient of its window.
+class SavePrompt : public QDialog {
+public:
+    explicit SavePrompt(QWidget* editor) : QDialog(editor) {
+        setWindowTitle("Save changes?");
+        resize(240, 90);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        Say("prompt closed");
+        QDialog::closeEvent(event);
+    }
+};
+
 class Window : public QLabel {
 public:
-    explicit Window(bool ignoreClose) : QLabel("Unsaved work"), ignoreClose_(ignoreClose) {}
+    explicit Window(OnClose onClose) : QLabel("Unsaved work"), onClose_(onClose) {}
 
 protected:
     void closeEvent(QCloseEvent* event) override {
         Say("close");
-        if (ignoreClose_) {
+        if (onClose_ == OnClose::kAskToSave) {
+            if (!prompt_) {
+                prompt_ = std::make_unique<SavePrompt>(this);
+                prompt_->show();
+                Say("prompt");
+            }
+            event->ignore();
+            return;
+        }
+        if (onClose_ == OnClose::kIgnore) {
             event->ignore();
             return;
         }
@@ -50,7 +81,8 @@ protected:
     }
 
 private:
-    bool ignoreClose_;
+    OnClose onClose_;
+    std::unique_ptr<SavePrompt> prompt_;
 };
 
 bool HasOption(int argc, char** argv, const char* option) {
@@ -65,11 +97,13 @@ bool HasOption(int argc, char** argv, const char* option) {
 int main(int argc, char** argv) {
     std::signal(SIGTERM, NoteTerm);
     const bool window = !HasOption(argc, argv, "--no-window");
-    const bool ignoreClose = HasOption(argc, argv, "--ignore-close");
+    const OnClose onClose = HasOption(argc, argv, "--ask-to-save")    ? OnClose::kAskToSave
+                            : HasOption(argc, argv, "--ignore-close") ? OnClose::kIgnore
+                                                                      : OnClose::kClose;
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setDesktopFileName("vellmark-test-desktop-client");
-    Window shown(ignoreClose);
+    Window shown(onClose);
     if (window) {
         shown.setWindowTitle("Desktop client");
         shown.resize(320, 120);
