@@ -105,9 +105,9 @@ int main(int argc, char** argv) {
     vellmark::GoWithoutAMissingSessionBus();
     QApplication application(argumentCount, arguments.data());
     display.reset();
-    vellmark::QtEndingUi endingUi;
-    const vellmark::ScopedEndingUi installed(endingUi);
     vellmark::FProcMgr window;
+    vellmark::QtEndingUi endingUi(&window);
+    const vellmark::ScopedEndingUi installed(endingUi);
     window.show();
     return application.exec();
 }

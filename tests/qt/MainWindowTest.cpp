@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -349,7 +350,7 @@ TEST_F(MainWindowTest, EndProcessEndsAChildThatCloses) {
 // dialog asks, naming the program, and "&End Now" ends it. The dialog
 // comes back to the main window, which then activates again.
 TEST_F(MainWindowTest, EndProcessOnAChildThatDoesNotCloseAsksAndEndsItNow) {
-    QtEndingUi ui;
+    QtEndingUi ui(&window);
     const ScopedEndingUi installed(ui);
     const pid_t child = children.Start("/bin/sh", {"-c", "trap '' TERM; exec sleep 60"});
     ASSERT_TRUE(testing::AwaitSleepingIn(child, "/bin/sleep")); // the shell has become sleep
@@ -365,6 +366,10 @@ TEST_F(MainWindowTest, EndProcessOnAChildThatDoesNotCloseAsksAndEndsItNow) {
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.windowTitle(), "End Program - sleep");
         EXPECT_EQ(dialog.Label1().text(), "This program is not responding.");
+        // A fixed-size transient of the main window, on every desktop.
+        ASSERT_NE(dialog.windowHandle(), nullptr);
+        EXPECT_EQ(dialog.windowHandle()->transientParent(), window.windowHandle());
+        EXPECT_EQ(dialog.windowHandle()->minimumSize(), dialog.windowHandle()->maximumSize());
     });
     // A click of the button gives it the focus.
     window.Command1().setFocus();

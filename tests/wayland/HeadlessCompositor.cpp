@@ -120,8 +120,11 @@ void HeadlessCompositor::Start(CompositorKind kind, bool xwayland) {
         ::chmod(config.c_str(), 0644);
         arguments.insert(arguments.end(), {"-c", config.string()});
     } else {
-        arguments.insert(arguments.end(), {"--backend=headless-backend.so", "--socket=wayland-t",
-                                           "--no-config", "--idle-time=0"});
+        // Drawn in memory, so that its pictures can be taken; --debug lets
+        // a client take them.
+        arguments.insert(arguments.end(), {"--backend=headless-backend.so", "--use-pixman",
+                                           "--width=1024", "--height=768", "--socket=wayland-t",
+                                           "--no-config", "--idle-time=0", "--debug"});
     }
     std::vector<std::string> environment{
         "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
@@ -219,16 +222,38 @@ int HeadlessCompositor::RunAsUser(const std::vector<std::string>& arguments, int
 }
 
 bool HeadlessCompositor::Screenshot(const std::string& path) const {
-    const std::string grim = ProgramPath("grim");
-    if (grim.empty() || ipcSocket_.empty())
-        return false;
     fs::create_directories(fs::path(path).parent_path());
+    if (ipcSocket_.empty())
+        return WestonScreenshot(path);
+    const std::string grim = ProgramPath("grim");
+    if (grim.empty())
+        return false;
     const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0)
         return false;
     const int status = RunAsUser({grim, "-"}, out);
     ::close(out);
     return status == 0;
+}
+
+bool HeadlessCompositor::WestonScreenshot(const std::string& path) const {
+    // weston-screenshooter writes a file of its own naming into the folder
+    // it runs in: the runtime folder, which holds no other picture.
+    const std::string shooter = ProgramPath("weston-screenshooter");
+    if (shooter.empty() ||
+        RunAsUser({"/bin/sh", "-c", "cd \"$XDG_RUNTIME_DIR\" && exec " + shooter}, -1) != 0)
+        return false;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(runtimeDir_, error)) {
+        const std::string file = entry.path().filename();
+        if (!file.starts_with("wayland-screenshot-") || !file.ends_with(".png"))
+            continue;
+        const bool copied =
+            fs::copy_file(entry.path(), path, fs::copy_options::overwrite_existing, error);
+        fs::remove(entry.path(), error);
+        return copied;
+    }
+    return false;
 }
 
 } // namespace vellmark::testing

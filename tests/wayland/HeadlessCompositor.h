@@ -32,12 +32,14 @@ public:
     // The X display that sway's XWayland serves (":N"); "" without one.
     const std::string& XDisplay() const { return xDisplay_; }
 
-    // Saves a picture of the whole output (sway only: grim), as a PNG.
+    // Saves a picture of the whole output as a PNG: sway's through grim,
+    // weston's through its own screenshooter.
     bool Screenshot(const std::string& path) const;
 
 private:
     void Start(CompositorKind kind, bool xwayland);
     bool AwaitSockets(CompositorKind kind, bool xwayland);
+    bool WestonScreenshot(const std::string& path) const;
     // Starts a program as the compositor's user with exactly the given
     // environment and its output to the given descriptors (-1: as ours);
     // its PID, 0 when it cannot start.

@@ -11,12 +11,12 @@
 #include "tests/unit/ScriptedEndingUi.h"
 #include "tests/wayland/HeadlessCompositor.h"
 #include "tests/wayland/SwayTree.h"
+#include "tests/wayland/WaylandPrograms.h"
 #include "ui/EndProgramQuestion.h"
 #include "ui/qt/FNotResponding.h"
 #include "ui/qt/QtEndingUi.h"
 
 #include <QApplication>
-#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <chrono>
@@ -44,19 +44,8 @@ bool ShowsViewOf(pid_t pid) {
     return false;
 }
 
-// A picture of the output once it shows more than the empty background:
-// sway lists a window before it draws it.
 bool TakePicture(const std::string& name) {
-    const std::string path = std::string(VELLMARK_SCREENSHOTS) + "/" + name;
-    if (!sway->Screenshot(path))
-        return false;
-    const QImage picture(QString::fromStdString(path));
-    const QRgb background = picture.pixel(0, 0);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            if (picture.pixel(x, y) != background)
-                return true;
-    return false;
+    return testing::PictureOfWindows(*sway, name);
 }
 
 // Handles events until sway shows a window of this process.
@@ -184,24 +173,6 @@ TEST_F(OnSway, ReportedPidsAreTakenOnceSwayShowsThisProcesssOwnWindow) {
 } // namespace vellmark
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS();
-    vellmark::testing::HeadlessCompositor compositor(vellmark::testing::CompositorKind::kSway);
-    vellmark::sway = &compositor;
-    ::unsetenv("DISPLAY");
-    if (compositor.Started()) {
-        ::setenv("WAYLAND_DISPLAY", compositor.WaylandSocket().c_str(), 1);
-        ::setenv("SWAYSOCK", compositor.IpcSocket().c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "wayland", 1);
-        // No client buffer integration by that name: the widgets draw into
-        // shared memory as ever, and no EGL library is loaded, whose
-        // unloading at exit leaves the sanitizers a leak to report.
-        ::setenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "shm", 1);
-    } else {
-        std::printf("[  NOTE    ] skipping: %s\n", compositor.Reason().c_str());
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
+    return vellmark::testing::RunTestsOnCompositor(
+        argc, argv, vellmark::testing::CompositorKind::kSway, vellmark::sway);
 }

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWindow>
 #include <initializer_list>
 
 namespace vellmark {
@@ -30,13 +31,14 @@ QLabel* WrappedLabel(QWidget* parent, std::string_view text) {
 
 } // namespace
 
-FNotResponding::FNotResponding()
+FNotResponding::FNotResponding(QWidget* owner)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint),
       Image1_(new QLabel(this)), Label1_(WrappedLabel(this, kNotRespondingText)),
       Label2_(WrappedLabel(this, kReturnText)), ProgressBar1_(new QProgressBar(this)),
-      Label3_(WrappedLabel(this, kLoseDataText)), timer_(Timer1_), form_(*this, timer_) {
+      Label3_(WrappedLabel(this, kLoseDataText)), timer_(Timer1_), form_(*this, timer_),
+      owner_(owner) {
     // Made in tab order: "Cancel" first.
     Command1_[1] = new QPushButton(ToQString(kCancelCaption), this);
     Command1_[0] = new QPushButton(ToQString(kEndNowCaption), this);
@@ -141,9 +143,22 @@ void FNotResponding::Show() {
         form_.Form_Load();
         FitLabelsToTheirText();
     }
+    if (loading)
+        BecomeTransientOfOwner();
     show();
     if (loading)
         BringToFront();
+}
+
+void FNotResponding::BecomeTransientOfOwner() {
+    // Not a child widget: the dialog's life is the ending's, not the
+    // owner's. The window system learns the owner and the fixed size
+    // before the window is first shown.
+    if (!owner_ || !owner_->isVisible())
+        return;
+    winId();
+    if (QWindow* ownerWindow = owner_->window()->windowHandle())
+        windowHandle()->setTransientParent(ownerWindow);
 }
 
 void FNotResponding::BringToFront() {

@@ -9,6 +9,7 @@
 #include "ui/qt/QtControls.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 #include <array>
 
@@ -20,7 +21,8 @@ namespace vellmark {
 
 class FNotResponding : public QDialog, public EndProgramDialog, private EndProgramWindow {
 public:
-    FNotResponding();
+    // owner: the window the dialog is a transient of, or none.
+    explicit FNotResponding(QWidget* owner = nullptr);
     ~FNotResponding() override;
 
     // --- EndProgramDialog ---
@@ -64,6 +66,7 @@ private:
     // Each shown label takes the height its text needs in the font in use;
     // what lies below it moves down and the dialog grows by as much.
     void FitLabelsToTheirText();
+    void BecomeTransientOfOwner();
 
     // --- EndProgramWindow ---
     void SetCaption(std::string_view caption) override;
@@ -87,6 +90,7 @@ private:
     QTimer Timer1_;
     QtFormTimer timer_;
     EndProgramForm form_;
+    QPointer<QWidget> owner_;
     bool unloaded_ = false;
 };
 

@@ -8,7 +8,7 @@
 namespace vellmark {
 
 std::unique_ptr<EndProgramDialog> QtEndingUi::CreateEndProgramDialog() {
-    return std::make_unique<FNotResponding>();
+    return std::make_unique<FNotResponding>(dialogOwner_);
 }
 
 void QtEndingUi::PumpEvents() {
