@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/DesignedIcons.h"
 
+#include "ui/ComputerDrawing.h"
+
 namespace vellmark {
 
 namespace {
@@ -69,16 +71,18 @@ std::vector<std::uint32_t> IconPixels(std::span<const std::string_view> rows) {
 std::vector<std::uint32_t> ComputerIconPixels(int size) {
     if (size < 1)
         return {};
-    const int design = size % 32 == 0 ? 32 : 16;
-    const std::vector<std::uint32_t> designed = IconPixels(ComputerIcon(design));
+    if (size == 16 || size == 32)
+        return IconPixels(ComputerIcon(size));
+    if (size > 32)
+        return DrawnComputerIcon(size);
+    const std::vector<std::uint32_t> designed = IconPixels(ComputerIcon(16));
     std::vector<std::uint32_t> pixels;
     pixels.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
-    // x * design / size is the designed pixel that covers x: for a size
-    // that the design divides, the pixel repeated size / design times.
+    // x * 16 / size is the designed pixel that covers x.
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
             pixels.push_back(
-                designed[static_cast<std::size_t>(y * design / size * design + x * design / size)]);
+                designed[static_cast<std::size_t>(y * 16 / size * 16 + x * 16 / size)]);
     return pixels;
 }
 

@@ -25,10 +25,9 @@ std::span<const std::string_view> ComputerIcon(int size);
 std::vector<std::uint32_t> IconPixels(std::span<const std::string_view> rows);
 
 // The computer icon at any size as the program's icon files hold it, row
-// by row: drawn from the largest design whose side divides the size, each
-// designed pixel repeated a whole number of times; a size that neither
-// divides (24) takes for each pixel the nearest pixel of the 16 design. No
-// colour is ever blended. Empty for a size below 1.
+// by row: 16 and 32 exactly as designed; a larger size drawn from the
+// design's shapes at that size (DrawnComputerIcon); a smaller one takes for
+// each pixel the 16 design's pixel that covers it. Empty for a size below 1.
 std::vector<std::uint32_t> ComputerIconPixels(int size);
 
 } // namespace vellmark

@@ -2,6 +2,7 @@
 #include "ui/IconFile.h"
 
 #include "ui/DesignedIcons.h"
+#include "ui/PngFile.h"
 
 namespace vellmark {
 
@@ -20,9 +21,8 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 // One image as an icon resource holds it: a bitmap header of twice the
 // height (colours and mask), the colours bottom row first, then the mask,
 // each mask row padded to 32 bits; a set mask bit is transparent.
-std::vector<std::uint8_t> IconImage(int size) {
+std::vector<std::uint8_t> BitmapImage(int size, const std::vector<std::uint32_t>& pixels) {
     const auto side = static_cast<std::uint32_t>(size);
-    const std::vector<std::uint32_t> pixels = ComputerIconPixels(size);
     std::vector<std::uint8_t> image;
     Put32(image, 40);
     Put32(image, side);
@@ -43,6 +43,16 @@ std::vector<std::uint8_t> IconImage(int size) {
         image.insert(image.end(), mask.begin(), mask.end());
     }
     return image;
+}
+
+// The largest size is held as a PNG file, which Windows reads in icons
+// since Vista, at a fraction of the bitmap's bytes; the smaller ones stay
+// bitmaps, which every reader of icons knows.
+std::vector<std::uint8_t> IconImage(int size) {
+    const std::vector<std::uint32_t> pixels = ComputerIconPixels(size);
+    if (size >= 256)
+        return PngFile(size, size, pixels);
+    return BitmapImage(size, pixels);
 }
 
 } // namespace

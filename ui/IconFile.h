@@ -10,8 +10,8 @@
 namespace vellmark {
 
 // An icon file holding the computer icon in each of the sizes (1 to 256
-// pixels, ComputerIconPixels), in the order given: 32-bit images with
-// their transparency mask.
+// pixels, ComputerIconPixels), in the order given: 32-bit bitmaps with
+// their transparency mask, and 256 as a PNG image.
 std::vector<std::uint8_t> ComputerIconFile(std::span<const int> sizes);
 
 } // namespace vellmark

@@ -1,28 +1,29 @@
 // SPDX-License-Identifier: MIT
-// Writes the program's icon as a PNG file of a given size from the designed
-// pixels (ComputerIconPixels); the build runs it for each size the desktops
-// look for, each a multiple of 16, so that every designed pixel is repeated
-// a whole number of times.
+// Writes the program's icon as a PNG file of a given size
+// (ComputerIconPixels); the build runs it for each size the desktops look
+// for.
 #include "ui/DesignedIcons.h"
+#include "ui/PngFile.h"
 
-#include <QImage>
-#include <QString>
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+    constexpr int kLargest = 1024;
     const int size = argc == 3 ? std::atoi(argv[1]) : 0;
-    if (size <= 0 || size % 16 != 0) {
-        std::fputs("usage: write-icon-png SIZE FILE.png (SIZE a multiple of 16)\n", stderr);
+    if (size <= 0 || size > kLargest) {
+        std::fprintf(stderr, "usage: write-icon-png SIZE FILE.png (SIZE 1 to %d)\n", kLargest);
         return 2;
     }
-    const std::vector<std::uint32_t> pixels = vellmark::ComputerIconPixels(size);
-    QImage image(size, size, QImage::Format_ARGB32);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            image.setPixel(x, y, pixels[static_cast<std::size_t>(y * size + x)]);
-    if (!image.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
-        std::fprintf(stderr, "write-icon-png: cannot write %s\n", argv[2]);
+    const auto bytes = vellmark::PngFile(size, size, vellmark::ComputerIconPixels(size));
+    std::FILE* file = std::fopen(argv[2], "wb");
+    if (file == nullptr) {
+        std::perror(argv[2]);
+        return 1;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written) {
+        std::perror(argv[2]);
         return 1;
     }
     return 0;

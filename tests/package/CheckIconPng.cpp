@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// check-icon-png FILE SIZE DESIGN: exits 0 when the PNG file is SIZE pixels
-// square and shows the designed DESIGN-pixel computer icon, each designed
-// pixel repeated SIZE / DESIGN times across and down: the same colour at
-// every opaque pixel, transparent where the design is.
+// check-icon-png FILE SIZE: exits 0 when the PNG file is SIZE pixels square
+// and shows the computer icon as the program draws it at that size
+// (ComputerIconPixels): the same colour at every opaque pixel, transparent
+// where the icon is.
 #include "ui/DesignedIcons.h"
 
 #include <QImage>
@@ -11,14 +11,13 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fputs("usage: check-icon-png FILE SIZE DESIGN\n", stderr);
+    if (argc != 3) {
+        std::fputs("usage: check-icon-png FILE SIZE\n", stderr);
         return 2;
     }
     const int size = std::atoi(argv[2]);
-    const int design = std::atoi(argv[3]);
-    if ((design != 16 && design != 32) || size <= 0 || size % design != 0) {
-        std::fputs("check-icon-png: DESIGN is 16 or 32, SIZE a multiple of it\n", stderr);
+    if (size <= 0) {
+        std::fputs("check-icon-png: SIZE is a positive number\n", stderr);
         return 2;
     }
     const QImage read(QString::fromLocal8Bit(argv[1]));
@@ -32,22 +31,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QImage image = read.convertToFormat(QImage::Format_ARGB32);
-    const std::vector<std::uint32_t> designed =
-        vellmark::IconPixels(vellmark::ComputerIcon(design));
-    const int factor = size / design;
+    const std::vector<std::uint32_t> drawn = vellmark::ComputerIconPixels(size);
     int wrong = 0;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            const std::uint32_t want = designed[(y / factor) * design + x / factor];
+            const std::uint32_t want = drawn[static_cast<std::size_t>(y * size + x)];
             const std::uint32_t got = image.pixel(x, y);
             // A transparent pixel's colour does not show, so only its alpha counts.
             const bool same = (want >> 24) == 0 ? (got >> 24) == 0 : got == want;
             if (!same && ++wrong <= 5)
-                std::fprintf(stderr, "%s: pixel (%d, %d) is %08X, designed %08X\n", argv[1], x, y,
+                std::fprintf(stderr, "%s: pixel (%d, %d) is %08X, drawn %08X\n", argv[1], x, y,
                              static_cast<unsigned>(got), static_cast<unsigned>(want));
         }
     if (wrong > 0) {
-        std::fprintf(stderr, "%s: %d pixels differ from the design\n", argv[1], wrong);
+        std::fprintf(stderr, "%s: %d pixels differ from the icon\n", argv[1], wrong);
         return 1;
     }
     return 0;

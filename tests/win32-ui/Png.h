@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// A minimal PNG writer for the tests' screenshots: 8-bit RGB, no
-// compression (stored deflate blocks).
+// The tests' screenshots as PNG files.
 #pragma once
 
 #include <cstdint>

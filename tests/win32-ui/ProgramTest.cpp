@@ -5,7 +5,9 @@
 #include "TestSupport.h"
 #include "platform/win32/WideText.h"
 #include "ui/DesignedIcons.h"
+#include "ui/win32/GdiObjects.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string_view>
@@ -45,6 +47,15 @@ std::uint32_t Little(std::string_view bytes, std::size_t at, int width) {
     return value;
 }
 
+std::uint32_t Big32(std::string_view bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+    return value;
+}
+
+constexpr int kIconSizes[] = {16, 24, 32, 48, 256};
+
 TEST(Program, HoldsItsIconsInEverySizeFromTheDesignAndItsManifest) {
     HMODULE program = ::LoadLibraryExW(ProgramPath().c_str(), nullptr,
                                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
@@ -62,6 +73,14 @@ TEST(Program, HoldsItsIconsInEverySizeFromTheDesignAndItsManifest) {
         SCOPED_TRACE(side);
         const auto id = static_cast<WORD>(Little(directory, entry + 12, 2));
         const std::string_view image = Resource(program, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(3));
+        if (side == 256) {
+            // A PNG file of that size; the system reads it (below).
+            ASSERT_GE(image.size(), 24u);
+            EXPECT_EQ(image.substr(0, 8), std::string_view("\x89PNG\r\n\x1A\n", 8));
+            EXPECT_EQ(Big32(image, 16), 256u);
+            EXPECT_EQ(Big32(image, 20), 256u);
+            continue;
+        }
         const std::size_t colours = 40;
         ASSERT_GE(image.size(), colours + static_cast<std::size_t>(side * side * 4));
         EXPECT_EQ(Little(image, 4, 4), static_cast<std::uint32_t>(side));
@@ -80,7 +99,7 @@ TEST(Program, HoldsItsIconsInEverySizeFromTheDesignAndItsManifest) {
             }
         EXPECT_EQ(wrong, 0);
     }
-    EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 256}));
+    EXPECT_EQ(sizes, std::vector<int>(std::begin(kIconSizes), std::end(kIconSizes)));
 
     const std::string_view manifest = Resource(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
     EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
@@ -90,6 +109,50 @@ TEST(Program, HoldsItsIconsInEverySizeFromTheDesignAndItsManifest) {
          {"35138b9a-5d96-4fbd-8e2d-a2440225f93a", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
           "1f676c76-80e1-4239-95bb-83d0f6d0da78", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})
         EXPECT_NE(manifest.find(version), std::string::npos) << version;
+    ::FreeLibrary(program);
+}
+
+// The system makes the program's icon at each size from the resources,
+// the PNG one too, and draws it as drawn by the build: over white, a clear
+// pixel is white and every other its colour. Saves the two largest.
+TEST(Program, TheSystemLoadsAndDrawsItsIconAtEverySize) {
+    HMODULE program = ::LoadLibraryExW(ProgramPath().c_str(), nullptr,
+                                       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(program, nullptr);
+    for (const int side : kIconSizes) {
+        SCOPED_TRACE(side);
+        const win32_ui::UniqueIcon icon(static_cast<HICON>(
+            ::LoadImageW(program, MAKEINTRESOURCEW(1), IMAGE_ICON, side, side, LR_DEFAULTCOLOR)));
+        ASSERT_NE(icon, nullptr);
+
+        void* bits = nullptr;
+        const win32_ui::UniqueBitmap canvas = win32_ui::TopDownBitmap(side, side, bits);
+        ASSERT_TRUE(canvas && bits != nullptr);
+        auto* pixels = static_cast<std::uint32_t*>(bits);
+        std::fill(pixels, pixels + side * side, 0xFFFFFFu);
+        HDC memory = ::CreateCompatibleDC(nullptr);
+        HGDIOBJ previous = ::SelectObject(memory, canvas.get());
+        const bool drawn =
+            ::DrawIconEx(memory, 0, 0, icon.get(), side, side, 0, nullptr, DI_NORMAL) != 0;
+        ::GdiFlush();
+        const std::vector<std::uint32_t> shown(pixels, pixels + side * side);
+        ::SelectObject(memory, previous);
+        ::DeleteDC(memory);
+        ASSERT_TRUE(drawn);
+
+        const std::vector<std::uint32_t> designed = ComputerIconPixels(side);
+        int wrong = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const std::uint32_t want =
+                (designed[i] >> 24) == 0 ? 0xFFFFFFu : designed[i] & 0xFFFFFFu;
+            wrong += (shown[i] & 0xFFFFFFu) != want;
+        }
+        EXPECT_EQ(wrong, 0);
+        if (side >= 48) {
+            EXPECT_TRUE(win32_ui_test::SavePicture("win32-icon-" + std::to_string(side), side, side,
+                                                   shown));
+        }
+    }
     ::FreeLibrary(program);
 }
 

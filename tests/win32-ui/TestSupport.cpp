@@ -194,7 +194,11 @@ bool SaveScreenshot(HWND window, const std::string& name) {
     ::DeleteDC(memory);
     if (!copied)
         return false;
+    return SavePicture(name, width, height, pixels);
+}
 
+bool SavePicture(const std::string& name, int width, int height,
+                 const std::vector<std::uint32_t>& pixels) {
     const std::wstring folder = ScreenshotFolder();
     ::CreateDirectoryW(folder.c_str(), nullptr);
     return WritePng(folder + L"\\" + win32_backend::WideFromUtf8(name) + L".png", width, height,

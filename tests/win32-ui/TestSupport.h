@@ -63,6 +63,9 @@ void TypeKey(WORD key, bool withAlt = false);
 // Saves what the window shows as build/windows/screenshots/<name>.png;
 // false when it could not be captured or written.
 bool SaveScreenshot(HWND window, const std::string& name);
+// Saves pixels (0x00RRGGBB, top row first) the same way.
+bool SavePicture(const std::string& name, int width, int height,
+                 const std::vector<std::uint32_t>& pixels);
 
 // The window's text.
 std::string WindowText(HWND window);
