@@ -372,7 +372,7 @@ TEST_F(OnKWin, AQtClientThatIgnoresSigtermEndsByItsCloseRequest) {
 }
 
 TEST_F(OnKWin, AGtkClientThatIgnoresSigtermEndsByItsCloseRequest) {
-    if (std::system("python3 -c 'import gi; gi.require_version(\"Gtk\", \"3.0\"); "
+    if (std::system("/usr/bin/python3 -c 'import gi; gi.require_version(\"Gtk\", \"3.0\"); "
                     "from gi.repository import Gtk' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "GTK 3 for Python (python3-gi, gir1.2-gtk-3.0) is not installed";
     Answers answers(test::Answer::Cancel);
@@ -398,8 +398,9 @@ TEST_F(OnKWin, AnEditorsSavePromptGetsNoCloseRequest) {
         EXPECT_FALSE(answers.Dialogs()[0]->notAsked);
         ASSERT_TRUE(client->AwaitLine("prompt"));
         // The prompt shows as a second window of the client.
-        if (ending == 0)
+        if (ending == 0) {
             ASSERT_TRUE(AwaitKWinWindow(client->Pid(), kClientAppId, 2));
+        }
     }
     const auto& lines = client->LinesSoFar();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "close"), 2);

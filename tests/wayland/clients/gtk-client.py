@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 # A GTK 3 program that the Wayland tests end: one window, a line on standard
 # output for each thing that happens to it, and a SIGTERM that it notes and
