@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -78,6 +79,9 @@ LinuxSystem::LinuxSystem(IdentitySource identity)
       windowClients_([this](std::int32_t pid) { return DirectoryOfVeryProcess(pid); }),
       windows_(&windowClients_),
       desktopWindows_([this](std::int32_t pid, const std::vector<std::int32_t>& named) {
+          return IsCompositorClient(pid, named);
+      }),
+      kwinWindows_([this](std::int32_t pid, const std::vector<std::int32_t>& named) {
           return IsCompositorClient(pid, named);
       }) {}
 
@@ -451,7 +455,8 @@ UniqueFd LinuxSystem::DirectoryOfVeryProcess(std::int32_t pid) {
 
 WindowServices* LinuxSystem::ServicesOf(WindowHandle window) {
     for (WindowServices* services :
-         {static_cast<WindowServices*>(&windows_), static_cast<WindowServices*>(&desktopWindows_)})
+         {static_cast<WindowServices*>(&windows_), static_cast<WindowServices*>(&desktopWindows_),
+          static_cast<WindowServices*>(&kwinWindows_)})
         if (services->Gives(window))
             return services;
     return nullptr;
@@ -461,8 +466,15 @@ void LinuxSystem::EnumWindows(const std::function<bool(WindowHandle)>& callback)
     std::lock_guard lock(windowsMutex_);
     bool goOn = true;
     windows_.EnumWindows([&](WindowHandle window) { return goOn = callback(window); });
-    if (goOn)
+    if (!goOn)
+        return;
+    // One Wayland desktop: sway where its socket is named, else KWin where
+    // the session bus has it.
+    const char* swaySocket = std::getenv("SWAYSOCK");
+    if (swaySocket != nullptr && *swaySocket != '\0')
         desktopWindows_.EnumWindows(callback);
+    else
+        kwinWindows_.EnumWindows(callback);
 }
 
 std::uint32_t LinuxSystem::GetWindowThreadProcessId(WindowHandle window, std::int32_t* processID) {

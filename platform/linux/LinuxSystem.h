@@ -18,6 +18,7 @@
 #include "platform/linux/ProcFiles.h"
 #include "platform/linux/UserCollation.h"
 #include "platform/linux/X11ClientCheck.h"
+#include "platform/wayland/KWinWindowServices.h"
 #include "platform/wayland/SwayWindowServices.h"
 #include "platform/x11/X11Displays.h"
 
@@ -120,7 +121,8 @@ public:
 
     // The windows of the X server that $DISPLAY names and of the other X
     // servers included (X11Displays), then the Wayland-native windows of
-    // the compositor that $SWAYSOCK names (SwayWindowServices).
+    // the compositor that $SWAYSOCK names (SwayWindowServices) or, without
+    // one, of the KWin on the session bus (KWinWindowServices).
     // A window is a process's only when the process holds its client's
     // connection (x11/WindowOwners.h), read from the descriptors of the
     // process this program means by the PID. While this program holds a
@@ -174,6 +176,7 @@ private:
     X11ClientCheck windowClients_;
     x11::X11Displays windows_;
     wayland::SwayWindowServices desktopWindows_;
+    wayland::KWinWindowServices kwinWindows_;
 };
 
 } // namespace vellmark::linux_backend

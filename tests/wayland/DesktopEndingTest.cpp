@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Ending programs on Wayland desktops of the tests' own: a headless sway,
 // whose IPC lets this program ask a Wayland-native window to close; a
-// headless weston, which offers no such interface; sway's XWayland for an
-// X11 client. The ending runs on the real Linux backend with a scripted
-// "End Program" dialog.
+// headless KWin, whose scripting does the same; a headless weston, which
+// offers no such interface; sway's XWayland for an X11 client. The ending runs on the real Linux
+// backend with a scripted "End Program" dialog.
 #include "ending/MTermProc.h"
 #include "platform/System.h"
 #include "platform/linux/LinuxSystem.h"
+#include "platform/wayland/KWinWindowServices.h"
 #include "platform/wayland/SwayWindowServices.h"
 #include "tests/support/Await.h"
 #include "tests/support/ClientProcess.h"
@@ -20,9 +21,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 namespace vellmark {
 namespace {
@@ -32,6 +35,7 @@ using testing::CompositorKind;
 using testing::HeadlessCompositor;
 
 constexpr char kClientAppId[] = "vellmark-test-desktop-client";
+constexpr char kGtkClientAppId[] = "vellmark-test-gtk-client";
 constexpr int kClosedOnRequest = 40;
 // Bounds the first wait only: a client that goes ends it at once.
 constexpr std::int32_t kGenerousDelayMs = 15000;
@@ -41,6 +45,14 @@ bool Printed(ClientProcess& client, const std::string& line) {
     const auto& lines = client.LinesSoFar();
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
+
+// Ends an editor that has answered a first ending with its save prompt
+// (the function given waits until the desktop shows both its windows) twice
+// more: each asks its window again and leaves the prompt alone. The client
+// answers its requests in the order they were sent, so once it has
+// answered the third ending's, it has answered every one of the second's.
+void ExpectLaterEndingsToLeaveThePromptAlone(ClientProcess& client,
+                                             const std::function<bool()>& awaitBothWindows);
 
 // The scripted dialogs of one test, installed for its scope.
 class Answers {
@@ -54,6 +66,29 @@ private:
     test::ScriptedEndingUi ui_;
     ScopedEndingUi installed_{ui_};
 };
+
+void ExpectLaterEndingsToLeaveThePromptAlone(ClientProcess& client,
+                                             const std::function<bool()>& awaitBothWindows) {
+    {
+        Answers answers(test::Answer::Cancel);
+        EXPECT_FALSE(MTermProc::EndProcess(client.Pid(), kShortDelayMs, "", {}));
+    }
+    ASSERT_TRUE(client.AwaitLine("prompt"));
+    ASSERT_TRUE(awaitBothWindows());
+    for (const int closes : {2, 3}) {
+        Answers answers(test::Answer::Cancel);
+        EXPECT_FALSE(MTermProc::EndProcess(client.Pid(), kShortDelayMs, "", {}));
+        ASSERT_EQ(answers.Dialogs().size(), 1u);
+        EXPECT_FALSE(answers.Dialogs()[0]->notAsked);
+        EXPECT_TRUE(testing::Await([&] {
+            const auto& lines = client.LinesSoFar();
+            return std::count(lines.begin(), lines.end(), std::string("close")) == closes;
+        }));
+    }
+    EXPECT_FALSE(Printed(client, "prompt closed"));
+    EXPECT_FALSE(Printed(client, "term"));
+    EXPECT_TRUE(client.IsRunning());
+}
 
 // One compositor for a suite; the backend reads the session's variables at
 // each call, so each test sets them for its compositor.
@@ -76,6 +111,14 @@ protected:
             ::unsetenv("DISPLAY");
         else
             ::setenv("DISPLAY", compositor.XDisplay().c_str(), 1);
+        // KWin's session bus, and the runtime folder its scripts are
+        // written to.
+        if (compositor.BusAddress().empty()) {
+            ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        } else {
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", compositor.BusAddress().c_str(), 1);
+            ::setenv("XDG_RUNTIME_DIR", compositor.RuntimeDir().c_str(), 1);
+        }
     }
 
     // The test's Qt client, drawn through Wayland, once it is running.
@@ -102,11 +145,34 @@ protected:
             GTEST_SKIP() << "a headless compositor cannot start here: " << desktop_->Reason();
         UseSession(*desktop_);
     }
-    // The client once sway shows its window.
+    // The client once the desktop shows its window.
     std::unique_ptr<ClientProcess> StartShownClient(const std::vector<std::string>& options) {
         auto client = StartClient(options);
-        EXPECT_TRUE(testing::AwaitSwayView(desktop_->IpcSocket(), client->Pid(), kClientAppId));
+        if (kKind == CompositorKind::kKWin)
+            EXPECT_TRUE(AwaitKWinWindow(client->Pid(), kClientAppId));
+        else
+            EXPECT_TRUE(testing::AwaitSwayView(desktop_->IpcSocket(), client->Pid(), kClientAppId));
         return client;
+    }
+
+    // Whether KWin lists a Wayland-native window of that class under that
+    // PID, as it reports it.
+    static bool AwaitKWinWindow(pid_t pid, const std::string& windowClass, int windows = 1) {
+        // Every process but this one, which has no window, is taken for a
+        // client.
+        wayland::KWinWindowServices reported([](std::int32_t client, const auto&) {
+            return client != static_cast<std::int32_t>(::getpid());
+        });
+        return testing::Await([&] {
+            int found = 0;
+            reported.EnumWindows([&](WindowHandle window) {
+                std::int32_t owner = 0;
+                reported.GetWindowThreadProcessId(window, &owner);
+                found += owner == pid && reported.GetClassName(window) == windowClass ? 1 : 0;
+                return true;
+            });
+            return found == windows;
+        });
     }
 
     static inline std::unique_ptr<HeadlessCompositor> desktop_;
@@ -115,6 +181,7 @@ protected:
 using OnSway = OnDesktop<CompositorKind::kSway, false>;
 using OnWeston = OnDesktop<CompositorKind::kWeston, false>;
 using OnSwayWithXWayland = OnDesktop<CompositorKind::kSway, true>;
+using OnKWin = OnDesktop<CompositorKind::kKWin, false>;
 
 TEST_F(OnSway, TheClientsWindowIsListedUnderItsPid) {
     const auto client = StartShownClient({});
@@ -177,32 +244,14 @@ TEST_F(OnSway, AWindowThatIgnoresItsRequestBringsTheNotRespondingDialog) {
 // prompt alone, for the user to answer.
 TEST_F(OnSway, ASecondEndingLeavesTheProgramsPromptAlone) {
     const auto client = StartShownClient({"--ask-to-save"});
-    {
-        Answers answers(test::Answer::Cancel);
-        EXPECT_FALSE(MTermProc::EndProcess(client->Pid(), kShortDelayMs, "", {}));
-    }
-    ASSERT_TRUE(client->AwaitLine("prompt"));
-    ASSERT_TRUE(testing::Await([&] {
-        const auto views = testing::SwayViewsNow(desktop_->IpcSocket());
-        return std::count_if(views.begin(), views.end(), [&](const wayland::SwayView& view) {
-                   return view.pid == client->Pid();
-               }) == 2;
-    }));
-    // Twice: the client answers its requests in the order they were sent,
-    // so once it has answered the third, it has answered every request of
-    // the second ending.
-    for (const int closes : {2, 3}) {
-        Answers answers(test::Answer::Cancel);
-        EXPECT_FALSE(MTermProc::EndProcess(client->Pid(), kShortDelayMs, "", {}));
-        ASSERT_EQ(answers.Dialogs().size(), 1u);
-        EXPECT_FALSE(answers.Dialogs()[0]->notAsked);
-        EXPECT_TRUE(testing::Await([&] {
-            const auto& lines = client->LinesSoFar();
-            return std::count(lines.begin(), lines.end(), std::string("close")) == closes;
-        }));
-    }
-    EXPECT_FALSE(Printed(*client, "prompt closed"));
-    EXPECT_FALSE(Printed(*client, "term"));
+    ExpectLaterEndingsToLeaveThePromptAlone(*client, [&] {
+        return testing::Await([&] {
+            const auto views = testing::SwayViewsNow(desktop_->IpcSocket());
+            return std::count_if(views.begin(), views.end(), [&](const wayland::SwayView& view) {
+                       return view.pid == client->Pid();
+                   }) == 2;
+        });
+    });
 }
 
 // A Wayland client with no window has nothing to be asked by: no signal,
@@ -341,6 +390,106 @@ TEST_F(OnSwayWithXWayland, AnX11ClientIsAskedWhenThisProgramHasNoDisplay) {
     EXPECT_TRUE(MTermProc::EndProcess(client.Pid(), kGenerousDelayMs, "", {}));
     EXPECT_TRUE(answers.Dialogs().empty());
     EXPECT_EQ(client.AwaitExit(), testing::kMainWindowClosed);
+}
+
+TEST_F(OnKWin, TheClientsWindowIsListedUnderItsPid) {
+    const auto client = StartShownClient({});
+    std::vector<WindowHandle> owned;
+    system_.EnumWindows([&](WindowHandle window) {
+        std::int32_t pid = 0;
+        if (system_.GetWindowThreadProcessId(window, &pid) == std::uint32_t(client->Pid()) &&
+            pid == client->Pid())
+            owned.push_back(window);
+        return true;
+    });
+    ASSERT_EQ(owned.size(), 1u);
+    EXPECT_TRUE(wayland::IsKWinWindow(owned[0]));
+    EXPECT_EQ(system_.GetClassName(owned[0]), kClientAppId);
+    EXPECT_TRUE(system_.IsWindowVisible(owned[0]));
+    EXPECT_EQ(system_.GetWindowLong(owned[0], kGwlHwndParent), 0);
+}
+
+TEST_F(OnKWin, AQtClientThatIgnoresSigtermEndsByItsCloseRequest) {
+    Answers answers(test::Answer::Cancel);
+    const auto client = StartShownClient({});
+    EXPECT_TRUE(MTermProc::EndProcess(client->Pid(), kGenerousDelayMs, "", {}));
+    EXPECT_TRUE(answers.Dialogs().empty());
+    EXPECT_EQ(client->AwaitExit(), kClosedOnRequest);
+    EXPECT_TRUE(Printed(*client, "close"));
+    EXPECT_FALSE(Printed(*client, "term"));
+}
+
+TEST_F(OnKWin, AGtkClientThatIgnoresSigtermEndsByItsCloseRequest) {
+    if (std::system("/usr/bin/python3 -c 'import gi; gi.require_version(\"Gtk\", \"3.0\"); "
+                    "from gi.repository import Gtk' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "GTK 3 for Python (python3-gi, gir1.2-gtk-3.0) is not installed";
+    Answers answers(test::Answer::Cancel);
+    ClientProcess client(VELLMARK_GTK_CLIENT, {}, {"GDK_BACKEND=wayland", "DISPLAY"});
+    ASSERT_TRUE(client.AwaitLine("ready"));
+    ASSERT_TRUE(AwaitKWinWindow(client.Pid(), kGtkClientAppId));
+    EXPECT_TRUE(MTermProc::EndProcess(client.Pid(), kGenerousDelayMs, "", {}));
+    EXPECT_TRUE(answers.Dialogs().empty());
+    EXPECT_EQ(client.AwaitExit(), kClosedOnRequest);
+    EXPECT_TRUE(Printed(client, "close"));
+    EXPECT_FALSE(Printed(client, "term"));
+}
+
+// An editor with unsaved work answers its close request with its own save
+// prompt and stays; the next ending asks its window again but not the
+// prompt, a dialog of that window, which the user answers.
+TEST_F(OnKWin, AnEditorsSavePromptGetsNoCloseRequest) {
+    const auto client = StartShownClient({"--ask-to-save"});
+    ExpectLaterEndingsToLeaveThePromptAlone(
+        *client, [&] { return AwaitKWinWindow(client->Pid(), kClientAppId, 2); });
+}
+
+TEST_F(OnKWin, AWindowlessWaylandClientGetsNoSigterm) {
+    Answers answers(test::Answer::Cancel);
+    const auto client = StartClient({"--no-window"});
+    EXPECT_TRUE(system_.IsDisplayClient(client->Pid()));
+    EXPECT_FALSE(MTermProc::EndProcess(client->Pid(), kShortDelayMs, "", {}));
+    ASSERT_EQ(answers.Dialogs().size(), 1u);
+    EXPECT_TRUE(answers.Dialogs()[0]->notAsked);
+    EXPECT_FALSE(Printed(*client, "term"));
+    EXPECT_TRUE(client->IsRunning());
+}
+
+// The PID KWin names for a window is taken only for a process that holds a
+// connection to KWin: the one that has that PID now without one (the PID
+// reused) owns nothing, and a launcher that handed its connection on is
+// not asked through its child's window, nor is the child.
+TEST_F(OnKWin, AReportedPidWithoutAConnectionOwnsNothing) {
+    {
+        const auto client = StartShownClient({"--ignore-close"});
+        wayland::KWinWindowServices services(
+            [](std::int32_t, const std::vector<std::int32_t>&) { return false; });
+        int windows = 0;
+        services.EnumWindows([&](WindowHandle window) {
+            std::int32_t pid = -1;
+            EXPECT_EQ(services.GetWindowThreadProcessId(window, &pid), 1u);
+            EXPECT_EQ(pid, 0);
+            ++windows;
+            return true;
+        });
+        EXPECT_EQ(windows, 1);
+    }
+    ClientProcess launcher(VELLMARK_SOCKET_LAUNCHER, {VELLMARK_DESKTOP_CLIENT},
+                           {"QT_QPA_PLATFORM=wayland", "DISPLAY"});
+    const std::string launched = launcher.NextLine();
+    ASSERT_EQ(launched.rfind("launched ", 0), 0u) << launched;
+    const pid_t child = std::stoi(launched.substr(9));
+    ASSERT_TRUE(launcher.AwaitLine("ready"));
+    ASSERT_TRUE(AwaitKWinWindow(launcher.Pid(), kClientAppId));
+    for (const pid_t target : {launcher.Pid(), child}) {
+        Answers answers(test::Answer::Cancel);
+        EXPECT_FALSE(MTermProc::EndProcess(target, kShortDelayMs, "", {}));
+        ASSERT_EQ(answers.Dialogs().size(), 1u);
+        EXPECT_TRUE(answers.Dialogs()[0]->notAsked);
+    }
+    EXPECT_FALSE(Printed(launcher, "close"));
+    EXPECT_FALSE(Printed(launcher, "term"));
+    EXPECT_EQ(::kill(child, 0), 0);
+    ::kill(child, SIGKILL);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/wayland/HeadlessCompositor.h"
 
+#include "platform/linux/SessionBusCalls.h"
 #include "tests/support/Await.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <grp.h>
 #include <iterator>
+#include <optional>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -56,6 +58,37 @@ std::string ProgramPath(const char* name) {
     return "";
 }
 
+// DBUS_SESSION_BUS_ADDRESS set to an address for a scope, and put back.
+class ScopedBusAddress {
+public:
+    explicit ScopedBusAddress(const std::string& address) {
+        const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        if (old != nullptr)
+            old_ = old;
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    }
+    ~ScopedBusAddress() {
+        if (old_)
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", old_->c_str(), 1);
+        else
+            ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    ScopedBusAddress(const ScopedBusAddress&) = delete;
+    ScopedBusAddress& operator=(const ScopedBusAddress&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+// The PID the bus names for the owner of a name; 0 when none.
+pid_t OwnerPid(linux_backend::SessionBus& bus, const std::string& name) {
+    auto reply = bus.Call({"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "GetConnectionUnixProcessID"},
+                          {name});
+    const auto pid = reply ? reply->ReadUint32() : std::nullopt;
+    return pid ? static_cast<pid_t>(*pid) : 0;
+}
+
 std::string ReadAll(const fs::path& path) {
     std::ifstream file(path);
     return {std::istreambuf_iterator<char>(file), {}};
@@ -65,6 +98,8 @@ std::string ReadAll(const fs::path& path) {
 
 HeadlessCompositor::HeadlessCompositor(CompositorKind kind, bool xwayland) {
     Start(kind, xwayland);
+    if (!Started() && kwinPid_ > 0)
+        EndKWin();
     if (!Started() && pid_ > 0) {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
@@ -73,6 +108,8 @@ HeadlessCompositor::HeadlessCompositor(CompositorKind kind, bool xwayland) {
 }
 
 HeadlessCompositor::~HeadlessCompositor() {
+    if (kwinPid_ > 0)
+        EndKWin();
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
         int status = 0;
@@ -85,7 +122,9 @@ HeadlessCompositor::~HeadlessCompositor() {
 }
 
 void HeadlessCompositor::Start(CompositorKind kind, bool xwayland) {
-    const char* name = kind == CompositorKind::kSway ? "sway" : "weston";
+    const char* name = kind == CompositorKind::kSway     ? "sway"
+                       : kind == CompositorKind::kWeston ? "weston"
+                                                         : "kwin_wayland";
     const std::string program = ProgramPath(name);
     if (program.empty()) {
         reason_ = std::string(name) + " is not installed";
@@ -119,6 +158,10 @@ void HeadlessCompositor::Start(CompositorKind kind, bool xwayland) {
                                            : "xwayland disable\n");
         ::chmod(config.c_str(), 0644);
         arguments.insert(arguments.end(), {"-c", config.string()});
+    } else if (kind == CompositorKind::kKWin) {
+        arguments = KWinCommand();
+        if (arguments.empty())
+            return;
     } else {
         // Drawn in memory, so that its pictures can be taken; --debug lets
         // a client take them.
@@ -128,11 +171,10 @@ void HeadlessCompositor::Start(CompositorKind kind, bool xwayland) {
     }
     std::vector<std::string> environment{
         "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
-        "XDG_RUNTIME_DIR=" + runtimeDir_,
-        "HOME=" + runtimeDir_,
-        "WLR_BACKENDS=headless",
-        "WLR_LIBINPUT_NO_DEVICES=1",
-        "WLR_RENDERER=pixman"};
+        "XDG_RUNTIME_DIR=" + runtimeDir_, "HOME=" + runtimeDir_, "WLR_BACKENDS=headless",
+        "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
+        // The tests' pictures are taken through KWin's screenshot interface.
+        "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1"};
     const std::string log = runtimeDir_ + "/log";
     const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     pid_ = Spawn(arguments, environment, out, out);
@@ -142,7 +184,7 @@ void HeadlessCompositor::Start(CompositorKind kind, bool xwayland) {
         reason_ = std::string("cannot start ") + name;
         return;
     }
-    if (!AwaitSockets(kind, xwayland)) {
+    if (!AwaitSockets(kind, xwayland) || (kind == CompositorKind::kKWin && !AwaitKWin())) {
         std::string tail = ReadAll(log);
         if (tail.size() > 600)
             tail = tail.substr(tail.size() - 600);
@@ -163,7 +205,7 @@ bool HeadlessCompositor::AwaitSockets(CompositorKind kind, bool xwayland) {
             for (const auto& entry : fs::directory_iterator(runtimeDir_, error)) {
                 const std::string file = entry.path().filename();
                 if (file.starts_with("wayland-") && !file.ends_with(".lock") &&
-                    Listens(entry.path()))
+                    !fs::is_directory(entry.path(), error) && Listens(entry.path()))
                     waylandSocket_ = entry.path();
                 if (file.starts_with("sway-ipc.") && Listens(entry.path()))
                     ipcSocket_ = entry.path();
@@ -209,6 +251,95 @@ pid_t HeadlessCompositor::Spawn(std::vector<std::string> arguments,
         ::_exit(126);
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
+}
+
+std::vector<std::string> HeadlessCompositor::KWinCommand() {
+    const std::string session = ProgramPath("dbus-run-session");
+    if (session.empty()) {
+        reason_ = "dbus-run-session is not installed";
+        return {};
+    }
+    std::string kwin = ProgramPath("kwin_wayland");
+    // Debian's binary carries a file capability, which a sandbox may refuse
+    // to execute: a copy without it runs.
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (RunAsUser({kwin, "--version"}, devNull) != 0) {
+        const fs::path copy = fs::path(runtimeDir_) / "kwin_wayland";
+        std::error_code error;
+        fs::copy_file(kwin, copy, error);
+        kwin = copy;
+        if (error || ::chown(copy.c_str(), uid_, gid_) != 0 ||
+            RunAsUser({kwin, "--version"}, devNull) != 0) {
+            reason_ = "kwin_wayland cannot be executed here, nor a copy of it";
+            kwin.clear();
+        }
+    }
+    if (devNull >= 0)
+        ::close(devNull);
+    if (kwin.empty())
+        return {};
+    // A bus that lets the tests' user in beside KWin's, and starts nothing.
+    const std::string bus = runtimeDir_ + "/bus";
+    const fs::path config = fs::path(runtimeDir_) / "bus.conf";
+    std::ofstream(config) << "<busconfig><type>session</type><listen>unix:path=" << bus
+                          << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                          << "<allow user=\"*\"/><allow send_destination=\"*\"/>"
+                          << "<allow receive_sender=\"*\"/><allow own=\"*\"/>"
+                          << "</policy></busconfig>\n";
+    ::chmod(config.c_str(), 0644);
+    busAddress_ = "unix:path=" + bus;
+    return {session,
+            "--config-file=" + config.string(),
+            "--",
+            kwin,
+            "--virtual",
+            "--no-lockscreen",
+            "--no-global-shortcuts",
+            "--socket",
+            "wayland-kwin",
+            "--width",
+            "1280",
+            "--height",
+            "800"};
+}
+
+bool HeadlessCompositor::AwaitKWin() {
+    const ScopedBusAddress address(busAddress_);
+    bool exited = false;
+    const bool ready = AwaitWith(
+        [&] {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                exited = true;
+                return true;
+            }
+            linux_backend::SessionBus bus(DeadlineFromNow());
+            kwinPid_ = OwnerPid(bus, "org.kde.KWin");
+            busPid_ = OwnerPid(bus, "org.freedesktop.DBus");
+            return kwinPid_ > 0 && busPid_ > 0;
+        },
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+    if (exited) {
+        pid_ = 0;
+        kwinPid_ = busPid_ = 0;
+    }
+    return ready && !exited;
+}
+
+void HeadlessCompositor::EndKWin() {
+    // dbus-run-session ends its bus once KWin, its child, has gone; both
+    // are still its children, not reaped, while it runs.
+    ::kill(kwinPid_, SIGTERM);
+    const bool ended = Await([this] {
+        int status = 0;
+        return ::waitpid(pid_, &status, WNOHANG) == pid_;
+    });
+    if (!ended) {
+        ::kill(kwinPid_, SIGKILL);
+        ::kill(busPid_, SIGKILL);
+    } else {
+        pid_ = 0;
+    }
+    kwinPid_ = busPid_ = 0;
 }
 
 int HeadlessCompositor::RunAsUser(const std::vector<std::string>& arguments, int outputFd) const {

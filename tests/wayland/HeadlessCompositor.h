@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // A headless Wayland compositor of a test's own: sway (with its IPC socket
-// and, where asked, XWayland) or weston (no interface for other clients'
-// windows). It runs in a runtime folder of its own, as an unprivileged user
-// when the test runs as root (sway misbehaves as root), and is ended by its
-// PID when the fixture goes. Where it cannot start, Started() is false and
-// Reason() says why, for the test to skip with.
+// and, where asked, XWayland), weston (no interface for other clients'
+// windows) or KWin (with a session bus of its own, for its scripting). It runs in a runtime folder
+// of its own, as an unprivileged user when the test runs as root (sway misbehaves as root), and is
+// ended by its PID when the fixture goes. Where it cannot start, Started() is false and Reason()
+// says why, for the test to skip with.
 #pragma once
 
 #include <string>
@@ -13,7 +13,7 @@
 
 namespace vellmark::testing {
 
-enum class CompositorKind { kSway, kWeston };
+enum class CompositorKind { kSway, kWeston, kKWin };
 
 class HeadlessCompositor {
 public:
@@ -31,6 +31,10 @@ public:
     const std::string& IpcSocket() const { return ipcSocket_; }
     // The X display that sway's XWayland serves (":N"); "" without one.
     const std::string& XDisplay() const { return xDisplay_; }
+    // KWin's session bus, fit for DBUS_SESSION_BUS_ADDRESS; "" for the
+    // others.
+    const std::string& BusAddress() const { return busAddress_; }
+    const std::string& RuntimeDir() const { return runtimeDir_; }
 
     // Saves a picture of the whole output as a PNG: sway's through grim,
     // weston's through its own screenshooter.
@@ -40,6 +44,13 @@ private:
     void Start(CompositorKind kind, bool xwayland);
     bool AwaitSockets(CompositorKind kind, bool xwayland);
     bool WestonScreenshot(const std::string& path) const;
+    // The program and its arguments that run KWin under a session bus of
+    // its own; empty, with the reason, when KWin cannot run here.
+    std::vector<std::string> KWinCommand();
+    // Once KWin has its name on the bus: the PIDs of KWin and the bus.
+    bool AwaitKWin();
+    // Ends KWin and its bus by their PIDs, then dbus-run-session.
+    void EndKWin();
     // Starts a program as the compositor's user with exactly the given
     // environment and its output to the given descriptors (-1: as ours);
     // its PID, 0 when it cannot start.
@@ -53,7 +64,10 @@ private:
     std::string waylandSocket_;
     std::string ipcSocket_;
     std::string xDisplay_;
+    std::string busAddress_;
     std::string reason_;
+    pid_t kwinPid_ = 0;
+    pid_t busPid_ = 0;
     pid_t pid_ = 0;
     uid_t uid_ = 0;
     gid_t gid_ = 0;

@@ -1,0 +1,230 @@
+// SPDX-License-Identifier: MIT
+#include "platform/wayland/KWinWindowServices.h"
+
+#include "platform/Deadline.h"
+#include "platform/System.h"
+#include "platform/wayland/JsonValue.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <unistd.h>
+
+namespace vellmark::wayland {
+
+namespace {
+
+constexpr std::uintptr_t kNumberMask = kKWinWindowTag - 1;
+
+std::string TextOf(const JsonValue* value) {
+    const auto text = value != nullptr ? value->Text() : std::nullopt;
+    return text ? std::string(*text) : std::string();
+}
+
+bool FlagOf(const JsonValue& entry, std::string_view name) {
+    const JsonValue* value = entry.Member(name);
+    return value != nullptr && value->IsTrue();
+}
+
+} // namespace
+
+bool IsKWinWindow(WindowHandle window) {
+    return (window.value & ~kNumberMask) == kKWinWindowTag && (window.value & kNumberMask) != 0;
+}
+
+std::optional<std::vector<KWinWindow>> WaylandWindowsOf(std::string_view answer) {
+    const auto parsed = ParseJson(answer);
+    if (!parsed || parsed->kind() != JsonValue::Kind::kArray)
+        return std::nullopt;
+    std::vector<KWinWindow> windows;
+    for (const JsonValue& entry : parsed->Items()) {
+        KWinWindow window;
+        window.id = TextOf(entry.Member("id"));
+        const JsonValue* pid = entry.Member("pid");
+        if (!IsWindowUuid(window.id) || !FlagOf(entry, "wayland") || pid == nullptr ||
+            !pid->Integer())
+            continue;
+        const std::int64_t pidNumber = pid->Integer().value_or(0);
+        window.pid = pidNumber > 0 && pidNumber <= std::numeric_limits<std::int32_t>::max()
+                         ? static_cast<std::int32_t>(pidNumber)
+                         : 0;
+        window.resourceClass = TextOf(entry.Member("resourceClass"));
+        window.transient = FlagOf(entry, "transient");
+        window.parent = TextOf(entry.Member("parent"));
+        if (!IsWindowUuid(window.parent))
+            window.parent.clear();
+        window.closeable = FlagOf(entry, "closeable");
+        window.visible = FlagOf(entry, "visible");
+        windows.push_back(std::move(window));
+    }
+    return windows;
+}
+
+// The outermost call fetches the snapshot that it and the calls inside it
+// work on, and whose bus connection ends its exchanges by one deadline.
+class KWinWindowServices::Call {
+public:
+    explicit Call(KWinWindowServices& services) : services_(services) {
+        if (services_.callDepth_++ == 0)
+            services_.snapshot_ = services_.Fetch();
+    }
+    ~Call() {
+        if (--services_.callDepth_ == 0)
+            services_.snapshot_.reset();
+    }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+private:
+    KWinWindowServices& services_;
+};
+
+KWinWindowServices::KWinWindowServices(ClientCheck isClient) : isClient_(std::move(isClient)) {}
+
+std::optional<KWinWindowServices::Snapshot> KWinWindowServices::Fetch() {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    if (display == nullptr || *display == '\0')
+        return std::nullopt;
+    linux_backend::SessionBus bus(DeadlineFromNow());
+    auto kwin = bus.Connected() ? FindKWin(bus) : std::nullopt;
+    if (!kwin)
+        return std::nullopt;
+    KWinScriptRunner runner(bus, *kwin, scripts_);
+    const auto answer = runner.Run([](const ScriptReply& reply) { return ListingScript(reply); });
+    auto windows = answer ? WaylandWindowsOf(*answer) : std::nullopt;
+    if (!windows)
+        return std::nullopt;
+    // Numbers by id: kept for the windows still there, new ones for new
+    // windows, none given twice; a window past the last number has none.
+    std::map<std::string, std::uint32_t> numbers;
+    std::erase_if(*windows, [&](KWinWindow& window) {
+        const auto known = numbers_.find(window.id);
+        if (known != numbers_.end()) {
+            window.number = known->second;
+        } else if (nextNumber_ <= kNumberMask) {
+            window.number = nextNumber_++;
+        } else {
+            return true;
+        }
+        numbers.emplace(window.id, window.number);
+        return false;
+    });
+    numbers_ = std::move(numbers);
+    return Snapshot{std::move(bus), std::move(*kwin), std::move(*windows), {}, {}};
+}
+
+const KWinWindow* KWinWindowServices::Find(WindowHandle window) const {
+    if (!snapshot_ || !IsKWinWindow(window))
+        return nullptr;
+    const auto number = static_cast<std::uint32_t>(window.value & kNumberMask);
+    for (const KWinWindow& listed : snapshot_->windows)
+        if (listed.number == number)
+            return &listed;
+    return nullptr;
+}
+
+bool KWinWindowServices::IsClient(std::int32_t pid) {
+    auto& clients = snapshot_->clients;
+    const auto known = std::find_if(clients.begin(), clients.end(),
+                                    [pid](const auto& client) { return client.first == pid; });
+    if (known != clients.end())
+        return known->second;
+    std::vector<std::int32_t> named;
+    for (const KWinWindow& window : snapshot_->windows)
+        if (window.pid > 0 && std::find(named.begin(), named.end(), window.pid) == named.end())
+            named.push_back(window.pid);
+    const bool client = isClient_ && isClient_(pid, named);
+    clients.emplace_back(pid, client);
+    return client;
+}
+
+std::int32_t KWinWindowServices::TrustedPid(const KWinWindow& window) {
+    if (window.pid <= 0)
+        return 0;
+    const auto self = static_cast<std::int32_t>(::getpid());
+    if (!snapshot_->selfIsClient)
+        snapshot_->selfIsClient = IsClient(self);
+    // KWin learnt the PID when the client connected: a process that has
+    // the PID now but holds no connection is not the client.
+    if (!IsClient(window.pid))
+        return 0;
+    if (!*snapshot_->selfIsClient)
+        return window.pid;
+    // KWin's PIDs name this program's own PID namespace only if it reports
+    // this program's own window under this program's PID.
+    const std::string& kwin = snapshot_->kwin.uniqueName;
+    if (trustedKWin_ != kwin &&
+        std::any_of(snapshot_->windows.begin(), snapshot_->windows.end(),
+                    [self](const KWinWindow& any) { return any.pid == self; }))
+        trustedKWin_ = kwin;
+    return trustedKWin_ == kwin ? window.pid : 0;
+}
+
+void KWinWindowServices::EnumWindows(const std::function<bool(WindowHandle)>& callback) {
+    Call call(*this);
+    if (!snapshot_)
+        return;
+    // The callback may make calls of its own: it works on this snapshot.
+    const std::size_t count = snapshot_->windows.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (!callback(WindowHandle{kKWinWindowTag | snapshot_->windows[i].number}))
+            return;
+}
+
+std::uint32_t KWinWindowServices::GetWindowThreadProcessId(WindowHandle window,
+                                                           std::int32_t* processID) {
+    if (processID)
+        *processID = 0;
+    Call call(*this);
+    const KWinWindow* listed = Find(window);
+    if (listed == nullptr)
+        return 0;
+    const std::int32_t pid = TrustedPid(*listed);
+    if (processID)
+        *processID = pid;
+    return pid != 0 ? static_cast<std::uint32_t>(pid) : 1;
+}
+
+std::intptr_t KWinWindowServices::GetWindowLong(WindowHandle window, int index) {
+    Call call(*this);
+    const KWinWindow* listed = Find(window);
+    if (listed == nullptr || index != kGwlHwndParent || !listed->transient)
+        return 0;
+    const auto parent = std::find_if(snapshot_->windows.begin(), snapshot_->windows.end(),
+                                     [listed](const KWinWindow& any) {
+                                         return !listed->parent.empty() && any.id == listed->parent;
+                                     });
+    return static_cast<std::intptr_t>(kKWinWindowTag |
+                                      (parent != snapshot_->windows.end() ? parent->number : 0));
+}
+
+bool KWinWindowServices::PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t,
+                                     std::intptr_t) {
+    if (message != kWmClose)
+        return false;
+    Call call(*this);
+    const KWinWindow* listed = Find(window);
+    if (listed == nullptr || !listed->closeable || snapshot_->bus.Missed())
+        return false;
+    // The script closes the window with this id or nothing: an id is never
+    // given to another window.
+    KWinScriptRunner runner(snapshot_->bus, snapshot_->kwin, scripts_);
+    const std::string id = listed->id;
+    const auto answer =
+        runner.Run([&id](const ScriptReply& reply) { return ClosingScript(id, reply); });
+    return answer == "closed";
+}
+
+bool KWinWindowServices::IsWindowVisible(WindowHandle window) {
+    Call call(*this);
+    const KWinWindow* listed = Find(window);
+    return listed != nullptr && listed->visible;
+}
+
+std::string KWinWindowServices::GetClassName(WindowHandle window) {
+    Call call(*this);
+    const KWinWindow* listed = Find(window);
+    return listed != nullptr ? listed->resourceClass : "";
+}
+
+} // namespace vellmark::wayland
