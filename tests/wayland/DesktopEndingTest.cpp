@@ -46,14 +46,6 @@ bool Printed(ClientProcess& client, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// Ends an editor that has answered a first ending with its save prompt
-// (the function given waits until the desktop shows both its windows) twice
-// more: each asks its window again and leaves the prompt alone. The client
-// answers its requests in the order they were sent, so once it has
-// answered the third ending's, it has answered every one of the second's.
-void ExpectLaterEndingsToLeaveThePromptAlone(ClientProcess& client,
-                                             const std::function<bool()>& awaitBothWindows);
-
 // The scripted dialogs of one test, installed for its scope.
 class Answers {
 public:
@@ -67,6 +59,11 @@ private:
     ScopedEndingUi installed_{ui_};
 };
 
+// Ends an editor that has answered a first ending with its save prompt
+// (the function given waits until the desktop shows both its windows) twice
+// more: each asks its window again and leaves the prompt alone. The client
+// answers its requests in the order they were sent, so once it has
+// answered the third ending's, it has answered every one of the second's.
 void ExpectLaterEndingsToLeaveThePromptAlone(ClientProcess& client,
                                              const std::function<bool()>& awaitBothWindows) {
     {

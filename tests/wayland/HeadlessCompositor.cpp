@@ -343,9 +343,11 @@ void HeadlessCompositor::EndKWin() {
 }
 
 int HeadlessCompositor::RunAsUser(const std::vector<std::string>& arguments, int outputFd) const {
-    const pid_t pid =
-        Spawn(arguments, {"XDG_RUNTIME_DIR=" + runtimeDir_, "WAYLAND_DISPLAY=" + waylandSocket_},
-              outputFd, -1);
+    std::vector<std::string> environment{"XDG_RUNTIME_DIR=" + runtimeDir_,
+                                         "WAYLAND_DISPLAY=" + waylandSocket_};
+    if (!busAddress_.empty())
+        environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + busAddress_);
+    const pid_t pid = Spawn(arguments, std::move(environment), outputFd, -1);
     int status = -1;
     while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -354,6 +356,8 @@ int HeadlessCompositor::RunAsUser(const std::vector<std::string>& arguments, int
 
 bool HeadlessCompositor::Screenshot(const std::string& path) const {
     fs::create_directories(fs::path(path).parent_path());
+    if (!busAddress_.empty())
+        return KWinScreenshot(path);
     if (ipcSocket_.empty())
         return WestonScreenshot(path);
     const std::string grim = ProgramPath("grim");
@@ -369,15 +373,27 @@ bool HeadlessCompositor::Screenshot(const std::string& path) const {
 
 bool HeadlessCompositor::WestonScreenshot(const std::string& path) const {
     // weston-screenshooter writes a file of its own naming into the folder
-    // it runs in: the runtime folder, which holds no other picture.
+    // it runs in: the runtime folder.
     const std::string shooter = ProgramPath("weston-screenshooter");
-    if (shooter.empty() ||
-        RunAsUser({"/bin/sh", "-c", "cd \"$XDG_RUNTIME_DIR\" && exec " + shooter}, -1) != 0)
-        return false;
+    return !shooter.empty() &&
+           RunAsUser({"/bin/sh", "-c", "cd \"$XDG_RUNTIME_DIR\" && exec " + shooter}, -1) == 0 &&
+           MovePictureOut("wayland-screenshot-", path);
+}
+
+bool HeadlessCompositor::KWinScreenshot(const std::string& path) const {
+    return RunAsUser(
+               {"/usr/bin/python3", VELLMARK_KWIN_SCREENSHOT, runtimeDir_ + "/kwin-screenshot.png"},
+               -1) == 0 &&
+           MovePictureOut("kwin-screenshot", path);
+}
+
+bool HeadlessCompositor::MovePictureOut(const std::string& prefix, const std::string& path) const {
+    // The compositor's user writes the picture where it may: into the
+    // runtime folder, which holds no other.
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(runtimeDir_, error)) {
         const std::string file = entry.path().filename();
-        if (!file.starts_with("wayland-screenshot-") || !file.ends_with(".png"))
+        if (!file.starts_with(prefix) || !file.ends_with(".png"))
             continue;
         const bool copied =
             fs::copy_file(entry.path(), path, fs::copy_options::overwrite_existing, error);

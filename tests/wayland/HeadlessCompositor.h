@@ -37,13 +37,17 @@ public:
     const std::string& RuntimeDir() const { return runtimeDir_; }
 
     // Saves a picture of the whole output as a PNG: sway's through grim,
-    // weston's through its own screenshooter.
+    // weston's through its own screenshooter, KWin's through its
+    // screenshot interface.
     bool Screenshot(const std::string& path) const;
 
 private:
     void Start(CompositorKind kind, bool xwayland);
     bool AwaitSockets(CompositorKind kind, bool xwayland);
     bool WestonScreenshot(const std::string& path) const;
+    bool KWinScreenshot(const std::string& path) const;
+    // Moves the picture whose name starts so out of the runtime folder.
+    bool MovePictureOut(const std::string& prefix, const std::string& path) const;
     // The program and its arguments that run KWin under a session bus of
     // its own; empty, with the reason, when KWin cannot run here.
     std::vector<std::string> KWinCommand();

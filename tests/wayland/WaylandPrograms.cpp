@@ -35,6 +35,8 @@ int RunTestsOnCompositor(int argc, char** argv, CompositorKind kind,
         ::setenv("WAYLAND_DISPLAY", started.WaylandSocket().c_str(), 1);
         if (!started.IpcSocket().empty())
             ::setenv("SWAYSOCK", started.IpcSocket().c_str(), 1);
+        if (!started.BusAddress().empty())
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", started.BusAddress().c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "wayland", 1);
         // No client buffer integration by that name: the widgets draw into
         // shared memory as ever.

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The main window and its "End Program" dialog drawn through Wayland on a
-// headless weston, which leaves the window frames to the toolkit: the
-// dialog is a transient of the main window, weston places it by that
-// window, its size stays fixed when maximized, and a picture of both goes
-// to the screenshots folder.
+// headless desktop of the test's own (built once for weston, which leaves
+// the window frames to the toolkit, and once for KWin, which draws its
+// own): the dialog is a transient of the main window, of a fixed size that
+// a maximize request keeps, and a picture of both goes to the screenshots
+// folder.
 #include "ending/MTermProc.h"
 #include "platform/linux/LinuxSystem.h"
 #include "tests/linux/ChildProcesses.h"
@@ -23,9 +24,20 @@
 namespace vellmark {
 namespace {
 
-testing::HeadlessCompositor* weston = nullptr;
+#ifdef VELLMARK_ON_KWIN
+constexpr auto kDesktop = testing::CompositorKind::kKWin;
+constexpr char kPicture[] = "kwin-end-program.png";
+// KWin offers no maximizing of a window of a fixed size.
+constexpr bool kMaximizesFixedSizes = false;
+#else
+constexpr auto kDesktop = testing::CompositorKind::kWeston;
+constexpr char kPicture[] = "weston-end-program.png";
+constexpr bool kMaximizesFixedSizes = true;
+#endif
 
-// The dialog answered once weston shows it: a picture, what its window
+testing::HeadlessCompositor* desktop = nullptr;
+
+// The dialog answered once the desktop shows it: a picture, what its window
 // tells the compositor, then "&End Now".
 class AnsweringEndingUi : public EndingUi {
 public:
@@ -41,12 +53,12 @@ public:
         if (answered_ || dialog_ == nullptr || !dialog_->windowHandle() ||
             !dialog_->windowHandle()->isExposed() || !owner_.windowHandle()->isExposed())
             return;
-        // Pictures are tried until weston has drawn the windows; one that
+        // Pictures are tried until the desktop has drawn them; one that
         // cannot be taken in time fails the test, which still answers.
         if (!shownSince_)
             shownSince_ = std::chrono::steady_clock::now();
         // The lime of the computer's pulse trace: drawn once the dialog is.
-        pictured = testing::PictureShowing(*weston, "weston-end-program.png", 0x00FF00);
+        pictured = testing::PictureShowing(*desktop, kPicture, 0x00FF00);
         if (!pictured && std::chrono::steady_clock::now() - *shownSince_ < std::chrono::seconds(30))
             return;
         answered_ = true;
@@ -54,22 +66,23 @@ public:
         transientOfOwner = window.transientParent() == owner_.windowHandle();
         fixedSize =
             window.minimumSize() == window.maximumSize() && window.minimumSize() == dialog_->size();
-        // What the frame's maximize button asks for: weston's answer keeps
-        // the fixed size.
-        const QSize designed = dialog_->size();
-        window.setWindowStates(Qt::WindowMaximized);
-        maximized =
-            testing::AwaitWith([&] { return window.windowStates().testFlag(Qt::WindowMaximized); },
-                               [] { QApplication::processEvents(QEventLoop::AllEvents, 20); });
-        keptItsSize = dialog_->size() == designed;
+        // What a frame's maximize button asks for, where the desktop
+        // grants it: the size stays.
+        if (kMaximizesFixedSizes) {
+            const QSize designed = dialog_->size();
+            window.setWindowStates(Qt::WindowMaximized);
+            const bool maximized = testing::AwaitWith(
+                [&] { return window.windowStates().testFlag(Qt::WindowMaximized); },
+                [] { QApplication::processEvents(QEventLoop::AllEvents, 20); });
+            keptItsSize = maximized && dialog_->size() == designed;
+        }
         dialog_->EndNowButton().click();
     }
 
     bool pictured = false;
     bool transientOfOwner = false;
     bool fixedSize = false;
-    bool maximized = false;
-    bool keptItsSize = false;
+    bool keptItsSize = !kMaximizesFixedSizes;
 
 private:
     QtEndingUi qt_;
@@ -79,9 +92,9 @@ private:
     bool answered_ = false;
 };
 
-TEST(OnWeston, TheDialogIsAFixedSizeTransientOfTheMainWindow) {
-    if (!weston->Started())
-        GTEST_SKIP() << "a headless weston cannot start here: " << weston->Reason();
+TEST(OnDesktop, TheDialogIsAFixedSizeTransientOfTheMainWindow) {
+    if (!desktop->Started())
+        GTEST_SKIP() << "a headless desktop cannot start here: " << desktop->Reason();
     linux_backend::LinuxSystem system;
     ScopedSystem installed(system);
     FProcMgr window;
@@ -95,7 +108,6 @@ TEST(OnWeston, TheDialogIsAFixedSizeTransientOfTheMainWindow) {
     EXPECT_TRUE(ui.pictured);
     EXPECT_TRUE(ui.transientOfOwner);
     EXPECT_TRUE(ui.fixedSize);
-    EXPECT_TRUE(ui.maximized);
     EXPECT_TRUE(ui.keptItsSize);
 }
 
@@ -103,7 +115,7 @@ TEST(OnWeston, TheDialogIsAFixedSizeTransientOfTheMainWindow) {
 } // namespace vellmark
 
 int main(int argc, char** argv) {
-    return vellmark::testing::RunTestsOnCompositor(
-        argc, argv, vellmark::testing::CompositorKind::kWeston, vellmark::weston,
-        vellmark::testing::Drawing::kAsUsersSeeIt);
+    return vellmark::testing::RunTestsOnCompositor(argc, argv, vellmark::kDesktop,
+                                                   vellmark::desktop,
+                                                   vellmark::testing::Drawing::kAsUsersSeeIt);
 }
