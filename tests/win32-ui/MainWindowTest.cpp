@@ -271,7 +271,8 @@ TEST(Win32SimulatedMainWindow, ThePidColumnWidensForAWiderIdThatComesLater) {
 
 // On the simulated system, which refuses even the right to wait on demand
 // (wine always grants it): "&End Process" tells the user in a message box,
-// with the program's name and ID and the system's text, and asks nothing.
+// with the program's name and ID and the system's text, and asks nothing;
+// once the box is closed, the list has the focus again.
 TEST(Win32SimulatedMainWindow, AnEndingWhoseWaitTheSystemRefusesIsTold) {
     sim::SimulatedSystem sim;
     sim.AddIdleProcess();
@@ -315,6 +316,10 @@ TEST(Win32SimulatedMainWindow, AnEndingWhoseWaitTheSystemRefusesIsTold) {
     EXPECT_EQ(told, "Vellmark Process Manager could not end Guarded.exe (PID 12): Access is "
                     "denied.");
     EXPECT_FALSE(sim.Process(12).ended);
+    // Back from the message, the keys go to the list.
+    win32_ui::PumpPendingMessages();
+    EXPECT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == main; }));
+    EXPECT_EQ(::GetFocus(), window.ListView1().Handle());
 }
 
 TEST_F(MainWindowTest, TheMemoryColumnsFollowAHelperThatGrows) {
@@ -514,13 +519,14 @@ TEST_P(EndProcessDialogTest, TheDialogsButtonDecides) {
     EXPECT_EQ(caption, "End Program - vellmark-win32-test-window.exe");
     EXPECT_EQ(helper.HasEnded(3000ms), endNow);
     // The main window, active again after the dialog, was activated: no
-    // selection, the button disabled.
+    // selection, the button disabled, and the keys go to the list.
     win32_ui::PumpPendingMessages();
     if (::GetActiveWindow() != window_->Handle())
         ::SetActiveWindow(window_->Handle());
     EXPECT_TRUE(PumpUntil([this] { return ::GetActiveWindow() == window_->Handle(); }));
     EXPECT_EQ(List().SelectedRow(), nullptr);
     EXPECT_FALSE(ButtonEnabled());
+    EXPECT_EQ(::GetFocus(), List().Handle());
 }
 
 // One ending at a time: while the "End Program" dialog asks, the main

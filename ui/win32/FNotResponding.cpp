@@ -6,6 +6,7 @@
 #include "ui/win32/DesignedIconHandles.h"
 #include "ui/win32/MessagePump.h"
 #include "ui/win32/Twips.h"
+#include "ui/win32/WrappedText.h"
 
 #include <algorithm>
 #include <vector>
@@ -190,6 +191,37 @@ void FNotResponding::CreateControls() {
     SetFontOnChildren(window_, reinterpret_cast<HFONT>(::SendMessageW(window_, WM_GETFONT, 0, 0)));
 }
 
+void FNotResponding::FitLabelsToTheirText() {
+    int grown = 0;
+    for (const int id : {kLabel1Id, kLabel2Id, kLabel3Id}) {
+        HWND label = Item(id);
+        // Its own visibility: the dialog itself is not shown yet.
+        if ((::GetWindowLongPtrW(label, GWL_STYLE) & WS_VISIBLE) == 0)
+            continue;
+        const RECT place = PlaceInParent(label);
+        const int extra = WrappedTextHeight(label) - (place.bottom - place.top);
+        if (extra <= 0)
+            continue;
+        ::SetWindowPos(label, nullptr, 0, 0, place.right - place.left,
+                       place.bottom - place.top + extra,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        for (HWND other = ::GetWindow(window_, GW_CHILD); other != nullptr;
+             other = ::GetWindow(other, GW_HWNDNEXT)) {
+            const RECT otherPlace = PlaceInParent(other);
+            if (other != label && otherPlace.top >= place.bottom)
+                ::SetWindowPos(other, nullptr, otherPlace.left, otherPlace.top + extra, 0, 0,
+                               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        grown += extra;
+    }
+    if (grown == 0)
+        return;
+    RECT frame{};
+    ::GetWindowRect(window_, &frame);
+    ::SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left,
+                   frame.bottom - frame.top + grown, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void FNotResponding::SetCaption(std::string_view caption) {
     ::SetWindowTextW(window_, WideFromUtf8(caption).c_str());
 }
@@ -241,6 +273,7 @@ INT_PTR FNotResponding::OnMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/
         timer_.Attach(window_);
         CreateControls();
         form_.Form_Load();
+        FitLabelsToTheirText();
         ::SetFocus(Item(kCancelId));
         // The focus is set here.
         return FALSE;

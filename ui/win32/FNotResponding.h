@@ -79,6 +79,9 @@ private:
     void Hide() override;
 
     void CreateControls();
+    // Each shown label grows to the height its text needs in the dialog's
+    // font; what lies below it moves down and the dialog grows with it.
+    void FitLabelsToTheirText();
     // Closes the window: unloadMode says who closes it.
     void DestroyWindow(int unloadMode);
     void Destroyed();
