@@ -110,7 +110,11 @@ std::optional<KWinWindowServices::Snapshot> KWinWindowServices::Fetch() {
         return false;
     });
     numbers_ = std::move(numbers);
-    return Snapshot{std::move(bus), std::move(*kwin), std::move(*windows), {}, {}};
+    std::vector<std::int32_t> named;
+    for (const KWinWindow& window : *windows)
+        named.push_back(window.pid);
+    CompositorPids pids(isClient_, named);
+    return Snapshot{std::move(bus), std::move(*kwin), std::move(*windows), std::move(pids)};
 }
 
 const KWinWindow* KWinWindowServices::Find(WindowHandle window) const {
@@ -123,41 +127,8 @@ const KWinWindow* KWinWindowServices::Find(WindowHandle window) const {
     return nullptr;
 }
 
-bool KWinWindowServices::IsClient(std::int32_t pid) {
-    auto& clients = snapshot_->clients;
-    const auto known = std::find_if(clients.begin(), clients.end(),
-                                    [pid](const auto& client) { return client.first == pid; });
-    if (known != clients.end())
-        return known->second;
-    std::vector<std::int32_t> named;
-    for (const KWinWindow& window : snapshot_->windows)
-        if (window.pid > 0 && std::find(named.begin(), named.end(), window.pid) == named.end())
-            named.push_back(window.pid);
-    const bool client = isClient_ && isClient_(pid, named);
-    clients.emplace_back(pid, client);
-    return client;
-}
-
 std::int32_t KWinWindowServices::TrustedPid(const KWinWindow& window) {
-    if (window.pid <= 0)
-        return 0;
-    const auto self = static_cast<std::int32_t>(::getpid());
-    if (!snapshot_->selfIsClient)
-        snapshot_->selfIsClient = IsClient(self);
-    // KWin learnt the PID when the client connected: a process that has
-    // the PID now but holds no connection is not the client.
-    if (!IsClient(window.pid))
-        return 0;
-    if (!*snapshot_->selfIsClient)
-        return window.pid;
-    // KWin's PIDs name this program's own PID namespace only if it reports
-    // this program's own window under this program's PID.
-    const std::string& kwin = snapshot_->kwin.uniqueName;
-    if (trustedKWin_ != kwin &&
-        std::any_of(snapshot_->windows.begin(), snapshot_->windows.end(),
-                    [self](const KWinWindow& any) { return any.pid == self; }))
-        trustedKWin_ = kwin;
-    return trustedKWin_ == kwin ? window.pid : 0;
+    return snapshot_->pids.Trusted(window.pid, trustedKWin_, snapshot_->kwin.uniqueName);
 }
 
 void KWinWindowServices::EnumWindows(const std::function<bool(WindowHandle)>& callback) {

@@ -11,6 +11,7 @@
 #include "platform/Handles.h"
 #include "platform/WindowServices.h"
 #include "platform/linux/SessionBusCalls.h"
+#include "platform/wayland/CompositorPids.h"
 #include "platform/wayland/KWinScripts.h"
 
 #include <cstdint>
@@ -49,12 +50,7 @@ std::optional<std::vector<KWinWindow>> WaylandWindowsOf(std::string_view answer)
 
 class KWinWindowServices final : public WindowServices {
 public:
-    // As for sway (SwayWindowServices::ClientCheck): whether a process is
-    // the client that holds the connection it made to KWin's Wayland
-    // socket; named: every PID KWin names for a window.
-    using ClientCheck =
-        std::function<bool(std::int32_t pid, const std::vector<std::int32_t>& named)>;
-
+    // isClient: as for sway, with KWin's Wayland socket.
     explicit KWinWindowServices(ClientCheck isClient);
 
     bool Gives(WindowHandle window) const override { return IsKWinWindow(window); }
@@ -84,15 +80,13 @@ private:
         linux_backend::SessionBus bus;
         KWinPeer kwin;
         std::vector<KWinWindow> windows;
-        std::optional<bool> selfIsClient;
-        std::vector<std::pair<std::int32_t, bool>> clients;
+        CompositorPids pids;
     };
     // The windows as the outermost call of the moment sees them.
     class Call;
 
     std::optional<Snapshot> Fetch();
     const KWinWindow* Find(WindowHandle window) const;
-    bool IsClient(std::int32_t pid);
     std::int32_t TrustedPid(const KWinWindow& window);
 
     ClientCheck isClient_;

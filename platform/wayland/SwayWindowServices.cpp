@@ -81,6 +81,10 @@ std::optional<SwayWindowServices::Snapshot> SwayWindowServices::Fetch(Deadline d
         return !view.waylandNative || view.conId > static_cast<std::int64_t>(kConIdMask);
     });
     snapshot.views = std::move(*views);
+    std::vector<std::int32_t> named;
+    for (const SwayView& view : snapshot.views)
+        named.push_back(view.pid);
+    snapshot.pids = CompositorPids(isClient_, named);
     return snapshot;
 }
 
@@ -94,40 +98,8 @@ const SwayView* SwayWindowServices::Find(WindowHandle window) const {
     return nullptr;
 }
 
-bool SwayWindowServices::IsClient(std::int32_t pid) {
-    auto& clients = snapshot_->clients;
-    const auto known = std::find_if(clients.begin(), clients.end(),
-                                    [pid](const auto& client) { return client.first == pid; });
-    if (known != clients.end())
-        return known->second;
-    std::vector<std::int32_t> named;
-    for (const SwayView& view : snapshot_->views)
-        if (view.pid > 0 && std::find(named.begin(), named.end(), view.pid) == named.end())
-            named.push_back(view.pid);
-    const bool client = isClient_ && isClient_(pid, named);
-    clients.emplace_back(pid, client);
-    return client;
-}
-
 std::int32_t SwayWindowServices::TrustedPid(const SwayView& view) {
-    if (view.pid <= 0)
-        return 0;
-    const auto self = static_cast<std::int32_t>(::getpid());
-    if (!snapshot_->selfIsClient)
-        snapshot_->selfIsClient = IsClient(self);
-    // The compositor learnt the PID when the client connected: a process
-    // that has the PID now but holds no connection is not the client.
-    if (!IsClient(view.pid))
-        return 0;
-    if (!*snapshot_->selfIsClient)
-        return view.pid;
-    // The compositor's PIDs name this program's own PID namespace only if
-    // it reports this program's own window under this program's PID.
-    if (trustedSocket_ != snapshot_->socket &&
-        std::any_of(snapshot_->views.begin(), snapshot_->views.end(),
-                    [self](const SwayView& any) { return any.pid == self; }))
-        trustedSocket_ = snapshot_->socket;
-    return trustedSocket_ == snapshot_->socket ? view.pid : 0;
+    return snapshot_->pids.Trusted(view.pid, trustedSocket_, snapshot_->socket);
 }
 
 void SwayWindowServices::EnumWindows(const std::function<bool(WindowHandle)>& callback) {

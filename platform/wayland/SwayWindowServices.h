@@ -9,6 +9,7 @@
 #include "platform/Deadline.h"
 #include "platform/Handles.h"
 #include "platform/WindowServices.h"
+#include "platform/wayland/CompositorPids.h"
 #include "platform/wayland/SwayViews.h"
 
 #include <cstdint>
@@ -28,13 +29,6 @@ bool IsDesktopWindow(WindowHandle window);
 
 class SwayWindowServices final : public WindowServices {
 public:
-    // Whether a process is the client that holds the connection it made to
-    // the compositor's Wayland socket, as far as the kernel's facts tell
-    // (which the compositor's PID cannot forge); named: every PID the
-    // compositor names for a window.
-    using ClientCheck =
-        std::function<bool(std::int32_t pid, const std::vector<std::int32_t>& named)>;
-
     // The compositor that $SWAYSOCK names at the time of each call; the
     // given socket path instead, where one is given (an empty one: none).
     explicit SwayWindowServices(ClientCheck isClient,
@@ -73,9 +67,7 @@ private:
         Deadline deadline;
         bool missed = false;
         std::vector<SwayView> views;
-        // What the kernel told of the clients, asked once a snapshot.
-        std::optional<bool> selfIsClient;
-        std::vector<std::pair<std::int32_t, bool>> clients;
+        CompositorPids pids;
     };
     // The views as the outermost call of the moment sees them: an
     // enumeration's callback works on the enumeration's own.
@@ -84,7 +76,6 @@ private:
     std::string SocketPath() const;
     std::optional<Snapshot> Fetch(Deadline deadline) const;
     const SwayView* Find(WindowHandle window) const;
-    bool IsClient(std::int32_t pid);
     std::int32_t TrustedPid(const SwayView& view);
 
     // A process that was asked to close through one of its windows: the
