@@ -26,12 +26,12 @@ inline pid_t PeerProcessId(int fd) {
     return peer.pid;
 }
 
-inline bool PeerProcessRuns(int fd) {
-    const pid_t peer = PeerProcessId(fd);
-    if (peer <= 0)
+// Whether the process with that PID in this program's PID namespace runs.
+inline bool ProcessRuns(pid_t pid) {
+    if (pid <= 0)
         return false;
     char path[32];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(peer));
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
     const int file = ::open(path, O_RDONLY | O_CLOEXEC);
     if (file < 0)
         return false;
@@ -47,6 +47,10 @@ inline bool PeerProcessRuns(int fd) {
         return false;
     const char state = stat[nameEnd + 2];
     return state != 'T' && state != 't' && state != 'Z' && state != 'X';
+}
+
+inline bool PeerProcessRuns(int fd) {
+    return ProcessRuns(PeerProcessId(fd));
 }
 
 } // namespace vellmark
