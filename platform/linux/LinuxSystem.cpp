@@ -79,6 +79,9 @@ LinuxSystem::LinuxSystem(IdentitySource identity)
       windows_(&windowClients_),
       desktopWindows_([this](std::int32_t pid, const std::vector<std::int32_t>& named) {
           return IsCompositorClient(pid, named);
+      }),
+      gnomeWindows_([this](std::int32_t pid, const std::vector<std::int32_t>& named) {
+          return IsCompositorClient(pid, named);
       }) {}
 
 void LinuxSystem::StartLookAhead() {
@@ -392,6 +395,13 @@ void LinuxSystem::IncludeDisplaysOf(std::int32_t processID) {
     std::lock_guard lock(windowsMutex_);
     for (const std::string& listener : connections.x11)
         windows_.Include(listener);
+    if (!connections.told || !connections.wayland.empty())
+        gnomeWindows_.IncludeWindowsOf(processID);
+}
+
+bool LinuxSystem::CloseExtensionMissing() {
+    std::lock_guard lock(windowsMutex_);
+    return gnomeWindows_.ShellLacksExtension();
 }
 
 bool LinuxSystem::IsDisplayClient(std::int32_t processID) {
@@ -451,7 +461,8 @@ UniqueFd LinuxSystem::DirectoryOfVeryProcess(std::int32_t pid) {
 
 WindowServices* LinuxSystem::ServicesOf(WindowHandle window) {
     for (WindowServices* services :
-         {static_cast<WindowServices*>(&windows_), static_cast<WindowServices*>(&desktopWindows_)})
+         {static_cast<WindowServices*>(&windows_), static_cast<WindowServices*>(&desktopWindows_),
+          static_cast<WindowServices*>(&gnomeWindows_)})
         if (services->Gives(window))
             return services;
     return nullptr;
@@ -462,7 +473,9 @@ void LinuxSystem::EnumWindows(const std::function<bool(WindowHandle)>& callback)
     bool goOn = true;
     windows_.EnumWindows([&](WindowHandle window) { return goOn = callback(window); });
     if (goOn)
-        desktopWindows_.EnumWindows(callback);
+        desktopWindows_.EnumWindows([&](WindowHandle window) { return goOn = callback(window); });
+    if (goOn)
+        gnomeWindows_.EnumWindows(callback);
 }
 
 std::uint32_t LinuxSystem::GetWindowThreadProcessId(WindowHandle window, std::int32_t* processID) {
