@@ -171,11 +171,20 @@ bool HeadlessGnomeShell::Prepare(const std::string& extensionFolder) {
     fs::create_directories(settings, error);
     const std::string enabled =
         extensionFolder.empty() ? "@as []" : std::string("['") + kGnomeExtensionUuid + "']";
-    // No welcome tour over the windows.
+    // No welcome tour over the windows, and no word that the screen cannot
+    // lock (it has been told once already).
     std::ofstream(settings / "keyfile") << "[org/gnome/shell]\n"
                                         << "enabled-extensions=" << enabled << "\n"
                                         << "disable-user-extensions=false\n"
                                         << "welcome-dialog-last-shown-version='999'\n";
+    const fs::path shellData = fs::path(runtimeDir_) / "home/.local/share/gnome-shell";
+    fs::create_directories(shellData, error);
+    std::ofstream(shellData / "lock-warning-shown");
+    // The user's session, but without the overview that it opens with.
+    const fs::path modes = fs::path(runtimeDir_) / "data/gnome-shell/modes";
+    fs::create_directories(modes, error);
+    std::ofstream(modes / "vellmark-test.json")
+        << "{\"parentMode\": \"user\", \"hasOverview\": false}\n";
     if (!extensionFolder.empty()) {
         const fs::path installed =
             fs::path(runtimeDir_) / "data/gnome-shell/extensions" / kGnomeExtensionUuid;

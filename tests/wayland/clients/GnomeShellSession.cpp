@@ -11,7 +11,8 @@
 // The buses and GNOME Shell run as UID:GID; a caller that is not root gets
 // a user namespace that maps only its own IDs.
 //
-// RUNTIME_DIR holds what the caller prepared (home/, data/) and gets the
+// RUNTIME_DIR holds what the caller prepared (home/, data/ with the session
+// mode vellmark-test that the shell runs in) and gets the
 // sockets: system_bus, bus (the session bus), wayland-0. Everything this
 // starts, and everything that it starts in turn (the session bus's
 // services daemonize and would outlive the shell), ends up a descendant of
@@ -285,10 +286,11 @@ int main(int argc, char** argv) {
         EndEverything();
         return kCannotSetUp;
     }
-    const pid_t shell = Spawn(account,
-                              {"/usr/bin/gnome-shell", "--headless", "--wayland", "--no-x11",
-                               "--wayland-display", "wayland-0", "--virtual-monitor", "1280x800"},
-                              environment, original);
+    const pid_t shell =
+        Spawn(account,
+              {"/usr/bin/gnome-shell", "--headless", "--wayland", "--no-x11", "--wayland-display",
+               "wayland-0", "--virtual-monitor", "1280x800", "--mode=vellmark-test"},
+              environment, original);
     if (shell <= 0)
         Fail("start gnome-shell");
 
