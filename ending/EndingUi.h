@@ -29,6 +29,9 @@ public:
     // The program could not be asked to close without ending it: the
     // dialog says so, and that ending it now loses its unsaved data.
     virtual void SetNotAskedToClose(bool notAsked) = 0;
+    // It could have been asked had the desktop's extension for this program
+    // been turned on: the dialog tells how.
+    virtual void SetCloseExtensionMissing(bool /*missing*/) {}
 
     // The answer: true means do not end the program now. Writing it hides
     // the dialog.

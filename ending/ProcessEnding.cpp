@@ -166,8 +166,10 @@ EndingOutcome EndProcessWithOutcome(std::int32_t processID, std::int32_t dialogD
     QuestionDialog dialog;
     dialog->SetTaskName(taskName);
     dialog->SethIcon(icon);
-    if (asked == Asked::kNot)
+    if (asked == Asked::kNot) {
         dialog->SetNotAskedToClose(true);
+        dialog->SetCloseExtensionMissing(system.CloseExtensionMissing());
+    }
     dialog->Show();
 
     // A process that ends while the dialog is up takes the dialog away,

@@ -217,6 +217,10 @@ public:
     // compositor, and a running process whose connections cannot be
     // told). false for a process that has gone, and always on Windows.
     virtual bool IsDisplayClient(std::int32_t processID) = 0;
+    // Whether the desktop would let this program ask windows to close once
+    // the user turns on the program's extension for it (GNOME Shell
+    // without it); false elsewhere, and always on Windows.
+    virtual bool CloseExtensionMissing() { return false; }
 
     // --- time ---
     // Blocks the thread; no events are handled meanwhile.

@@ -33,7 +33,9 @@ std::string_view EndProgramQuestion::FirstLine() const {
 }
 
 std::string_view EndProgramQuestion::SecondLine() const {
-    return notAsked_ && prompt_ == kNotRespondingPrompt ? kSaveFirstText : kReturnText;
+    if (!notAsked_ || prompt_ != kNotRespondingPrompt)
+        return kReturnText;
+    return extensionMissing_ ? kSaveFirstOrEnableText : kSaveFirstText;
 }
 
 std::int32_t EndProgramQuestion::BarMaximum() const {

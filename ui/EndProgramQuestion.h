@@ -33,6 +33,11 @@ inline constexpr std::string_view kNotAskedText =
     "This program could not be asked to close on this desktop.";
 inline constexpr std::string_view kSaveFirstText =
     "To keep its unsaved work, save it and close the program yourself, or click Cancel.";
+// The same on GNOME without the program's extension, with how to turn it on.
+inline constexpr std::string_view kSaveFirstOrEnableText =
+    "To keep its unsaved work, save it and close the program yourself, or click Cancel. "
+    "To have programs asked on GNOME, run \"gnome-extensions enable vellmark-procmgr@vellmark\", "
+    "then log in again.";
 inline constexpr std::string_view kEndNowCaption = "&End Now";
 inline constexpr std::string_view kCancelCaption = "Cancel";
 
@@ -52,6 +57,9 @@ public:
     // The program was not asked to close: the first two lines say so.
     void SetNotAskedToClose(bool notAsked) { notAsked_ = notAsked; }
     bool NotAskedToClose() const { return notAsked_; }
+    // It could have been asked with the desktop's extension for this
+    // program turned on: the second line tells how.
+    void SetCloseExtensionMissing(bool missing) { extensionMissing_ = missing; }
 
     // --- what the loaded dialog shows ---
     std::string Caption() const;
@@ -89,6 +97,7 @@ private:
     std::int32_t prompt_ = kNotRespondingPrompt;
     std::int32_t wait_ = 10;
     bool notAsked_ = false;
+    bool extensionMissing_ = false;
     std::int32_t barValue_ = 0;
     bool countdownRunning_ = false;
 };

@@ -83,6 +83,9 @@ LinuxSystem::LinuxSystem(IdentitySource identity)
       }),
       kwinWindows_([this](std::int32_t pid, const std::vector<std::int32_t>& named) {
           return IsCompositorClient(pid, named);
+      }),
+      gnomeWindows_([this](std::int32_t pid, const std::vector<std::int32_t>& named) {
+          return IsCompositorClient(pid, named);
       }) {}
 
 void LinuxSystem::StartLookAhead() {
@@ -396,6 +399,13 @@ void LinuxSystem::IncludeDisplaysOf(std::int32_t processID) {
     std::lock_guard lock(windowsMutex_);
     for (const std::string& listener : connections.x11)
         windows_.Include(listener);
+    if (!connections.told || !connections.wayland.empty())
+        gnomeWindows_.IncludeWindowsOf(processID);
+}
+
+bool LinuxSystem::CloseExtensionMissing() {
+    std::lock_guard lock(windowsMutex_);
+    return gnomeWindows_.ShellLacksExtension();
 }
 
 bool LinuxSystem::IsDisplayClient(std::int32_t processID) {
@@ -456,7 +466,8 @@ UniqueFd LinuxSystem::DirectoryOfVeryProcess(std::int32_t pid) {
 WindowServices* LinuxSystem::ServicesOf(WindowHandle window) {
     for (WindowServices* services :
          {static_cast<WindowServices*>(&windows_), static_cast<WindowServices*>(&desktopWindows_),
-          static_cast<WindowServices*>(&kwinWindows_)})
+          static_cast<WindowServices*>(&kwinWindows_),
+          static_cast<WindowServices*>(&gnomeWindows_)})
         if (services->Gives(window))
             return services;
     return nullptr;
@@ -468,13 +479,17 @@ void LinuxSystem::EnumWindows(const std::function<bool(WindowHandle)>& callback)
     windows_.EnumWindows([&](WindowHandle window) { return goOn = callback(window); });
     if (!goOn)
         return;
-    // One Wayland desktop: sway where its socket is named, else KWin where
-    // the session bus has it.
+    // One Wayland desktop: sway where its socket is named, else KWin or
+    // GNOME Shell where the session bus has one (each gives nothing where
+    // it has not).
     const char* swaySocket = std::getenv("SWAYSOCK");
-    if (swaySocket != nullptr && *swaySocket != '\0')
+    if (swaySocket != nullptr && *swaySocket != '\0') {
         desktopWindows_.EnumWindows(callback);
-    else
-        kwinWindows_.EnumWindows(callback);
+        return;
+    }
+    kwinWindows_.EnumWindows([&](WindowHandle window) { return goOn = callback(window); });
+    if (goOn)
+        gnomeWindows_.EnumWindows(callback);
 }
 
 std::uint32_t LinuxSystem::GetWindowThreadProcessId(WindowHandle window, std::int32_t* processID) {

@@ -18,6 +18,7 @@
 #include "platform/linux/ProcFiles.h"
 #include "platform/linux/UserCollation.h"
 #include "platform/linux/X11ClientCheck.h"
+#include "platform/wayland/GnomeShellWindowServices.h"
 #include "platform/wayland/KWinWindowServices.h"
 #include "platform/wayland/SwayWindowServices.h"
 #include "platform/x11/X11Displays.h"
@@ -100,7 +101,10 @@ public:
     void CloseWindowlessProcess(std::int32_t processID) override;
     // The local X servers the process is a client of, as its sockets show
     // (SocketConnections.h), from then on (x11/X11Displays.h).
+    // And the process's windows on GNOME Shell (GnomeShellWindowServices).
     void IncludeDisplaysOf(std::int32_t processID) override;
+    // GNOME Shell runs the Wayland session without the program's extension.
+    bool CloseExtensionMissing() override;
     // Holds a connection to any X server (any display, by its path, its
     // abstract name or TCP) or any Wayland compositor, or its sockets
     // cannot be told (SocketConnections.h): a client of a display other
@@ -122,7 +126,8 @@ public:
     // The windows of the X server that $DISPLAY names and of the other X
     // servers included (X11Displays), then the Wayland-native windows of
     // the compositor that $SWAYSOCK names (SwayWindowServices) or, without
-    // one, of the KWin on the session bus (KWinWindowServices).
+    // one, of the KWin on the session bus (KWinWindowServices) and those
+    // that GNOME Shell's extension gives (GnomeShellWindowServices).
     // A window is a process's only when the process holds its client's
     // connection (x11/WindowOwners.h), read from the descriptors of the
     // process this program means by the PID. While this program holds a
@@ -177,6 +182,7 @@ private:
     x11::X11Displays windows_;
     wayland::SwayWindowServices desktopWindows_;
     wayland::KWinWindowServices kwinWindows_;
+    wayland::GnomeShellWindowServices gnomeWindows_;
 };
 
 } // namespace vellmark::linux_backend

@@ -93,6 +93,14 @@ std::optional<bool> BusReply::ReadBool() {
     return value != 0;
 }
 
+bool BusReply::EnterContainer(char type, const char* contents) {
+    return message_ != nullptr && sd_bus_message_enter_container(message_, type, contents) > 0;
+}
+
+bool BusReply::ExitContainer() {
+    return message_ != nullptr && sd_bus_message_exit_container(message_) >= 0;
+}
+
 struct SessionBus::State {
     explicit State(Deadline deadline) : patience(deadline) {}
     ~State() { Close(); }

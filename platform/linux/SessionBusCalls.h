@@ -47,6 +47,12 @@ public:
     std::optional<std::uint32_t> ReadUint32();
     std::optional<std::int32_t> ReadInt32();
     std::optional<bool> ReadBool();
+    // Steps into the next argument when it is a container of that type
+    // ('a' an array, 'r' a struct) with those contents: false when it is
+    // not, or when an array has no more elements. ExitContainer steps
+    // back out once the container was read to its end.
+    bool EnterContainer(char type, const char* contents);
+    bool ExitContainer();
 
 private:
     sd_bus_message* message_;

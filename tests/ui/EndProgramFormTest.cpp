@@ -18,25 +18,31 @@ protected:
 };
 
 TEST_F(EndProgramFormTest, LoadShowsTheModesTextsAndStartsOnlyTheCountdownMode) {
-    // The prompt, whether the program was not asked to close, the first
-    // line, the second line where it is not the designed one, the countdown.
-    using Case = std::tuple<std::int32_t, bool, std::string_view, std::optional<std::string>, bool>;
+    // The prompt, whether the program was not asked to close, whether the
+    // desktop's extension for asking is off, the first line, the second
+    // line where it is not the designed one, the countdown.
+    using Case =
+        std::tuple<std::int32_t, bool, bool, std::string_view, std::optional<std::string>, bool>;
     const Case cases[] = {
-        {0, false, kNotRespondingText, std::nullopt, false},
-        {1, false, kWaitingForYouText, std::nullopt, false},
-        {2, false, kEndingText, std::nullopt, true},
-        {3, false, kNotRespondingText, std::nullopt, false},
-        {-1, false, kNotRespondingText, std::nullopt, false},
-        {0, true, kNotAskedText, std::string(kSaveFirstText), false},
-        {1, true, kWaitingForYouText, std::nullopt, false},
-        {2, true, kEndingText, std::nullopt, true},
+        {0, false, false, kNotRespondingText, std::nullopt, false},
+        {1, false, false, kWaitingForYouText, std::nullopt, false},
+        {2, false, false, kEndingText, std::nullopt, true},
+        {3, false, false, kNotRespondingText, std::nullopt, false},
+        {-1, false, false, kNotRespondingText, std::nullopt, false},
+        {0, true, false, kNotAskedText, std::string(kSaveFirstText), false},
+        {1, true, false, kWaitingForYouText, std::nullopt, false},
+        {2, true, false, kEndingText, std::nullopt, true},
+        {0, true, true, kNotAskedText, std::string(kSaveFirstOrEnableText), false},
+        {0, false, true, kNotRespondingText, std::nullopt, false},
+        {1, true, true, kWaitingForYouText, std::nullopt, false},
     };
-    for (const auto& [prompt, notAsked, line, secondLine, countdown] : cases) {
+    for (const auto& [prompt, notAsked, extensionMissing, line, secondLine, countdown] : cases) {
         testing::FakeDialogWindow shown;
         testing::FakeTimer ticks;
         EndProgramForm dialog(shown, ticks);
         dialog.Question().SetPrompt(prompt);
         dialog.Question().SetNotAskedToClose(notAsked);
+        dialog.Question().SetCloseExtensionMissing(extensionMissing);
         dialog.Question().SetTaskName("  Editor ");
         dialog.Form_Load();
         EXPECT_EQ(shown.caption, "End Program - Editor") << prompt;

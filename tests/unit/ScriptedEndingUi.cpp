@@ -24,6 +24,7 @@ public:
     void SetPrompt(std::int32_t prompt) override { record_->prompt = prompt; }
     void SetWait(std::int32_t seconds) override { record_->wait = seconds; }
     void SetNotAskedToClose(bool notAsked) override { record_->notAsked = notAsked; }
+    void SetCloseExtensionMissing(bool missing) override { record_->extensionMissing = missing; }
     bool Cancelled() const override { return record_->cancelled; }
     void SetCancelled(bool cancelled) override {
         record_->cancelled = cancelled;

@@ -32,6 +32,7 @@ struct DialogRecord {
     std::int32_t prompt = 0;
     std::int32_t wait = 10;
     bool notAsked = false;
+    bool extensionMissing = false;
     bool cancelled = false;
     bool visible = false;
     bool loaded = false;

@@ -13,6 +13,7 @@
 #include "tests/support/ClientProcess.h"
 #include "tests/support/StoppedProcess.h"
 #include "tests/unit/ScriptedEndingUi.h"
+#include "tests/wayland/DesktopEndings.h"
 #include "tests/wayland/HeadlessCompositor.h"
 #include "tests/wayland/SwayTree.h"
 #include "tests/x11/WindowClientProcess.h"
@@ -30,62 +31,17 @@
 namespace vellmark {
 namespace {
 
+using testing::Answers;
 using testing::ClientProcess;
 using testing::CompositorKind;
 using testing::HeadlessCompositor;
+using testing::kClientAppId;
+using testing::kClosedOnRequest;
+using testing::kGenerousDelayMs;
+using testing::kShortDelayMs;
+using testing::Printed;
 
-constexpr char kClientAppId[] = "vellmark-test-desktop-client";
 constexpr char kGtkClientAppId[] = "vellmark-test-gtk-client";
-constexpr int kClosedOnRequest = 40;
-// Bounds the first wait only: a client that goes ends it at once.
-constexpr std::int32_t kGenerousDelayMs = 15000;
-constexpr std::int32_t kShortDelayMs = 300;
-
-bool Printed(ClientProcess& client, const std::string& line) {
-    const auto& lines = client.LinesSoFar();
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-// The scripted dialogs of one test, installed for its scope.
-class Answers {
-public:
-    explicit Answers(test::Answer answer) { ui_.scripts = {{answer, 1}}; }
-    const std::vector<std::shared_ptr<test::DialogRecord>>& Dialogs() const {
-        return ui_.Dialogs();
-    }
-
-private:
-    test::ScriptedEndingUi ui_;
-    ScopedEndingUi installed_{ui_};
-};
-
-// Ends an editor that has answered a first ending with its save prompt
-// (the function given waits until the desktop shows both its windows) twice
-// more: each asks its window again and leaves the prompt alone. The client
-// answers its requests in the order they were sent, so once it has
-// answered the third ending's, it has answered every one of the second's.
-void ExpectLaterEndingsToLeaveThePromptAlone(ClientProcess& client,
-                                             const std::function<bool()>& awaitBothWindows) {
-    {
-        Answers answers(test::Answer::Cancel);
-        EXPECT_FALSE(MTermProc::EndProcess(client.Pid(), kShortDelayMs, "", {}));
-    }
-    ASSERT_TRUE(client.AwaitLine("prompt"));
-    ASSERT_TRUE(awaitBothWindows());
-    for (const int closes : {2, 3}) {
-        Answers answers(test::Answer::Cancel);
-        EXPECT_FALSE(MTermProc::EndProcess(client.Pid(), kShortDelayMs, "", {}));
-        ASSERT_EQ(answers.Dialogs().size(), 1u);
-        EXPECT_FALSE(answers.Dialogs()[0]->notAsked);
-        EXPECT_TRUE(testing::Await([&] {
-            const auto& lines = client.LinesSoFar();
-            return std::count(lines.begin(), lines.end(), std::string("close")) == closes;
-        }));
-    }
-    EXPECT_FALSE(Printed(client, "prompt closed"));
-    EXPECT_FALSE(Printed(client, "term"));
-    EXPECT_TRUE(client.IsRunning());
-}
 
 // One compositor for a suite; the backend reads the session's variables at
 // each call, so each test sets them for its compositor.
@@ -241,7 +197,7 @@ TEST_F(OnSway, AWindowThatIgnoresItsRequestBringsTheNotRespondingDialog) {
 // prompt alone, for the user to answer.
 TEST_F(OnSway, ASecondEndingLeavesTheProgramsPromptAlone) {
     const auto client = StartShownClient({"--ask-to-save"});
-    ExpectLaterEndingsToLeaveThePromptAlone(*client, [&] {
+    testing::ExpectLaterEndingsToLeaveThePromptAlone(*client, [&] {
         return testing::Await([&] {
             const auto views = testing::SwayViewsNow(desktop_->IpcSocket());
             return std::count_if(views.begin(), views.end(), [&](const wayland::SwayView& view) {
@@ -436,7 +392,7 @@ TEST_F(OnKWin, AGtkClientThatIgnoresSigtermEndsByItsCloseRequest) {
 // prompt, a dialog of that window, which the user answers.
 TEST_F(OnKWin, AnEditorsSavePromptGetsNoCloseRequest) {
     const auto client = StartShownClient({"--ask-to-save"});
-    ExpectLaterEndingsToLeaveThePromptAlone(
+    testing::ExpectLaterEndingsToLeaveThePromptAlone(
         *client, [&] { return AwaitKWinWindow(client->Pid(), kClientAppId, 2); });
 }
 

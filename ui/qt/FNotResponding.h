@@ -33,6 +33,9 @@ public:
     void SetNotAskedToClose(bool notAsked) override {
         form_.Question().SetNotAskedToClose(notAsked);
     }
+    void SetCloseExtensionMissing(bool missing) override {
+        form_.Question().SetCloseExtensionMissing(missing);
+    }
     bool Cancelled() const override { return form_.Question().Cancelled(); }
     void SetCancelled(bool cancelled) override { form_.SetCancelled(cancelled); }
     // Shows the dialog as the active window, the focus on "Cancel".
