@@ -50,6 +50,20 @@ bool TakePicture(const HeadlessGnomeShell& shell, const std::string& name, const
     return !picture.isNull() && BelowTopBar(picture) != BelowTopBar(without);
 }
 
+// A picture of the screen once it shows the dialog: the lime of its
+// computer's pulse trace, which nothing else on the screen has.
+bool TakePictureOfTheDialog(const HeadlessGnomeShell& shell, const std::string& name) {
+    const std::string path = std::string(VELLMARK_SCREENSHOTS) + "/" + name;
+    if (!shell.Screenshot(path))
+        return false;
+    const QImage picture(QString::fromStdString(path));
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if ((picture.pixel(x, y) & 0xFFFFFFU) == 0x00FF00U)
+                return true;
+    return false;
+}
+
 QImage PictureNow(const HeadlessGnomeShell& shell) {
     const std::string path = std::string(VELLMARK_SCREENSHOTS) + "/gnome-shell-empty.png";
     return shell.Screenshot(path) ? QImage(QString::fromStdString(path)) : QImage();
@@ -84,7 +98,6 @@ TEST(ProgramOnGnomeShell, TheProgramShowsItsWindow) {
 // then "Cancel".
 class AnsweringEndingUi : public EndingUi {
 public:
-    explicit AnsweringEndingUi(QImage empty) : empty_(std::move(empty)) {}
     std::unique_ptr<EndProgramDialog> CreateEndProgramDialog() override {
         auto dialog = qt_.CreateEndProgramDialog();
         dialog_ = dynamic_cast<FNotResponding*>(dialog.get());
@@ -98,7 +111,7 @@ public:
         // cannot be taken in time fails the test, which still answers.
         if (!shownSince_)
             shownSince_ = std::chrono::steady_clock::now();
-        pictured = TakePicture(*withoutExtension, "gnome-shell-end-program.png", empty_);
+        pictured = TakePictureOfTheDialog(*withoutExtension, "gnome-shell-end-program.png");
         if (!pictured && std::chrono::steady_clock::now() - *shownSince_ < testing::kPatience)
             return;
         answered_ = true;
@@ -112,7 +125,6 @@ public:
 
 private:
     QtEndingUi qt_;
-    QImage empty_;
     FNotResponding* dialog_ = nullptr;
     std::optional<std::chrono::steady_clock::time_point> shownSince_;
     bool answered_ = false;
@@ -123,11 +135,9 @@ TEST(ProgramOnGnomeShell, WithoutTheExtensionTheDialogTellsHowToTurnItOn) {
         GTEST_SKIP() << "GNOME Shell cannot start here: " << withoutExtension->Reason();
     ::setenv("WAYLAND_DISPLAY", withoutExtension->WaylandSocket().c_str(), 1);
     ::setenv("DBUS_SESSION_BUS_ADDRESS", withoutExtension->SessionBusAddress().c_str(), 1);
-    const QImage empty = PictureNow(*withoutExtension);
-    ASSERT_FALSE(empty.isNull()) << "the shell takes no screenshot";
     linux_backend::LinuxSystem system;
     ScopedSystem installed(system);
-    AnsweringEndingUi ui(empty);
+    AnsweringEndingUi ui;
     ScopedEndingUi installedUi(ui);
     ClientProcess client(VELLMARK_DESKTOP_CLIENT, {"--no-window"}, {});
     ASSERT_TRUE(client.AwaitLine("ready"));
