@@ -11,7 +11,6 @@
 #include "platform/wayland/SwayWindowServices.h"
 #include "tests/support/Await.h"
 #include "tests/support/ClientProcess.h"
-#include "tests/support/StoppedProcess.h"
 #include "tests/unit/ScriptedEndingUi.h"
 #include "tests/wayland/DesktopEndings.h"
 #include "tests/wayland/HeadlessCompositor.h"
@@ -23,7 +22,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
-#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
@@ -261,44 +259,12 @@ TEST_F(OnSway, AWindowOnAConnectionALauncherHandedOnIsNobodys) {
     }
 }
 
-// While the compositor is stopped, an ending waits on it only until the
-// close step's deadline: each returns with the dialog that says the client
-// could not be asked, and the client gets no SIGTERM. Several in a row, as
-// a stopped compositor's queue of connections soon fills up. Once it goes
-// on again, the window is asked to close.
 TEST_F(OnSway, EndingsWhileTheCompositorIsStoppedReturnWithoutASignal) {
-    constexpr int kEndings = 6;
     const auto client = StartShownClient({});
-    std::future<int> ended;
-    {
-        test::ScriptedEndingUi ui;
-        ui.scripts.assign(kEndings, {test::Answer::Cancel, 1});
-        ScopedEndingUi installed(ui);
-        testing::StoppedProcess stopped(desktop_->Pid());
-        ASSERT_TRUE(stopped.Stopped());
-        // On a thread of its own, so that endings that waited on the
-        // compositor fail the test instead of hanging it; they finish once
-        // the compositor goes on at the end of the scope.
-        ended = std::async(std::launch::async, [&] {
-            int count = 0;
-            for (int i = 0; i < kEndings; ++i)
-                count += MTermProc::EndProcess(client->Pid(), kShortDelayMs, "", {}) ? 1 : 0;
-            return count;
-        });
-        ASSERT_TRUE(testing::Await(
-            [&] { return ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-        EXPECT_EQ(ended.get(), 0);
-        ASSERT_EQ(ui.Dialogs().size(), std::size_t{kEndings});
-        for (const auto& dialog : ui.Dialogs())
-            EXPECT_TRUE(dialog->notAsked);
-    }
-    // Once it answers again.
-    ASSERT_TRUE(testing::AwaitSwayView(desktop_->IpcSocket(), client->Pid(), kClientAppId));
-    Answers answers(test::Answer::Cancel);
-    EXPECT_TRUE(MTermProc::EndProcess(client->Pid(), kGenerousDelayMs, "", {}));
-    EXPECT_TRUE(answers.Dialogs().empty());
-    EXPECT_EQ(client->AwaitExit(), kClosedOnRequest);
-    EXPECT_FALSE(Printed(*client, "term"));
+    testing::ExpectEndingsWhileStoppedToGoWithoutASignal(*client, desktop_->Pid(), [&] {
+        return testing::AwaitSwayView(desktop_->IpcSocket(), client->Pid(), kClientAppId)
+            .has_value();
+    });
 }
 
 // Weston lets no other client ask a window to close: the client is not
@@ -411,6 +377,15 @@ TEST_F(OnKWin, AWindowlessWaylandClientGetsNoSigterm) {
 // connection to KWin: the one that has that PID now without one (the PID
 // reused) owns nothing, and a launcher that handed its connection on is
 // not asked through its child's window, nor is the child.
+// KWin stopped: its scripts are never run, and the bus daemon, which still
+// answers, does not stretch the deadline.
+TEST_F(OnKWin, EndingsWhileKWinIsStoppedReturnWithoutASignal) {
+    const auto client = StartShownClient({});
+    testing::ExpectEndingsWhileStoppedToGoWithoutASignal(*client, desktop_->ServerPid(), [&] {
+        return AwaitKWinWindow(client->Pid(), kClientAppId);
+    });
+}
+
 TEST_F(OnKWin, AReportedPidWithoutAConnectionOwnsNothing) {
     {
         const auto client = StartShownClient({"--ignore-close"});

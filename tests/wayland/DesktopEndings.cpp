@@ -3,8 +3,11 @@
 
 #include "ending/MTermProc.h"
 #include "tests/support/Await.h"
+#include "tests/support/StoppedProcess.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace vellmark::testing {
@@ -35,6 +38,37 @@ void ExpectLaterEndingsToLeaveThePromptAlone(ClientProcess& client,
     EXPECT_FALSE(Printed(client, "prompt closed"));
     EXPECT_FALSE(Printed(client, "term"));
     EXPECT_TRUE(client.IsRunning());
+}
+
+void ExpectEndingsWhileStoppedToGoWithoutASignal(ClientProcess& client, pid_t server,
+                                                 const std::function<bool()>& awaitShown) {
+    constexpr int kEndings = 6;
+    {
+        test::ScriptedEndingUi ui;
+        ui.scripts.assign(kEndings, {test::Answer::Cancel, 1});
+        ScopedEndingUi installed(ui);
+        StoppedProcess stopped(server);
+        ASSERT_TRUE(stopped.Stopped());
+        std::future<int> ended = std::async(std::launch::async, [&] {
+            int count = 0;
+            for (int i = 0; i < kEndings; ++i)
+                count += MTermProc::EndProcess(client.Pid(), kShortDelayMs, "", {}) ? 1 : 0;
+            return count;
+        });
+        ASSERT_TRUE(Await(
+            [&] { return ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        EXPECT_EQ(ended.get(), 0);
+        ASSERT_EQ(ui.Dialogs().size(), std::size_t{kEndings});
+        for (const auto& dialog : ui.Dialogs())
+            EXPECT_TRUE(dialog->notAsked);
+        EXPECT_FALSE(Printed(client, "term"));
+    }
+    ASSERT_TRUE(awaitShown());
+    Answers answers(test::Answer::Cancel);
+    EXPECT_TRUE(MTermProc::EndProcess(client.Pid(), kGenerousDelayMs, "", {}));
+    EXPECT_TRUE(answers.Dialogs().empty());
+    EXPECT_EQ(client.AwaitExit(), kClosedOnRequest);
+    EXPECT_FALSE(Printed(client, "term"));
 }
 
 } // namespace vellmark::testing

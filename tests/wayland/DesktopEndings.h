@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace vellmark::testing {
@@ -45,5 +46,16 @@ private:
 // answered every one of the second's.
 void ExpectLaterEndingsToLeaveThePromptAlone(ClientProcess& client,
                                              const std::function<bool()>& awaitBothWindows);
+
+// Ends the client while the desktop's process (server) is stopped, several
+// times in a row, as a stopped server's queue of connections soon fills
+// up: each ending waits on it only until the close step's deadline and
+// returns with the dialog that says the client could not be asked, and
+// the client gets no signal. The endings run on a thread of their own, so
+// that one that waited on the server fails the test instead of hanging
+// it. Once the server goes on again (awaitShown waits until it lists the
+// client's window again), the window is asked to close.
+void ExpectEndingsWhileStoppedToGoWithoutASignal(ClientProcess& client, pid_t server,
+                                                 const std::function<bool()>& awaitShown);
 
 } // namespace vellmark::testing

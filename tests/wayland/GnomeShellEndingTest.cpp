@@ -12,14 +12,12 @@
 #include "platform/wayland/GnomeShellWindowServices.h"
 #include "tests/support/Await.h"
 #include "tests/support/ClientProcess.h"
-#include "tests/support/StoppedProcess.h"
 #include "tests/unit/ScriptedEndingUi.h"
 #include "tests/wayland/DesktopEndings.h"
 #include "tests/wayland/HeadlessGnomeShell.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -168,33 +166,12 @@ TEST_F(WithTheExtension, AnEditorShowsItsOwnPromptWhichGetsNoCloseRequest) {
     });
 }
 
-// While the shell is stopped, an ending waits on it only until the close
-// step's deadline (the bus daemon still runs; the shell is what is
-// watched): it returns with the dialog that says the client could not be
-// asked, and the client gets no signal. Once the shell goes on, the window
-// is asked to close.
-TEST_F(WithTheExtension, AnEndingWhileTheShellIsStoppedReturnsWithoutASignal) {
+// The bus daemon still runs while the shell is stopped; the shell is what
+// is watched.
+TEST_F(WithTheExtension, EndingsWhileTheShellIsStoppedReturnWithoutASignal) {
     const auto client = StartShownClient({});
-    {
-        Answers answers(test::Answer::Cancel);
-        testing::StoppedProcess stopped(shell_->ShellPid());
-        ASSERT_TRUE(stopped.Stopped());
-        // On a thread of its own, so that an ending that waits on the shell
-        // fails the test instead of hanging it.
-        std::future<bool> ended = std::async(std::launch::async, [&] {
-            return MTermProc::EndProcess(client->Pid(), kShortDelayMs, "", {});
-        });
-        ASSERT_TRUE(testing::Await(
-            [&] { return ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-        EXPECT_FALSE(ended.get());
-        ASSERT_EQ(answers.Dialogs().size(), 1u);
-        EXPECT_TRUE(answers.Dialogs()[0]->notAsked);
-    }
-    Answers answers(test::Answer::Cancel);
-    EXPECT_TRUE(MTermProc::EndProcess(client->Pid(), kGenerousDelayMs, "", {}));
-    EXPECT_TRUE(answers.Dialogs().empty());
-    EXPECT_EQ(client->AwaitExit(), kClosedOnRequest);
-    EXPECT_FALSE(Printed(*client, "term"));
+    testing::ExpectEndingsWhileStoppedToGoWithoutASignal(*client, shell_->ShellPid(),
+                                                         [] { return true; });
 }
 
 // A Wayland client with no window has nothing to be asked by: no signal,

@@ -25,6 +25,9 @@ public:
     bool Started() const { return reason_.empty(); }
     const std::string& Reason() const { return reason_; }
     pid_t Pid() const { return pid_; }
+    // The compositor's own process: KWin under its session's bus, else the
+    // one started.
+    pid_t ServerPid() const { return kwinPid_ != 0 ? kwinPid_ : pid_; }
 
     // Absolute paths, fit for WAYLAND_DISPLAY and SWAYSOCK.
     const std::string& WaylandSocket() const { return waylandSocket_; }
