@@ -6,6 +6,8 @@
 #include "platform/wayland/WaylandSocket.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <unistd.h>
 
 namespace vellmark::wayland {
@@ -39,6 +41,15 @@ std::string OwnerOf(SessionBus& bus, const char* name) {
     return owner.value_or("");
 }
 
+// The shell's version as it reports it ("43.9"); "" where it does not.
+std::string ShellVersionOf(SessionBus& bus, const std::string& shell) {
+    auto reply = bus.Call({shell, "/org/gnome/Shell", "org.freedesktop.DBus.Properties", "Get"},
+                          {std::string(kShellName), std::string("ShellVersion")});
+    if (!reply || !reply->EnterContainer('v', "s"))
+        return {};
+    return reply->ReadString().value_or("");
+}
+
 // The shell's connection on the bus where it answers for the extension
 // too; "" when the extension's name is not the shell's own.
 std::string ShellWithExtension(SessionBus& bus) {
@@ -49,6 +60,16 @@ std::string ShellWithExtension(SessionBus& bus) {
 }
 
 } // namespace
+
+bool ExtensionLoadsIn(std::string_view shellVersion) {
+    int major = 0;
+    const auto [end, error] =
+        std::from_chars(shellVersion.data(), shellVersion.data() + shellVersion.size(), major);
+    if (error != std::errc() || (end != shellVersion.data() + shellVersion.size() && *end != '.'))
+        return false;
+    return std::find(std::begin(kExtensionShellVersions), std::end(kExtensionShellVersions),
+                     major) != std::end(kExtensionShellVersions);
+}
 
 bool IsGnomeShellWindow(WindowHandle window) {
     return (window.value & ~kSequenceMask) == kGnomeShellWindowTag &&
@@ -119,7 +140,10 @@ bool GnomeShellWindowServices::ShellLacksExtension() {
     if (!bus.Connected())
         return false;
     const std::string shell = OwnerOf(bus, kShellName);
-    return !shell.empty() && !bus.Missed() && OwnerOf(bus, kExtensionName).empty() && !bus.Missed();
+    if (shell.empty() || bus.Missed() || !OwnerOf(bus, kExtensionName).empty() || bus.Missed())
+        return false;
+    // Turning the extension on helps only where the shell loads its form.
+    return ExtensionLoadsIn(ShellVersionOf(bus, shell));
 }
 
 std::optional<GnomeShellWindowServices::Snapshot>

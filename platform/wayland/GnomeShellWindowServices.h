@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,13 @@ bool IsGnomeShellWindow(WindowHandle window);
 // What the extension calls itself.
 inline constexpr char kGnomeShellExtensionUuid[] = "vellmark-procmgr@vellmark";
 
+// The major versions of GNOME Shell that load the extension in the form
+// the package ships (its metadata's shell-version): 45 and later load only
+// extensions written as ES modules.
+inline constexpr int kExtensionShellVersions[] = {43, 44};
+// Whether a shell of that version ("43.9") loads the extension.
+bool ExtensionLoadsIn(std::string_view shellVersion);
+
 class GnomeShellWindowServices final : public WindowServices {
 public:
     // isClient: as for sway.
@@ -50,8 +58,9 @@ public:
     // from then on.
     void IncludeWindowsOf(std::int32_t pid);
     // Whether GNOME Shell runs this Wayland session without the extension
-    // (org.gnome.Shell is on the session bus, the extension's name is not),
-    // so that the user can be told how to turn it on.
+    // (org.gnome.Shell is on the session bus, the extension's name is not)
+    // in a version that would load it, so that the user can be told how to
+    // turn it on.
     bool ShellLacksExtension();
 
     bool Gives(WindowHandle window) const override { return IsGnomeShellWindow(window); }
