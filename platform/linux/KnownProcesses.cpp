@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -18,12 +19,24 @@ namespace {
 constexpr std::size_t kLargeScratch = 1 << 20;
 // Files kept open between looks at most, whatever the descriptor limit:
 // each holds a page of the kernel's for its text.
-constexpr std::size_t kMostKeptFiles = 4096;
+constexpr std::size_t kMostKeptFiles = 32768;
 
 // Guards kept for processes that nothing else names yet; few processes are
 // held within the clock tick they started in, and the bound keeps a burst
 // of them within a low descriptor limit.
 constexpr std::size_t kMostGuards = 128;
+
+// Whether what status follows may have changed since the entry's status
+// was read, as the latest look's stat and owner show it.
+bool StatusMayHaveChanged(const KnownProcess& process, const ProcStat& stat, std::string_view comm,
+                          const std::uint32_t (&owner)[2]) {
+    return stat.IsZombie() || stat.virtualSize != process.statusVirtualSize ||
+           stat.residentPages != process.statusResidentPages ||
+           stat.minorFaults + stat.majorFaults != process.statusFaults ||
+           owner[0] != process.statusOwner[0] || owner[1] != process.statusOwner[1] ||
+           stat.startCode != process.image.startCode || stat.endCode != process.image.endCode ||
+           stat.startStack != process.image.startStack || comm != process.comm;
+}
 
 // Whether the process that a /proc directory was opened on is still there
 // (a zombie is).
@@ -102,15 +115,15 @@ void KnownProcesses::CloseKept(KnownProcess& process) {
     if (!process.statFile)
         return;
     process.statFile.Reset();
-    process.statusFile.Reset();
-    keptFiles_ -= 2;
+    --keptFiles_;
     // A look made through them has no directory to open any more.
     if (process.pid == lookPid_ && !directoryCurrent_)
         ForgetLook();
 }
 
 void KnownProcesses::FitKeptFiles() {
-    // Half the limit, so that what else the program opens still fits.
+    // Half the limit, so that what else the program opens still fits; one
+    // file a process.
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
         limit.rlim_cur = 0;
@@ -253,16 +266,28 @@ int KnownProcesses::ReadLook(std::int32_t pid, std::uint64_t ticksBefore, KnownP
                        : found->second.guard && StillThere(found->second.guard.Get());
     }
 
-    // Read whole: a process in thousands of groups has a status file of
-    // tens of kilobytes before its memory lines. Read after the pidfd was
-    // opened, it also shows that the pidfd names the directory's process.
-    UniqueFd statusFile;
-    const auto statusText = reader_.Read(directory_.Get(), "status", statusFile);
-    if (!statusText)
+    // The owner before status: a status read after it shows that the
+    // process still had its PID, so the owner is its own.
+    std::uint32_t owner[2] = {};
+    if (!OwnerOf(pid, owner))
         return failed(errno);
-    TakeStatus(*statusText);
-
     KnownProcess* process = same ? &found->second : nullptr;
+    // A process that its start time names needs no new status where
+    // nothing it follows has changed. Otherwise it is read after the pidfd
+    // was opened, which also shows that the pidfd names the directory's
+    // process.
+    if (process != nullptr && process->confirmed &&
+        !StatusMayHaveChanged(*process, stat_, comm, owner)) {
+        status_ = process->status;
+    } else {
+        // Read whole: a process in thousands of groups has a status file
+        // of tens of kilobytes before its memory lines.
+        const auto statusText = reader_.Read(directory_.Get(), "status");
+        if (!statusText)
+            return failed(errno);
+        TakeStatus(*statusText);
+    }
+
     if (process == nullptr) {
         if (found != entries_.end())
             Retire(found->second);
@@ -277,12 +302,12 @@ int KnownProcesses::ReadLook(std::int32_t pid, std::uint64_t ticksBefore, KnownP
     if (process->confirmed)
         ReleaseGuard(*process);
     process->Refit(stat_, comm, status_);
-    // Opened through the directory of this very process, the files name
+    KeepStatus(*process, owner);
+    // Opened through the directory of this very process, the file names
     // it for the next looks.
-    if (!process->statFile && keptFiles_ + 2 <= keptFilesAllowed_) {
+    if (!process->statFile && keptFiles_ + 1 <= keptFilesAllowed_) {
         process->statFile = std::move(statFile);
-        process->statusFile = std::move(statusFile);
-        keptFiles_ += 2;
+        ++keptFiles_;
     }
     lookTime_ = std::chrono::steady_clock::now();
     entry = process;
@@ -290,6 +315,13 @@ int KnownProcesses::ReadLook(std::int32_t pid, std::uint64_t ticksBefore, KnownP
 }
 
 bool KnownProcesses::ReadKept(KnownProcess& process, std::uint64_t ticksBefore) {
+    // The owner first: the stat read after it shows that the process still
+    // had its PID then.
+    std::uint32_t owner[2] = {};
+    if (!OwnerOf(process.pid, owner)) {
+        CloseKept(process);
+        return false;
+    }
     const auto statText = reader_.ReadAgain(process.statFile.Get());
     const auto stat = statText ? ParseProcStat(*statText) : std::nullopt;
     if (!stat || stat->startTime != process.startTime) {
@@ -299,16 +331,43 @@ bool KnownProcesses::ReadKept(KnownProcess& process, std::uint64_t ticksBefore) 
     stat_ = *stat;
     std::string comm(stat->comm);
     stat_.comm = {};
-    const auto statusText = reader_.ReadAgain(process.statusFile.Get());
-    if (!statusText) {
-        CloseKept(process);
-        return false;
+    if (!StatusMayHaveChanged(process, stat_, comm, owner)) {
+        status_ = process.status;
+    } else {
+        // Through the directory, opened now and checked by the kept stat
+        // to be of this process; none where it is gone.
+        const int directory = ProcessDirectory();
+        const auto statusText = directory >= 0 ? reader_.Read(directory, "status") : std::nullopt;
+        if (!statusText) {
+            CloseKept(process);
+            return false;
+        }
+        TakeStatus(*statusText);
+        KeepStatus(process, owner);
     }
-    TakeStatus(*statusText);
     process.confirmed = process.confirmed || ticksBefore > stat_.startTime + 1;
     if (process.confirmed)
         ReleaseGuard(process);
     process.Refit(stat_, comm, status_);
+    return true;
+}
+
+void KnownProcesses::KeepStatus(KnownProcess& process, const std::uint32_t (&owner)[2]) {
+    process.status = status_;
+    process.statusVirtualSize = stat_.virtualSize;
+    process.statusResidentPages = stat_.residentPages;
+    process.statusFaults = stat_.minorFaults + stat_.majorFaults;
+    std::copy(std::begin(owner), std::end(owner), process.statusOwner);
+}
+
+bool KnownProcesses::OwnerOf(std::int32_t pid, std::uint32_t (&owner)[2]) const {
+    char name[32];
+    std::snprintf(name, sizeof name, proc_ ? "%d" : "/proc/%d", static_cast<int>(pid));
+    struct stat directory {};
+    if (::fstatat(proc_ ? proc_.Get() : AT_FDCWD, name, &directory, 0) != 0)
+        return false;
+    owner[0] = directory.st_uid;
+    owner[1] = directory.st_gid;
     return true;
 }
 
@@ -415,13 +474,11 @@ void KnownProcesses::Absorb(KnownProcesses&& other) {
             continue;
         if (process.statFile) {
             // Counted again here, closed where this may keep no more.
-            other.keptFiles_ -= 2;
-            if (keptFiles_ + 2 <= keptFilesAllowed_) {
-                keptFiles_ += 2;
-            } else {
+            --other.keptFiles_;
+            if (keptFiles_ + 1 <= keptFilesAllowed_)
+                ++keptFiles_;
+            else
                 process.statFile.Reset();
-                process.statusFile.Reset();
-            }
         }
         // The paths come into this pool, so that each is held once.
         if (process.exe)

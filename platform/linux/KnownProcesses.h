@@ -19,14 +19,36 @@
 //   executable, and a data mapping of a module's own file (which moves
 //   that module's base or end). Each shows once the image or those sizes
 //   next change; until then the list is that of the latest such change.
-// Every look reads stat and status anew; one look serves the calls of the
-// next few milliseconds. The two files stay open between looks, as many as
-// a share of the descriptor limit allows, and are read again from their
-// start, which makes the kernel write their text anew: the figures are as
-// of the read. An open file of a /proc directory names the process it was
-// opened on, not its PID: once that process is reaped a read fails, even
-// if its PID names a newer one, so a read that succeeds is of the very
-// process of the entry, and one that fails makes a look by PID.
+// Every look reads stat anew, through a file kept open between looks for
+// as many processes as half the descriptor limit allows, and the owner of
+// the process's /proc directory (its effective user and group, or root
+// while it may not be dumped). Status, the costly file, is read at the
+// first look and again only when the look shows a change that status may
+// follow: a new virtual size (every mapping made or dropped, the heap
+// grown or shrunk), resident size (as stat counts it, which may lag a
+// little behind status's exact count) or page fault count, a new image or
+// name, a new owner, or a zombie main thread. So, of each fact, how old
+// it may be:
+// - state, nice value, page faults, start time, name and image: as of the
+//   look;
+// - resident size and its peak, data, stack and peak virtual size: as of
+//   the latest change of the virtual size, of stat's resident size or of
+//   the faults, which every change of them comes with, but for resident
+//   pages reclaimed within what stat's count lags behind;
+// - locked memory, page tables and the thread count: as above (memory
+//   locked that was resident already is seen with the next change);
+// - user and group IDs, and so the rights: as of the latest change of the
+//   owner (a change of the real or saved ID alone is seen with the next
+//   change above; the kernel checks every act anyway);
+// - executable and modules: through the image and the sizes of status
+//   (VmExe, VmLib) as of its latest read; each library loaded or unloaded
+//   changes the virtual size.
+// One look serves the calls of the next few milliseconds. A kept stat is
+// read again from its start, which makes the kernel write its text anew.
+// An open file of a /proc directory names the process it was opened on,
+// not its PID: once that process is reaped a read fails, even if its PID
+// names a newer one, so a read that succeeds is of the very process of
+// the entry, and one that fails makes a look by PID.
 // A process whose main thread has exited while others run on shows its
 // main thread as a zombie with no memory: its status, memory and files are
 // then read through a live thread's directory.
@@ -115,10 +137,16 @@ struct KnownProcess {
     CredentialsSignature credentials;
     ImageSignature image;
 
-    // Its stat and status, opened through its own directory, kept for the
-    // next look; both or neither.
+    // The status as of its latest read, and what the look of that read
+    // showed of what status follows.
+    ProcStatus status;
+    std::uint64_t statusVirtualSize = 0;
+    std::int64_t statusResidentPages = 0;
+    std::uint64_t statusFaults = 0;
+    std::uint32_t statusOwner[2] = {};
+
+    // Its stat, opened through its own directory, kept for the next look.
     UniqueFd statFile;
-    UniqueFd statusFile;
 };
 
 class KnownProcesses {
@@ -186,7 +214,7 @@ public:
     std::size_t Size() const { return entries_.size(); }
     // Gives back the room of entries and buffers after many have gone.
     void Compact();
-    // The files kept open between looks, two a process.
+    // The files kept open between looks, one a process.
     std::size_t KeptFiles() const { return keptFiles_; }
     // Keeps open no more than a part of what the descriptor limit allows,
     // for one of several collections that are to be merged.
@@ -203,6 +231,12 @@ private:
     // Reads the status of the latest look's stat; for a zombie main thread
     // with live threads, that of a live thread.
     void TakeStatus(std::string_view text);
+    // Keeps the latest look's status on its entry, with what its stat and
+    // owner showed.
+    void KeepStatus(KnownProcess& process, const std::uint32_t (&owner)[2]);
+    // The user and group that own the PID's /proc directory; false with
+    // errno where it is gone.
+    bool OwnerOf(std::int32_t pid, std::uint32_t (&owner)[2]) const;
     void CloseKept(KnownProcess& process);
     // Closes what an entry holds open, before it goes or gives way.
     void Retire(KnownProcess& process);
