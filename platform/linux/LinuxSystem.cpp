@@ -5,6 +5,7 @@
 #include "platform/NativeSystem.h"
 #include "platform/linux/AccessRights.h"
 #include "platform/linux/CompositorClients.h"
+#include "platform/linux/DescriptorLimit.h"
 #include "platform/linux/ErrorCodes.h"
 #include "platform/linux/LocaleNumberFormat.h"
 #include "platform/linux/MemoryCounterMapping.h"
@@ -41,6 +42,10 @@ System& NativeSystem() {
 
 void LookAheadAtProcesses() {
     static_cast<linux_backend::LinuxSystem&>(NativeSystem()).StartLookAhead();
+}
+
+void RaiseOpenFileLimit() {
+    static_cast<linux_backend::LinuxSystem&>(NativeSystem()).RaiseDescriptorLimit();
 }
 
 namespace linux_backend {
@@ -80,6 +85,12 @@ LinuxSystem::LinuxSystem(IdentitySource identity)
       desktopWindows_([this](std::int32_t pid, const std::vector<std::int32_t>& named) {
           return IsCompositorClient(pid, named);
       }) {}
+
+void LinuxSystem::RaiseDescriptorLimit() {
+    const auto lock = Lock();
+    if (const auto before = linux_backend::RaiseDescriptorLimit())
+        children_.SetChildDescriptorLimit(*before);
+}
 
 void LinuxSystem::StartLookAhead() {
     const auto lock = Lock();

@@ -564,8 +564,9 @@ TEST(KnownProcessesTest, TheCountersOfEachLookAreFreshWhateverElseChanged) {
         EXPECT_GE(after.WorkingSetSize, before.WorkingSetSize + std::int64_t{kGrowth});
         EXPECT_GE(after.PeakWorkingSetSize, after.WorkingSetSize);
         EXPECT_GT(after.PageFaultCount, before.PageFaultCount);
-        if (c.committedGrows)
+        if (c.committedGrows) {
             EXPECT_GE(after.PageFileUsage, before.PageFileUsage + std::int64_t{kGrowth});
+        }
         // As a collection that never looked at it before sees it.
         LinuxSystem fresh;
         const MemoryCounters seenAfresh = CountersOf(fresh, child.Pid());
