@@ -143,6 +143,31 @@ inline long long CpuTicks(pid_t pid) {
     return user + system;
 }
 
+// Nanoseconds that every thread of a process has run, from the kernel's
+// scheduler statistics (its first field); -1 when it has gone. Finer than
+// the clock ticks of stat, and of each thread (a thread that has ended
+// counts no more, so this is for spans in which the threads stay).
+inline long long CpuNanoseconds(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* folder = ::opendir(tasks.c_str());
+    if (folder == nullptr)
+        return -1;
+    long long total = 0;
+    bool any = false;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
+            continue;
+        std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+        long long ran = 0;
+        if (schedstat >> ran) {
+            total += ran;
+            any = true;
+        }
+    }
+    ::closedir(folder);
+    return any ? total : -1;
+}
+
 // VmRSS of a process ("self" for this one), in KiB; -1 when unknown.
 inline long ResidentKiB(const std::string& pid = "self") {
     std::ifstream status("/proc/" + pid + "/status");

@@ -27,13 +27,13 @@ constexpr std::size_t kMostKeptFiles = 32768;
 constexpr std::size_t kMostGuards = 128;
 
 // Whether what status follows may have changed since the entry's status
-// was read, as the latest look's stat and owner show it.
-bool StatusMayHaveChanged(const KnownProcess& process, const ProcStat& stat, std::string_view comm,
-                          const std::uint32_t (&owner)[2]) {
-    return stat.IsZombie() || stat.virtualSize != process.statusVirtualSize ||
+// was read, as the latest look's stat shows it.
+bool StatusMayHaveChanged(const KnownProcess& process, const ProcStat& stat,
+                          std::string_view comm) {
+    return process.statusStale || stat.IsZombie() ||
+           stat.virtualSize != process.statusVirtualSize ||
            stat.residentPages != process.statusResidentPages ||
            stat.minorFaults + stat.majorFaults != process.statusFaults ||
-           owner[0] != process.statusOwner[0] || owner[1] != process.statusOwner[1] ||
            stat.startCode != process.image.startCode || stat.endCode != process.image.endCode ||
            stat.startStack != process.image.startStack || comm != process.comm;
 }
@@ -266,18 +266,12 @@ int KnownProcesses::ReadLook(std::int32_t pid, std::uint64_t ticksBefore, KnownP
                        : found->second.guard && StillThere(found->second.guard.Get());
     }
 
-    // The owner before status: a status read after it shows that the
-    // process still had its PID, so the owner is its own.
-    std::uint32_t owner[2] = {};
-    if (!OwnerOf(pid, owner))
-        return failed(errno);
     KnownProcess* process = same ? &found->second : nullptr;
     // A process that its start time names needs no new status where
     // nothing it follows has changed. Otherwise it is read after the pidfd
     // was opened, which also shows that the pidfd names the directory's
     // process.
-    if (process != nullptr && process->confirmed &&
-        !StatusMayHaveChanged(*process, stat_, comm, owner)) {
+    if (process != nullptr && process->confirmed && !StatusMayHaveChanged(*process, stat_, comm)) {
         status_ = process->status;
     } else {
         // Read whole: a process in thousands of groups has a status file
@@ -302,7 +296,7 @@ int KnownProcesses::ReadLook(std::int32_t pid, std::uint64_t ticksBefore, KnownP
     if (process->confirmed)
         ReleaseGuard(*process);
     process->Refit(stat_, comm, status_);
-    KeepStatus(*process, owner);
+    KeepStatus(*process);
     // Opened through the directory of this very process, the file names
     // it for the next looks.
     if (!process->statFile && keptFiles_ + 1 <= keptFilesAllowed_) {
@@ -315,13 +309,6 @@ int KnownProcesses::ReadLook(std::int32_t pid, std::uint64_t ticksBefore, KnownP
 }
 
 bool KnownProcesses::ReadKept(KnownProcess& process, std::uint64_t ticksBefore) {
-    // The owner first: the stat read after it shows that the process still
-    // had its PID then.
-    std::uint32_t owner[2] = {};
-    if (!OwnerOf(process.pid, owner)) {
-        CloseKept(process);
-        return false;
-    }
     const auto statText = reader_.ReadAgain(process.statFile.Get());
     const auto stat = statText ? ParseProcStat(*statText) : std::nullopt;
     if (!stat || stat->startTime != process.startTime) {
@@ -331,7 +318,7 @@ bool KnownProcesses::ReadKept(KnownProcess& process, std::uint64_t ticksBefore) 
     stat_ = *stat;
     std::string comm(stat->comm);
     stat_.comm = {};
-    if (!StatusMayHaveChanged(process, stat_, comm, owner)) {
+    if (!StatusMayHaveChanged(process, stat_, comm)) {
         status_ = process.status;
     } else {
         // Through the directory, opened now and checked by the kept stat
@@ -343,7 +330,7 @@ bool KnownProcesses::ReadKept(KnownProcess& process, std::uint64_t ticksBefore) 
             return false;
         }
         TakeStatus(*statusText);
-        KeepStatus(process, owner);
+        KeepStatus(process);
     }
     process.confirmed = process.confirmed || ticksBefore > stat_.startTime + 1;
     if (process.confirmed)
@@ -352,23 +339,12 @@ bool KnownProcesses::ReadKept(KnownProcess& process, std::uint64_t ticksBefore) 
     return true;
 }
 
-void KnownProcesses::KeepStatus(KnownProcess& process, const std::uint32_t (&owner)[2]) {
+void KnownProcesses::KeepStatus(KnownProcess& process) {
     process.status = status_;
+    process.statusStale = false;
     process.statusVirtualSize = stat_.virtualSize;
     process.statusResidentPages = stat_.residentPages;
     process.statusFaults = stat_.minorFaults + stat_.majorFaults;
-    std::copy(std::begin(owner), std::end(owner), process.statusOwner);
-}
-
-bool KnownProcesses::OwnerOf(std::int32_t pid, std::uint32_t (&owner)[2]) const {
-    char name[32];
-    std::snprintf(name, sizeof name, proc_ ? "%d" : "/proc/%d", static_cast<int>(pid));
-    struct stat directory {};
-    if (::fstatat(proc_ ? proc_.Get() : AT_FDCWD, name, &directory, 0) != 0)
-        return false;
-    owner[0] = directory.st_uid;
-    owner[1] = directory.st_gid;
-    return true;
 }
 
 void KnownProcesses::TakeStatus(std::string_view text) {
@@ -406,9 +382,16 @@ int KnownProcesses::VmReadProbe(KnownProcess& process) {
 }
 
 int KnownProcesses::SignalProbe(KnownProcess& process) {
-    if (process.signalProbe < 0)
-        process.signalProbe = ::kill(process.pid, 0) == 0 ? 0 : errno;
-    return process.signalProbe;
+    // Asked anew each time: it costs less than a look, and a new answer
+    // tells that the process's user IDs changed, which the next look reads
+    // and the right to read its memory is checked again for.
+    const int now = ::kill(process.pid, 0) == 0 ? 0 : errno;
+    if (process.signalProbe >= 0 && now != process.signalProbe) {
+        process.statusStale = true;
+        process.vmReadProbe = -1;
+    }
+    process.signalProbe = now;
+    return now;
 }
 
 const SharedPath& KnownProcesses::ExePath(KnownProcess& process) {

@@ -20,15 +20,14 @@
 //   that module's base or end). Each shows once the image or those sizes
 //   next change; until then the list is that of the latest such change.
 // Every look reads stat anew, through a file kept open between looks for
-// as many processes as half the descriptor limit allows, and the owner of
-// the process's /proc directory (its effective user and group, or root
-// while it may not be dumped). Status, the costly file, is read at the
-// first look and again only when the look shows a change that status may
-// follow: a new virtual size (every mapping made or dropped, the heap
-// grown or shrunk), resident size (as stat counts it, which may lag a
-// little behind status's exact count) or page fault count, a new image or
-// name, a new owner, or a zombie main thread. So, of each fact, how old
-// it may be:
+// as many processes as half the descriptor limit allows. Status, the
+// costly file, is read at the first look and again only when a look shows
+// a change that status may follow: a new virtual size (every mapping made
+// or dropped, the heap grown or shrunk), resident size (as stat counts
+// it, which may lag a little behind status's exact count) or page fault
+// count, a new image or name, a zombie main thread, or a new answer to
+// the check of the right to signal it (its user IDs changed). So, of each
+// fact, how old it may be:
 // - state, nice value, page faults, start time, name and image: as of the
 //   look;
 // - resident size and its peak, data, stack and peak virtual size: as of
@@ -37,9 +36,11 @@
 //   pages reclaimed within what stat's count lags behind;
 // - locked memory, page tables and the thread count: as above (memory
 //   locked that was resident already is seen with the next change);
-// - user and group IDs, and so the rights: as of the latest change of the
-//   owner (a change of the real or saved ID alone is seen with the next
-//   change above; the kernel checks every act anyway);
+// - the right to signal: as of each check (HeldProcesses asks at each
+//   open); user and group IDs and the right to read memory: as of the
+//   latest change above or of that right (a change that keeps both, such
+//   as a new group alone, is seen with the next one; the kernel checks
+//   every act anyway);
 // - executable and modules: through the image and the sizes of status
 //   (VmExe, VmLib) as of its latest read; each library loaded or unloaded
 //   changes the virtual size.
@@ -143,7 +144,8 @@ struct KnownProcess {
     std::uint64_t statusVirtualSize = 0;
     std::int64_t statusResidentPages = 0;
     std::uint64_t statusFaults = 0;
-    std::uint32_t statusOwner[2] = {};
+    // Set where the process's user IDs are known to have changed since.
+    bool statusStale = false;
 
     // Its stat, opened through its own directory, kept for the next look.
     UniqueFd statFile;
@@ -184,8 +186,9 @@ public:
     // Forgets the latest look and its directory.
     void ForgetLook();
 
-    // The checks of a right, made once per set of credentials; on the
-    // process of the latest look.
+    // The checks of a right on the process of the latest look: that of
+    // reading its memory once per set of credentials, that of signalling
+    // it at each call.
     int VmReadProbe(KnownProcess& process);
     int SignalProbe(KnownProcess& process);
     // The executable's path; null with its errno in exeError.
@@ -231,12 +234,9 @@ private:
     // Reads the status of the latest look's stat; for a zombie main thread
     // with live threads, that of a live thread.
     void TakeStatus(std::string_view text);
-    // Keeps the latest look's status on its entry, with what its stat and
-    // owner showed.
-    void KeepStatus(KnownProcess& process, const std::uint32_t (&owner)[2]);
-    // The user and group that own the PID's /proc directory; false with
-    // errno where it is gone.
-    bool OwnerOf(std::int32_t pid, std::uint32_t (&owner)[2]) const;
+    // Keeps the latest look's status on its entry, with what its stat
+    // showed.
+    void KeepStatus(KnownProcess& process);
     void CloseKept(KnownProcess& process);
     // Closes what an entry holds open, before it goes or gives way.
     void Retire(KnownProcess& process);
