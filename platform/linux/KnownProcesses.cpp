@@ -196,8 +196,12 @@ int KnownProcesses::Look(std::int32_t pid, Age age, KnownProcess*& entry) {
         }
     }
     // Taken before the reads: the process held its PID at some moment
-    // after this.
-    const std::uint64_t ticksBefore = BootTicks();
+    // after this. An entry that its start time names already needs none;
+    // should the look find another process there, that one is then not
+    // confirmed by this look, only by the next.
+    const auto known = entries_.find(pid);
+    const bool confirmedBefore = known != entries_.end() && known->second.confirmed;
+    const std::uint64_t ticksBefore = confirmedBefore ? 0 : BootTicks();
     const bool kept = lookPid_ == pid;
     const int error = ReadLook(pid, ticksBefore, entry);
     // A kept descriptor of a process that has gone since shows nothing of
@@ -419,7 +423,7 @@ int KnownProcesses::ReadModules(KnownProcess& process) {
     auto list = std::make_shared<ModuleList>();
     CollectModules(mapsScratch_, exe != nullptr ? std::string_view(*exe) : std::string_view(),
                    *list, paths_);
-    process.modules = std::move(list);
+    process.modules = modulePool_.Intern(std::move(list));
     // The maps of a process with a great many mappings leave no buffer of
     // their size behind.
     if (mapsScratch_.capacity() > kLargeScratch)
@@ -442,6 +446,8 @@ void KnownProcesses::KeepOnly(std::span<const std::int32_t> sortedIds,
         Retire(item->second);
         item = entries_.erase(item);
     }
+    // The lists first: they hold paths.
+    modulePool_.Prune();
     paths_.Prune();
 }
 
@@ -466,6 +472,7 @@ void KnownProcesses::Absorb(KnownProcesses&& other) {
         // The paths come into this pool, so that each is held once.
         if (process.exe)
             process.exe = paths_.Intern(*process.exe);
+        process.modules = modulePool_.Intern(std::move(process.modules));
         process.serial = ++lastSerial_;
         entries_.emplace(pid, std::move(process));
     }

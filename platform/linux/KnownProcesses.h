@@ -55,6 +55,7 @@
 // then read through a live thread's directory.
 #pragma once
 
+#include "platform/linux/ModuleListPool.h"
 #include "platform/linux/Pidfd.h"
 #include "platform/linux/ProcFiles.h"
 #include "platform/linux/ProcMaps.h"
@@ -282,8 +283,9 @@ private:
     std::size_t keptFilesAllowed_ = 0;
     std::size_t keptFilesParts_ = 1;
     // The paths of the executables and modules of the known processes and
-    // of the handles on them.
+    // of the handles on them, and their module lists.
     PathPool paths_;
+    ModuleListPool modulePool_;
 };
 
 } // namespace vellmark::linux_backend

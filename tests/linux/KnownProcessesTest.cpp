@@ -280,6 +280,35 @@ TEST(KnownProcessesTest, AFileMappedIsANewModuleAtTheNextLook) {
     EXPECT_EQ(after.exe, before.exe);
 }
 
+TEST(KnownProcessesTest, ForksWithTheSameMappingsShareOneListUntilOneMapsAnotherFile) {
+    const auto mapPauseChild = [] {
+        const int fd = ::open(VELLMARK_PAUSE_CHILD, O_RDONLY | O_CLOEXEC);
+        return fd >= 0 &&
+               ::mmap(nullptr, 1, PROT_READ | PROT_EXEC, MAP_PRIVATE, fd, 0) != MAP_FAILED;
+    };
+    ChangingChild changing(mapPauseChild);
+    ChangingChild staying(mapPauseChild);
+    KnownProcesses known;
+    const auto listOf = [&](pid_t pid) -> linux_backend::SharedModuleList {
+        std::this_thread::sleep_for(KnownProcesses::kLookLife * 2);
+        KnownProcess* process = nullptr;
+        if (known.Look(pid, KnownProcesses::Age::kNow, process) != 0 ||
+            known.ReadModules(*process) != 0)
+            return nullptr;
+        return process->modules;
+    };
+    const auto before = listOf(changing.Pid());
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(listOf(staying.Pid()), before);
+
+    ASSERT_TRUE(changing.Change());
+    const auto after = listOf(changing.Pid());
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->modules.size(), before->modules.size() + 1);
+    EXPECT_EQ(listOf(staying.Pid()), before);
+    EXPECT_EQ(before->modules.size(), after->modules.size() - 1); // never changed
+}
+
 TEST(KnownProcessesTest, ALibraryLoadedIsANewModuleAtTheNextLook) {
     LinuxSystem system;
     ChangingChild child([] { return ::dlopen(VELLMARK_TEST_PLUGIN, RTLD_NOW) != nullptr; });
