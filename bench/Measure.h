@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -143,30 +144,43 @@ inline long long CpuTicks(pid_t pid) {
     return user + system;
 }
 
-// Nanoseconds that every thread of a process has run, from the kernel's
-// scheduler statistics (its first field); -1 when it has gone. Finer than
-// the clock ticks of stat, and of each thread (a thread that has ended
-// counts no more, so this is for spans in which the threads stay).
-inline long long CpuNanoseconds(pid_t pid) {
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* folder = ::opendir(tasks.c_str());
-    if (folder == nullptr)
-        return -1;
-    long long total = 0;
-    bool any = false;
-    while (const dirent* entry = ::readdir(folder)) {
-        if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
-            continue;
-        std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
-        long long ran = 0;
-        if (schedstat >> ran) {
-            total += ran;
-            any = true;
+// Nanoseconds that the threads of a process have run, from the kernel's
+// scheduler statistics (the first field of each thread's schedstat): finer
+// than the clock ticks of stat. A thread that ends takes its figure with
+// it, so each thread's latest figure is kept from sample to sample: sampled
+// often, a thread that ends between two samples loses only what it ran
+// since the last one.
+class ThreadCpu {
+public:
+    explicit ThreadCpu(pid_t pid) : tasks_("/proc/" + std::to_string(pid) + "/task") {}
+
+    // Reads every thread's figure; false once the process has gone.
+    bool Sample() {
+        DIR* folder = ::opendir(tasks_.c_str());
+        if (folder == nullptr)
+            return false;
+        while (const dirent* entry = ::readdir(folder)) {
+            if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
+                continue;
+            std::ifstream schedstat(tasks_ + "/" + entry->d_name + "/schedstat");
+            long long ran = 0;
+            if (schedstat >> ran)
+                latest_[std::atoi(entry->d_name)] = ran;
         }
+        ::closedir(folder);
+        return true;
     }
-    ::closedir(folder);
-    return any ? total : -1;
-}
+    long long Nanoseconds() const {
+        long long total = 0;
+        for (const auto& [thread, ran] : latest_)
+            total += ran;
+        return total;
+    }
+
+private:
+    std::string tasks_;
+    std::map<int, long long> latest_;
+};
 
 // VmRSS of a process ("self" for this one), in KiB; -1 when unknown.
 inline long ResidentKiB(const std::string& pid = "self") {

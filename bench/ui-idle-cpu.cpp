@@ -6,7 +6,7 @@
 // many processes as the second argument says (children of our own of the
 // third argument's kind make up the rest: small, desktop or busy,
 // PausedChildren.h). After five seconds to settle, the time each has run
-// on a CPU (schedstat nanoseconds, every thread) over the first
+// on a CPU (schedstat nanoseconds of its threads, Measure.h) over the first
 // argument's seconds of wall time, in windows of 10 s each (fewer for a
 // short run). The minimal Qt list of bench/ runs beside them, filled
 // once; at the end the resident memory of the window and of that list.
@@ -60,19 +60,29 @@ int main(int argc, char** argv) {
         return 100 * static_cast<double>(after - before) / 1e9 / wall;
     };
     std::vector<double> programWindows, topWindows;
-    const long long programFirst = CpuNanoseconds(program.Pid());
-    const long long topFirst = CpuNanoseconds(top.Pid());
+    ThreadCpu programCpu(program.Pid());
+    ThreadCpu topCpu(top.Pid());
+    if (!programCpu.Sample() || !topCpu.Sample()) {
+        std::fprintf(stderr, "the program or top did not stay up\n");
+        return 1;
+    }
+    const long long programFirst = programCpu.Nanoseconds();
+    const long long topFirst = topCpu.Nanoseconds();
     long long programBefore = programFirst, topBefore = topFirst;
     const auto start = Clock::now();
     for (int window = 0; window * windowSeconds < seconds; ++window) {
         const auto windowStart = Clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(windowSeconds));
-        const long long programNow = CpuNanoseconds(program.Pid());
-        const long long topNow = CpuNanoseconds(top.Pid());
-        if (programNow < 0 || topNow < 0 || programBefore < 0 || topBefore < 0) {
-            std::fprintf(stderr, "the program or top did not stay up\n");
-            return 1;
+        // Sampled every 100 ms, so that a thread that ends (Qt's pooled
+        // painters do) loses little of what it ran.
+        while (MsSince(windowStart) < windowSeconds * 1000.0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!programCpu.Sample() || !topCpu.Sample()) {
+                std::fprintf(stderr, "the program or top did not stay up\n");
+                return 1;
+            }
         }
+        const long long programNow = programCpu.Nanoseconds();
+        const long long topNow = topCpu.Nanoseconds();
         const double wall = MsSince(windowStart) / 1000;
         programWindows.push_back(percent(programBefore, programNow, wall));
         topWindows.push_back(percent(topBefore, topNow, wall));
