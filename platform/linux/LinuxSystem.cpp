@@ -105,6 +105,10 @@ std::unique_lock<std::mutex> LinuxSystem::Lock() {
     if (lookAhead_) {
         lookAhead_->MergeInto(known_);
         lookAhead_.reset();
+        // What the threads read came to known_ in new room: the room they
+        // read it into, in heaps of their own that nothing else reuses,
+        // goes back to the system.
+        ReturnFreedMemory();
     }
     return lock;
 }
