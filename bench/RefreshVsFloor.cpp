@@ -4,7 +4,8 @@
 // read its stat, then one its statm (the least the kernel allows for a
 // list), one its status (what the backend reads of a process that
 // changed), one nothing more; the fourth keeps every stat open and reads
-// it again, as the backend does (the same files, read the same way). Over
+// it again, as the backend does (the same files, read the same way, as
+// many kept as the backend may keep, less a few). Over
 // about as many processes as the first argument says (children of our
 // own of the third argument's kind make up the rest), under the soft
 // descriptor limit of the machine raised to its hard one, as the program
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
 
 namespace {
 
@@ -69,7 +71,12 @@ int main(int argc, char** argv) {
     processes.Refresh();
     const long residentAfter = ResidentKiB();
     std::size_t kept = 0;
-    KeptStatFloor keptFloor;
+    // Half the limit, as the backend keeps; the floors that open files
+    // need a few more.
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    const std::size_t half = limit.rlim_cur == RLIM_INFINITY ? 1 << 20 : limit.rlim_cur / 2;
+    KeptStatFloor keptFloor(half > 64 ? half - 64 : 0);
     const auto spreads =
         Interleaved(arguments.runs,
                     {[&] { return TimedMs([&] { processes.Refresh(); }); },

@@ -107,10 +107,14 @@ template <class Visit> void ForEachProcess(MemoryFile memory, Visit&& visit) {
 // A list that keeps each process's stat open from its first sight and
 // reads it again at each pass (pread from its start, which makes the kernel
 // write it anew), as the backend does; a file that no longer reads (its
-// process is gone) is closed, and one of a PID no longer listed.
+// process is gone) is closed, and one of a PID no longer listed. At most
+// `most` files stay open; the stat of a process beyond them is opened and
+// closed at each pass, as the backend does beyond its share of the
+// descriptor limit.
 class KeptStatFloor {
 public:
-    KeptStatFloor() : proc_(::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    explicit KeptStatFloor(std::size_t most)
+        : most_(most), proc_(::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
     ~KeptStatFloor() {
         for (const auto& [pid, fd] : kept_)
             ::close(fd);
@@ -133,19 +137,27 @@ public:
             const int pid = std::atoi(entry->d_name);
             listed_.push_back(pid);
             auto found = kept_.find(pid);
-            if (found == kept_.end()) {
+            ssize_t got = 0;
+            if (found != kept_.end()) {
+                got = ::pread(found->second, buffer, sizeof buffer - 1, 0);
+                if (got <= 0) {
+                    ::close(found->second);
+                    kept_.erase(found);
+                    continue;
+                }
+            } else {
                 char path[32];
                 std::snprintf(path, sizeof path, "%d/stat", pid);
                 const int fd = ::openat(proc_, path, O_RDONLY | O_CLOEXEC);
                 if (fd < 0)
                     continue;
-                found = kept_.emplace(pid, fd).first;
-            }
-            const ssize_t got = ::pread(found->second, buffer, sizeof buffer - 1, 0);
-            if (got <= 0) {
-                ::close(found->second);
-                kept_.erase(found);
-                continue;
+                got = ::pread(fd, buffer, sizeof buffer - 1, 0);
+                if (got > 0 && kept_.size() < most_)
+                    kept_.emplace(pid, fd);
+                else
+                    ::close(fd);
+                if (got <= 0)
+                    continue;
             }
             buffer[got] = '\0';
             char name[64] = {};
@@ -167,6 +179,7 @@ public:
     }
 
 private:
+    std::size_t most_;
     int proc_;
     std::unordered_map<int, int> kept_;
     std::vector<int> listed_;
