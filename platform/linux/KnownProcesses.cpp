@@ -112,6 +112,10 @@ bool KnownProcesses::KeepGuard(KnownProcess& entry) {
 }
 
 void KnownProcesses::CloseKept(KnownProcess& process) {
+    if (process.statusFile) {
+        process.statusFile.Reset();
+        --keptFiles_;
+    }
     if (!process.statFile)
         return;
     process.statFile.Reset();
@@ -121,9 +125,13 @@ void KnownProcesses::CloseKept(KnownProcess& process) {
         ForgetLook();
 }
 
+bool KnownProcesses::MayKeepStatus() const {
+    // A quarter of the room stays for the stats of processes to come.
+    return keptFiles_ + 1 <= keptFilesAllowed_ - keptFilesAllowed_ / 4;
+}
+
 void KnownProcesses::FitKeptFiles() {
-    // Half the limit, so that what else the program opens still fits; one
-    // file a process.
+    // Half the limit, so that what else the program opens still fits.
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
         limit.rlim_cur = 0;
@@ -325,10 +333,21 @@ bool KnownProcesses::ReadKept(KnownProcess& process, std::uint64_t ticksBefore) 
     if (!StatusMayHaveChanged(process, stat_, comm)) {
         status_ = process.status;
     } else {
-        // Through the directory, opened now and checked by the kept stat
-        // to be of this process; none where it is gone.
-        const int directory = ProcessDirectory();
-        const auto statusText = directory >= 0 ? reader_.Read(directory, "status") : std::nullopt;
+        // Through its kept file, or the first time through the directory,
+        // opened now and checked by the kept stat to be of this process
+        // (none where it is gone); the file is kept for the next change
+        // where the limit allows.
+        std::optional<std::string_view> statusText;
+        if (process.statusFile) {
+            statusText = reader_.ReadAgain(process.statusFile.Get());
+        } else if (const int directory = ProcessDirectory(); directory >= 0) {
+            UniqueFd opened;
+            statusText = reader_.Read(directory, "status", opened);
+            if (statusText && MayKeepStatus()) {
+                process.statusFile = std::move(opened);
+                ++keptFiles_;
+            }
+        }
         if (!statusText) {
             CloseKept(process);
             return false;
@@ -461,13 +480,18 @@ void KnownProcesses::Absorb(KnownProcesses&& other) {
     for (auto& [pid, process] : other.entries_) {
         if (entries_.contains(pid))
             continue;
-        if (process.statFile) {
-            // Counted again here, closed where this may keep no more.
+        // Counted again here, closed where this may keep no more: the
+        // stat first, the status only beside it.
+        for (UniqueFd* file : {&process.statFile, &process.statusFile}) {
+            if (!*file)
+                continue;
             --other.keptFiles_;
-            if (keptFiles_ + 1 <= keptFilesAllowed_)
+            const bool room = file == &process.statFile ? keptFiles_ + 1 <= keptFilesAllowed_
+                                                        : process.statFile && MayKeepStatus();
+            if (room)
                 ++keptFiles_;
             else
-                process.statFile.Reset();
+                file->Reset();
         }
         // The paths come into this pool, so that each is held once.
         if (process.exe)

@@ -20,7 +20,8 @@
 //   that module's base or end). Each shows once the image or those sizes
 //   next change; until then the list is that of the latest such change.
 // Every look reads stat anew, through a file kept open between looks for
-// as many processes as half the descriptor limit allows. Status, the
+// as many processes as half the descriptor limit allows (and status, of
+// processes that change, where more may be kept). Status, the
 // costly file, is read at the first look and again only when a look shows
 // a change that status may follow: a new virtual size (every mapping made
 // or dropped, the heap grown or shrunk), resident size (as stat counts
@@ -148,8 +149,12 @@ struct KnownProcess {
     // Set where the process's user IDs are known to have changed since.
     bool statusStale = false;
 
-    // Its stat, opened through its own directory, kept for the next look.
+    // Its stat, opened through its own directory, kept for the next look;
+    // and its status, where a look after the first had to read it again
+    // (its memory changes), kept for the next change. No status without
+    // a stat.
     UniqueFd statFile;
+    UniqueFd statusFile;
 };
 
 class KnownProcesses {
@@ -218,7 +223,8 @@ public:
     std::size_t Size() const { return entries_.size(); }
     // Gives back the room of entries and buffers after many have gone.
     void Compact();
-    // The files kept open between looks, one a process.
+    // The files kept open between looks: a stat a process, and a status
+    // of each process whose memory changes.
     std::size_t KeptFiles() const { return keptFiles_; }
     // Keeps open no more than a part of what the descriptor limit allows,
     // for one of several collections that are to be merged.
@@ -245,6 +251,8 @@ private:
     // How many files may stay open: a share of the descriptor limit as it
     // is now. Closes them all where more are open.
     void FitKeptFiles();
+    // Whether one more status may be kept open beside its stat.
+    bool MayKeepStatus() const;
     // For a zombie main thread with live threads: the status of a live
     // thread, read through its directory, which is kept.
     void ReadLiveThread(std::int32_t pid);
