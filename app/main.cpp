@@ -74,6 +74,8 @@ std::optional<int> AnswerOwnOption(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (const auto answered = AnswerOwnOption(argc, argv))
         return *answered;
+    // Before any file is kept open on a process.
+    vellmark::RaiseOpenFileLimit();
     // The processes are read while Qt starts; the window's first list
     // takes what was read.
     vellmark::LookAheadAtProcesses();

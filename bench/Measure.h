@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -142,6 +143,44 @@ inline long long CpuTicks(pid_t pid) {
     const long long system = std::strtoll(end, nullptr, 10);
     return user + system;
 }
+
+// Nanoseconds that the threads of a process have run, from the kernel's
+// scheduler statistics (the first field of each thread's schedstat): finer
+// than the clock ticks of stat. A thread that ends takes its figure with
+// it, so each thread's latest figure is kept from sample to sample: sampled
+// often, a thread that ends between two samples loses only what it ran
+// since the last one.
+class ThreadCpu {
+public:
+    explicit ThreadCpu(pid_t pid) : tasks_("/proc/" + std::to_string(pid) + "/task") {}
+
+    // Reads every thread's figure; false once the process has gone.
+    bool Sample() {
+        DIR* folder = ::opendir(tasks_.c_str());
+        if (folder == nullptr)
+            return false;
+        while (const dirent* entry = ::readdir(folder)) {
+            if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
+                continue;
+            std::ifstream schedstat(tasks_ + "/" + entry->d_name + "/schedstat");
+            long long ran = 0;
+            if (schedstat >> ran)
+                latest_[std::atoi(entry->d_name)] = ran;
+        }
+        ::closedir(folder);
+        return true;
+    }
+    long long Nanoseconds() const {
+        long long total = 0;
+        for (const auto& [thread, ran] : latest_)
+            total += ran;
+        return total;
+    }
+
+private:
+    std::string tasks_;
+    std::map<int, long long> latest_;
+};
 
 // VmRSS of a process ("self" for this one), in KiB; -1 when unknown.
 inline long ResidentKiB(const std::string& pid = "self") {

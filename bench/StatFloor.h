@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The least the kernel allows for a process list: open each /proc/PID and
-// read its stat and statm (or status). The floors of the refresh benchmark
-// and the minimal Qt list read the processes this way.
+// read its stat and statm (or status, or stat alone), or keep each stat
+// open and read it again (KeptStatFloor). The floors of the refresh
+// benchmark and the minimal Qt list read the processes this way.
 #pragma once
 
 #include <algorithm>
@@ -13,7 +14,9 @@
 #include <fcntl.h>
 #include <string_view>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace vellmark::bench {
 
@@ -62,9 +65,19 @@ template <class Visit> bool ForEachProcessDirectory(Visit&& visit) {
     return true;
 }
 
-// The second file a floor reads besides stat: statm (the least there is)
-// or status (what the backend reads, for the peak, swap and the rights).
-enum class MemoryFile { kStatm, kStatus };
+// The resident pages of a stat text (its 24th field, the 22nd after the
+// name); 0 where the text shows none.
+inline long StatResidentPages(const char* stat) {
+    const char* at = std::strrchr(stat, ')');
+    for (int field = 2; at != nullptr && field < 24; ++field)
+        at = std::strchr(at + 1, ' ');
+    return at != nullptr ? std::strtol(at + 1, nullptr, 10) : 0;
+}
+
+// The second file a floor reads besides stat: statm (the least there is),
+// status (what the backend reads when a process has changed, for the peak,
+// the rights and the module sizes), or none (the resident size of stat).
+enum class MemoryFile { kStatm, kStatus, kNone };
 
 // Calls visit(pid, name, residentPages) for every process in /proc: the
 // name from stat (between the first '(' and the last ')'), the resident
@@ -78,7 +91,9 @@ template <class Visit> void ForEachProcess(MemoryFile memory, Visit&& visit) {
             CopyStatName(buffer, nameBuffer, sizeof nameBuffer))
             name = nameBuffer;
         long pages = 0;
-        if (memory == MemoryFile::kStatm) {
+        if (memory == MemoryFile::kNone) {
+            pages = StatResidentPages(buffer);
+        } else if (memory == MemoryFile::kStatm) {
             if (ReadAt(directory, "statm", buffer, sizeof buffer) > 0)
                 std::sscanf(buffer, "%*d %ld", &pages);
         } else if (ReadAt(directory, "status", buffer, sizeof buffer) > 0) {
@@ -88,6 +103,87 @@ template <class Visit> void ForEachProcess(MemoryFile memory, Visit&& visit) {
         visit(std::atoi(pid), name, pages);
     });
 }
+
+// A list that keeps each process's stat open from its first sight and
+// reads it again at each pass (pread from its start, which makes the kernel
+// write it anew), as the backend does; a file that no longer reads (its
+// process is gone) is closed, and one of a PID no longer listed. At most
+// `most` files stay open; the stat of a process beyond them is opened and
+// closed at each pass, as the backend does beyond its share of the
+// descriptor limit.
+class KeptStatFloor {
+public:
+    explicit KeptStatFloor(std::size_t most)
+        : most_(most), proc_(::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~KeptStatFloor() {
+        for (const auto& [pid, fd] : kept_)
+            ::close(fd);
+        if (proc_ >= 0)
+            ::close(proc_);
+    }
+    KeptStatFloor(const KeptStatFloor&) = delete;
+    KeptStatFloor& operator=(const KeptStatFloor&) = delete;
+
+    // Calls visit(pid, name, residentPages) for every process listed.
+    template <class Visit> void Pass(Visit&& visit) {
+        DIR* proc = ::opendir("/proc");
+        if (proc == nullptr)
+            return;
+        listed_.clear();
+        char buffer[4096];
+        while (const dirent* entry = ::readdir(proc)) {
+            if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
+                continue;
+            const int pid = std::atoi(entry->d_name);
+            listed_.push_back(pid);
+            auto found = kept_.find(pid);
+            ssize_t got = 0;
+            if (found != kept_.end()) {
+                got = ::pread(found->second, buffer, sizeof buffer - 1, 0);
+                if (got <= 0) {
+                    ::close(found->second);
+                    kept_.erase(found);
+                    continue;
+                }
+            } else {
+                char path[32];
+                std::snprintf(path, sizeof path, "%d/stat", pid);
+                const int fd = ::openat(proc_, path, O_RDONLY | O_CLOEXEC);
+                if (fd < 0)
+                    continue;
+                got = ::pread(fd, buffer, sizeof buffer - 1, 0);
+                if (got > 0 && kept_.size() < most_)
+                    kept_.emplace(pid, fd);
+                else
+                    ::close(fd);
+                if (got <= 0)
+                    continue;
+            }
+            buffer[got] = '\0';
+            char name[64] = {};
+            CopyStatName(buffer, name, sizeof name);
+            visit(pid, std::string_view(name), StatResidentPages(buffer));
+        }
+        ::closedir(proc);
+        if (kept_.size() > listed_.size()) {
+            std::sort(listed_.begin(), listed_.end());
+            for (auto item = kept_.begin(); item != kept_.end();) {
+                if (std::binary_search(listed_.begin(), listed_.end(), item->first)) {
+                    ++item;
+                    continue;
+                }
+                ::close(item->second);
+                item = kept_.erase(item);
+            }
+        }
+    }
+
+private:
+    std::size_t most_;
+    int proc_;
+    std::unordered_map<int, int> kept_;
+    std::vector<int> listed_;
+};
 
 template <class Visit> void ForEachProcess(Visit&& visit) {
     ForEachProcess(MemoryFile::kStatm, std::forward<Visit>(visit));

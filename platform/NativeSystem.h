@@ -14,4 +14,10 @@ System& NativeSystem();
 // call that needs it waits for it. Nothing where it would not pay.
 void LookAheadAtProcesses();
 
+// Lets the native system keep as many files open as the system allows the
+// program, where it keeps files open on processes; the programs it
+// launches from then on get the limit the program started with. Called
+// first thing at start.
+void RaiseOpenFileLimit();
+
 } // namespace vellmark

@@ -93,7 +93,9 @@ struct NumberFormat {
 //   from a later process that got the same ID. What the backend knows of
 //   a process serves only the process it was learnt of.
 // - Kept while the process runs unchanged: the rights the system grants
-//   this program on it (until its user or group IDs change), its
+//   this program on it (until its user or group IDs change; Linux: the
+//   right to end is checked at each open, the others are seen with the
+//   next change that a look shows, KnownProcesses.h), its
 //   executable's path and its module list (until it runs a new image or
 //   the size of its executable mappings changes, as loading or unloading
 //   a library does; not when its heap grows or it maps data). A change is
@@ -105,12 +107,17 @@ struct NumberFormat {
 //   once the process is no longer enumerated and no handle is held on it.
 //   They may be learnt ahead of the first call, while the program starts
 //   (Linux: LookAhead.h), and serve only as any kept fact does.
-// - Counters, priority and whether a process is a zombie are read anew,
-//   at most once per few milliseconds: one read serves the calls on the
-//   same process right after it (Linux: 5 ms). Reading anew may be
-//   through files kept open on the process (Linux: its stat and status,
-//   which the kernel writes anew for a read from their start, and which
-//   fail once the process is gone, even if its ID names a newer one).
+// - The page faults, priority and whether a process is a zombie are read
+//   anew, at most once per few milliseconds: one read serves the calls on
+//   the same process right after it (Linux: 5 ms). The other counters,
+//   the working set among them, are read anew where that look shows that
+//   they may have changed, and kept while it shows they stand (Linux: as
+//   of the latest change of the virtual size, of the resident size as
+//   stat counts it, of the page faults or of the image;
+//   KnownProcesses.h). Reading anew may be through files kept open on
+//   the process (Linux: its stat, which the kernel writes anew for a read
+//   from its start, and which fails once the process is gone, even if its
+//   ID names a newer one).
 // - OpenProcess looks at the ID anew, so that the handle is of the process
 //   that has the ID now; only a refused open's look serves a narrower
 //   open of the same ID right after it.

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
+#include <sys/resource.h>
 #include <vector>
 
 namespace vellmark::linux_backend {
@@ -28,10 +30,15 @@ public:
 
     bool IsOurs(std::int32_t pid) const;
 
+    // The descriptor limit the programs launched from now on run under:
+    // the one this program started with, before it raised its own.
+    void SetChildDescriptorLimit(const rlimit& limit);
+
 private:
     bool TryReap(std::int32_t pid);
 
     std::vector<std::int32_t> children_;
+    std::optional<rlimit> childDescriptorLimit_;
 };
 
 } // namespace vellmark::linux_backend

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -18,12 +19,24 @@ namespace {
 constexpr std::size_t kLargeScratch = 1 << 20;
 // Files kept open between looks at most, whatever the descriptor limit:
 // each holds a page of the kernel's for its text.
-constexpr std::size_t kMostKeptFiles = 4096;
+constexpr std::size_t kMostKeptFiles = 32768;
 
 // Guards kept for processes that nothing else names yet; few processes are
 // held within the clock tick they started in, and the bound keeps a burst
 // of them within a low descriptor limit.
 constexpr std::size_t kMostGuards = 128;
+
+// Whether what status follows may have changed since the entry's status
+// was read, as the latest look's stat shows it.
+bool StatusMayHaveChanged(const KnownProcess& process, const ProcStat& stat,
+                          std::string_view comm) {
+    return process.statusStale || stat.IsZombie() ||
+           stat.virtualSize != process.statusVirtualSize ||
+           stat.residentPages != process.statusResidentPages ||
+           stat.minorFaults + stat.majorFaults != process.statusFaults ||
+           stat.startCode != process.image.startCode || stat.endCode != process.image.endCode ||
+           stat.startStack != process.image.startStack || comm != process.comm;
+}
 
 // Whether the process that a /proc directory was opened on is still there
 // (a zombie is).
@@ -99,14 +112,22 @@ bool KnownProcesses::KeepGuard(KnownProcess& entry) {
 }
 
 void KnownProcesses::CloseKept(KnownProcess& process) {
+    if (process.statusFile) {
+        process.statusFile.Reset();
+        --keptFiles_;
+    }
     if (!process.statFile)
         return;
     process.statFile.Reset();
-    process.statusFile.Reset();
-    keptFiles_ -= 2;
+    --keptFiles_;
     // A look made through them has no directory to open any more.
     if (process.pid == lookPid_ && !directoryCurrent_)
         ForgetLook();
+}
+
+bool KnownProcesses::MayKeepStatus() const {
+    // A quarter of the room stays for the stats of processes to come.
+    return keptFiles_ + 1 <= keptFilesAllowed_ - keptFilesAllowed_ / 4;
 }
 
 void KnownProcesses::FitKeptFiles() {
@@ -183,8 +204,12 @@ int KnownProcesses::Look(std::int32_t pid, Age age, KnownProcess*& entry) {
         }
     }
     // Taken before the reads: the process held its PID at some moment
-    // after this.
-    const std::uint64_t ticksBefore = BootTicks();
+    // after this. An entry that its start time names already needs none;
+    // should the look find another process there, that one is then not
+    // confirmed by this look, only by the next.
+    const auto known = entries_.find(pid);
+    const bool confirmedBefore = known != entries_.end() && known->second.confirmed;
+    const std::uint64_t ticksBefore = confirmedBefore ? 0 : BootTicks();
     const bool kept = lookPid_ == pid;
     const int error = ReadLook(pid, ticksBefore, entry);
     // A kept descriptor of a process that has gone since shows nothing of
@@ -253,16 +278,22 @@ int KnownProcesses::ReadLook(std::int32_t pid, std::uint64_t ticksBefore, KnownP
                        : found->second.guard && StillThere(found->second.guard.Get());
     }
 
-    // Read whole: a process in thousands of groups has a status file of
-    // tens of kilobytes before its memory lines. Read after the pidfd was
-    // opened, it also shows that the pidfd names the directory's process.
-    UniqueFd statusFile;
-    const auto statusText = reader_.Read(directory_.Get(), "status", statusFile);
-    if (!statusText)
-        return failed(errno);
-    TakeStatus(*statusText);
-
     KnownProcess* process = same ? &found->second : nullptr;
+    // A process that its start time names needs no new status where
+    // nothing it follows has changed. Otherwise it is read after the pidfd
+    // was opened, which also shows that the pidfd names the directory's
+    // process.
+    if (process != nullptr && process->confirmed && !StatusMayHaveChanged(*process, stat_, comm)) {
+        status_ = process->status;
+    } else {
+        // Read whole: a process in thousands of groups has a status file
+        // of tens of kilobytes before its memory lines.
+        const auto statusText = reader_.Read(directory_.Get(), "status");
+        if (!statusText)
+            return failed(errno);
+        TakeStatus(*statusText);
+    }
+
     if (process == nullptr) {
         if (found != entries_.end())
             Retire(found->second);
@@ -277,12 +308,12 @@ int KnownProcesses::ReadLook(std::int32_t pid, std::uint64_t ticksBefore, KnownP
     if (process->confirmed)
         ReleaseGuard(*process);
     process->Refit(stat_, comm, status_);
-    // Opened through the directory of this very process, the files name
+    KeepStatus(*process);
+    // Opened through the directory of this very process, the file names
     // it for the next looks.
-    if (!process->statFile && keptFiles_ + 2 <= keptFilesAllowed_) {
+    if (!process->statFile && keptFiles_ + 1 <= keptFilesAllowed_) {
         process->statFile = std::move(statFile);
-        process->statusFile = std::move(statusFile);
-        keptFiles_ += 2;
+        ++keptFiles_;
     }
     lookTime_ = std::chrono::steady_clock::now();
     entry = process;
@@ -299,17 +330,44 @@ bool KnownProcesses::ReadKept(KnownProcess& process, std::uint64_t ticksBefore) 
     stat_ = *stat;
     std::string comm(stat->comm);
     stat_.comm = {};
-    const auto statusText = reader_.ReadAgain(process.statusFile.Get());
-    if (!statusText) {
-        CloseKept(process);
-        return false;
+    if (!StatusMayHaveChanged(process, stat_, comm)) {
+        status_ = process.status;
+    } else {
+        // Through its kept file, or the first time through the directory,
+        // opened now and checked by the kept stat to be of this process
+        // (none where it is gone); the file is kept for the next change
+        // where the limit allows.
+        std::optional<std::string_view> statusText;
+        if (process.statusFile) {
+            statusText = reader_.ReadAgain(process.statusFile.Get());
+        } else if (const int directory = ProcessDirectory(); directory >= 0) {
+            UniqueFd opened;
+            statusText = reader_.Read(directory, "status", opened);
+            if (statusText && MayKeepStatus()) {
+                process.statusFile = std::move(opened);
+                ++keptFiles_;
+            }
+        }
+        if (!statusText) {
+            CloseKept(process);
+            return false;
+        }
+        TakeStatus(*statusText);
+        KeepStatus(process);
     }
-    TakeStatus(*statusText);
     process.confirmed = process.confirmed || ticksBefore > stat_.startTime + 1;
     if (process.confirmed)
         ReleaseGuard(process);
     process.Refit(stat_, comm, status_);
     return true;
+}
+
+void KnownProcesses::KeepStatus(KnownProcess& process) {
+    process.status = status_;
+    process.statusStale = false;
+    process.statusVirtualSize = stat_.virtualSize;
+    process.statusResidentPages = stat_.residentPages;
+    process.statusFaults = stat_.minorFaults + stat_.majorFaults;
 }
 
 void KnownProcesses::TakeStatus(std::string_view text) {
@@ -347,9 +405,16 @@ int KnownProcesses::VmReadProbe(KnownProcess& process) {
 }
 
 int KnownProcesses::SignalProbe(KnownProcess& process) {
-    if (process.signalProbe < 0)
-        process.signalProbe = ::kill(process.pid, 0) == 0 ? 0 : errno;
-    return process.signalProbe;
+    // Asked anew each time: it costs less than a look, and a new answer
+    // tells that the process's user IDs changed, which the next look reads
+    // and the right to read its memory is checked again for.
+    const int now = ::kill(process.pid, 0) == 0 ? 0 : errno;
+    if (process.signalProbe >= 0 && now != process.signalProbe) {
+        process.statusStale = true;
+        process.vmReadProbe = -1;
+    }
+    process.signalProbe = now;
+    return now;
 }
 
 const SharedPath& KnownProcesses::ExePath(KnownProcess& process) {
@@ -377,7 +442,7 @@ int KnownProcesses::ReadModules(KnownProcess& process) {
     auto list = std::make_shared<ModuleList>();
     CollectModules(mapsScratch_, exe != nullptr ? std::string_view(*exe) : std::string_view(),
                    *list, paths_);
-    process.modules = std::move(list);
+    process.modules = modulePool_.Intern(std::move(list));
     // The maps of a process with a great many mappings leave no buffer of
     // their size behind.
     if (mapsScratch_.capacity() > kLargeScratch)
@@ -400,6 +465,8 @@ void KnownProcesses::KeepOnly(std::span<const std::int32_t> sortedIds,
         Retire(item->second);
         item = entries_.erase(item);
     }
+    // The lists first: they hold paths.
+    modulePool_.Prune();
     paths_.Prune();
 }
 
@@ -413,19 +480,23 @@ void KnownProcesses::Absorb(KnownProcesses&& other) {
     for (auto& [pid, process] : other.entries_) {
         if (entries_.contains(pid))
             continue;
-        if (process.statFile) {
-            // Counted again here, closed where this may keep no more.
-            other.keptFiles_ -= 2;
-            if (keptFiles_ + 2 <= keptFilesAllowed_) {
-                keptFiles_ += 2;
-            } else {
-                process.statFile.Reset();
-                process.statusFile.Reset();
-            }
+        // Counted again here, closed where this may keep no more: the
+        // stat first, the status only beside it.
+        for (UniqueFd* file : {&process.statFile, &process.statusFile}) {
+            if (!*file)
+                continue;
+            --other.keptFiles_;
+            const bool room = file == &process.statFile ? keptFiles_ + 1 <= keptFilesAllowed_
+                                                        : process.statFile && MayKeepStatus();
+            if (room)
+                ++keptFiles_;
+            else
+                file->Reset();
         }
         // The paths come into this pool, so that each is held once.
         if (process.exe)
             process.exe = paths_.Intern(*process.exe);
+        process.modules = modulePool_.Intern(std::move(process.modules));
         process.serial = ++lastSerial_;
         entries_.emplace(pid, std::move(process));
     }

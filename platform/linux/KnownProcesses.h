@@ -19,19 +19,44 @@
 //   executable, and a data mapping of a module's own file (which moves
 //   that module's base or end). Each shows once the image or those sizes
 //   next change; until then the list is that of the latest such change.
-// Every look reads stat and status anew; one look serves the calls of the
-// next few milliseconds. The two files stay open between looks, as many as
-// a share of the descriptor limit allows, and are read again from their
-// start, which makes the kernel write their text anew: the figures are as
-// of the read. An open file of a /proc directory names the process it was
-// opened on, not its PID: once that process is reaped a read fails, even
-// if its PID names a newer one, so a read that succeeds is of the very
-// process of the entry, and one that fails makes a look by PID.
+// Every look reads stat anew, through a file kept open between looks for
+// as many processes as half the descriptor limit allows (and status, of
+// processes that change, where more may be kept). Status, the
+// costly file, is read at the first look and again only when a look shows
+// a change that status may follow: a new virtual size (every mapping made
+// or dropped, the heap grown or shrunk), resident size (as stat counts
+// it, which may lag a little behind status's exact count) or page fault
+// count, a new image or name, a zombie main thread, or a new answer to
+// the check of the right to signal it (its user IDs changed). So, of each
+// fact, how old it may be:
+// - state, nice value, page faults, start time, name and image: as of the
+//   look;
+// - resident size and its peak, data, stack and peak virtual size: as of
+//   the latest change of the virtual size, of stat's resident size or of
+//   the faults, which every change of them comes with, but for resident
+//   pages reclaimed within what stat's count lags behind;
+// - locked memory, page tables and the thread count: as above (memory
+//   locked that was resident already is seen with the next change);
+// - the right to signal: as of each check (HeldProcesses asks at each
+//   open); user and group IDs and the right to read memory: as of the
+//   latest change above or of that right (a change that keeps both, such
+//   as a new group alone, is seen with the next one; the kernel checks
+//   every act anyway);
+// - executable and modules: through the image and the sizes of status
+//   (VmExe, VmLib) as of its latest read; each library loaded or unloaded
+//   changes the virtual size.
+// One look serves the calls of the next few milliseconds. A kept stat is
+// read again from its start, which makes the kernel write its text anew.
+// An open file of a /proc directory names the process it was opened on,
+// not its PID: once that process is reaped a read fails, even if its PID
+// names a newer one, so a read that succeeds is of the very process of
+// the entry, and one that fails makes a look by PID.
 // A process whose main thread has exited while others run on shows its
 // main thread as a zombie with no memory: its status, memory and files are
 // then read through a live thread's directory.
 #pragma once
 
+#include "platform/linux/ModuleListPool.h"
 #include "platform/linux/Pidfd.h"
 #include "platform/linux/ProcFiles.h"
 #include "platform/linux/ProcMaps.h"
@@ -115,8 +140,19 @@ struct KnownProcess {
     CredentialsSignature credentials;
     ImageSignature image;
 
-    // Its stat and status, opened through its own directory, kept for the
-    // next look; both or neither.
+    // The status as of its latest read, and what the look of that read
+    // showed of what status follows.
+    ProcStatus status;
+    std::uint64_t statusVirtualSize = 0;
+    std::int64_t statusResidentPages = 0;
+    std::uint64_t statusFaults = 0;
+    // Set where the process's user IDs are known to have changed since.
+    bool statusStale = false;
+
+    // Its stat, opened through its own directory, kept for the next look;
+    // and its status, where a look after the first had to read it again
+    // (its memory changes), kept for the next change. No status without
+    // a stat.
     UniqueFd statFile;
     UniqueFd statusFile;
 };
@@ -156,8 +192,9 @@ public:
     // Forgets the latest look and its directory.
     void ForgetLook();
 
-    // The checks of a right, made once per set of credentials; on the
-    // process of the latest look.
+    // The checks of a right on the process of the latest look: that of
+    // reading its memory once per set of credentials, that of signalling
+    // it at each call.
     int VmReadProbe(KnownProcess& process);
     int SignalProbe(KnownProcess& process);
     // The executable's path; null with its errno in exeError.
@@ -186,7 +223,8 @@ public:
     std::size_t Size() const { return entries_.size(); }
     // Gives back the room of entries and buffers after many have gone.
     void Compact();
-    // The files kept open between looks, two a process.
+    // The files kept open between looks: a stat a process, and a status
+    // of each process whose memory changes.
     std::size_t KeptFiles() const { return keptFiles_; }
     // Keeps open no more than a part of what the descriptor limit allows,
     // for one of several collections that are to be merged.
@@ -203,6 +241,9 @@ private:
     // Reads the status of the latest look's stat; for a zombie main thread
     // with live threads, that of a live thread.
     void TakeStatus(std::string_view text);
+    // Keeps the latest look's status on its entry, with what its stat
+    // showed.
+    void KeepStatus(KnownProcess& process);
     void CloseKept(KnownProcess& process);
     // Closes what an entry holds open, before it goes or gives way.
     void Retire(KnownProcess& process);
@@ -210,6 +251,8 @@ private:
     // How many files may stay open: a share of the descriptor limit as it
     // is now. Closes them all where more are open.
     void FitKeptFiles();
+    // Whether one more status may be kept open beside its stat.
+    bool MayKeepStatus() const;
     // For a zombie main thread with live threads: the status of a live
     // thread, read through its directory, which is kept.
     void ReadLiveThread(std::int32_t pid);
@@ -248,8 +291,9 @@ private:
     std::size_t keptFilesAllowed_ = 0;
     std::size_t keptFilesParts_ = 1;
     // The paths of the executables and modules of the known processes and
-    // of the handles on them.
+    // of the handles on them, and their module lists.
     PathPool paths_;
+    ModuleListPool modulePool_;
 };
 
 } // namespace vellmark::linux_backend

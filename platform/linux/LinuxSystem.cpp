@@ -5,6 +5,7 @@
 #include "platform/NativeSystem.h"
 #include "platform/linux/AccessRights.h"
 #include "platform/linux/CompositorClients.h"
+#include "platform/linux/DescriptorLimit.h"
 #include "platform/linux/ErrorCodes.h"
 #include "platform/linux/LocaleNumberFormat.h"
 #include "platform/linux/MemoryCounterMapping.h"
@@ -42,6 +43,10 @@ System& NativeSystem() {
 
 void LookAheadAtProcesses() {
     static_cast<linux_backend::LinuxSystem&>(NativeSystem()).StartLookAhead();
+}
+
+void RaiseOpenFileLimit() {
+    static_cast<linux_backend::LinuxSystem&>(NativeSystem()).RaiseDescriptorLimit();
 }
 
 namespace linux_backend {
@@ -88,6 +93,12 @@ LinuxSystem::LinuxSystem(IdentitySource identity)
           return IsCompositorClient(pid, named);
       }) {}
 
+void LinuxSystem::RaiseDescriptorLimit() {
+    const auto lock = Lock();
+    if (const auto before = linux_backend::RaiseDescriptorLimit())
+        children_.SetChildDescriptorLimit(*before);
+}
+
 void LinuxSystem::StartLookAhead() {
     const auto lock = Lock();
     // One thread stays with the program's own start; a few more read
@@ -101,6 +112,10 @@ std::unique_lock<std::mutex> LinuxSystem::Lock() {
     if (lookAhead_) {
         lookAhead_->MergeInto(known_);
         lookAhead_.reset();
+        // What the threads read came to known_ in new room: the room they
+        // read it into, in heaps of their own that nothing else reuses,
+        // goes back to the system.
+        ReturnFreedMemory();
     }
     return lock;
 }

@@ -43,6 +43,9 @@ public:
     // own (LookAhead.h); the next call of any kind waits for it and keeps
     // what it learnt.
     void StartLookAhead();
+    // Raises this program's soft descriptor limit to the hard one; the
+    // programs launched from then on get the limit from before.
+    void RaiseDescriptorLimit();
 
     // inherit has no meaning here: handles are not descriptors.
     ProcessHandle OpenProcess(std::uint32_t access, bool inherit, std::int32_t pid) override;

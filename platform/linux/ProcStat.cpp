@@ -5,6 +5,47 @@
 
 namespace vellmark::linux_backend {
 
+namespace {
+
+// The fields after the name, as the kernel writes them: one space before
+// each, a newline at the end. Fields that are skipped are only walked
+// over, so a list's tick pays little for the many it does not use.
+class Fields {
+public:
+    explicit Fields(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+    // The next field; false at the end of the text or at an empty field.
+    bool Next(std::string_view& field) {
+        while (at_ < end_ && (*at_ == ' ' || *at_ == '\t'))
+            ++at_;
+        const char* start = at_;
+        while (at_ < end_ && *at_ != ' ' && *at_ != '\t' && *at_ != '\n')
+            ++at_;
+        if (at_ == start)
+            return false;
+        field = std::string_view(start, static_cast<std::size_t>(at_ - start));
+        return true;
+    }
+    bool Skip(int count) {
+        std::string_view field;
+        for (int i = 0; i < count; ++i) {
+            if (!Next(field))
+                return false;
+        }
+        return true;
+    }
+    template <class Value> bool Number(Value& value) {
+        std::string_view field;
+        return Next(field) && ParseNumber(field, value);
+    }
+
+private:
+    const char* at_;
+    const char* end_;
+};
+
+} // namespace
+
 std::optional<ProcStat> ParseProcStat(std::string_view text) {
     const auto open = text.find('(');
     const auto close = text.rfind(')');
@@ -13,60 +54,33 @@ std::optional<ProcStat> ParseProcStat(std::string_view text) {
 
     ProcStat stat;
     stat.comm = text.substr(open + 1, close - open - 1);
-    std::string_view rest = text.substr(close + 1);
+    Fields fields(text.substr(close + 1));
 
     // Fields from the third (state) on, numbered as in proc(5).
-    std::string_view field;
-    for (int number = 3; number <= 24; ++number) {
-        if (!NextField(rest, field))
-            return std::nullopt;
-        bool ok = true;
-        switch (number) {
-        case 3:
-            ok = field.size() == 1;
-            stat.state = field[0];
-            break;
-        case 4:
-            ok = ParseNumber(field, stat.ppid);
-            break;
-        case 9:
-            ok = ParseNumber(field, stat.flags);
-            break;
-        case 10:
-            ok = ParseNumber(field, stat.minorFaults);
-            break;
-        case 12:
-            ok = ParseNumber(field, stat.majorFaults);
-            break;
-        case 19:
-            ok = ParseNumber(field, stat.nice);
-            break;
-        case 22:
-            ok = ParseNumber(field, stat.startTime);
-            break;
-        case 23:
-            ok = ParseNumber(field, stat.virtualSize);
-            break;
-        case 24:
-            ok = ParseNumber(field, stat.residentPages);
-            break;
-        default:
-            break;
-        }
-        if (!ok)
-            return std::nullopt;
-    }
+    std::string_view state;
+    const bool read = fields.Next(state) && state.size() == 1 && // 3
+                      fields.Number(stat.ppid) &&                // 4
+                      fields.Skip(4) &&                          // 5-8
+                      fields.Number(stat.flags) &&               // 9
+                      fields.Number(stat.minorFaults) &&         // 10
+                      fields.Skip(1) &&                          // 11
+                      fields.Number(stat.majorFaults) &&         // 12
+                      fields.Skip(6) &&                          // 13-18
+                      fields.Number(stat.nice) &&                // 19
+                      fields.Skip(2) &&                          // 20-21
+                      fields.Number(stat.startTime) &&           // 22
+                      fields.Number(stat.virtualSize) &&         // 23
+                      fields.Number(stat.residentPages);         // 24
+    if (!read)
+        return std::nullopt;
+    stat.state = state[0];
     // Fields 26 to 28: optional, so a text cut short after the resident
     // size still gives the fields before.
-    std::uint64_t* const layout[] = {&stat.startCode, &stat.endCode, &stat.startStack};
-    if (!NextField(rest, field)) // 25, rsslim
+    if (!fields.Skip(1)) // 25, rsslim
         return stat;
-    for (std::uint64_t* value : layout) {
-        if (!NextField(rest, field) || !ParseNumber(field, *value)) {
-            stat.startCode = stat.endCode = stat.startStack = 0;
-            break;
-        }
-    }
+    if (!fields.Number(stat.startCode) || !fields.Number(stat.endCode) ||
+        !fields.Number(stat.startStack))
+        stat.startCode = stat.endCode = stat.startStack = 0;
     return stat;
 }
 

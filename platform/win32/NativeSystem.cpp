@@ -14,4 +14,7 @@ System& NativeSystem() {
 // is nothing to read ahead.
 void LookAheadAtProcesses() {}
 
+// Windows keeps no files open on processes here and has no such limit.
+void RaiseOpenFileLimit() {}
+
 } // namespace vellmark

@@ -280,6 +280,35 @@ TEST(KnownProcessesTest, AFileMappedIsANewModuleAtTheNextLook) {
     EXPECT_EQ(after.exe, before.exe);
 }
 
+TEST(KnownProcessesTest, ForksWithTheSameMappingsShareOneListUntilOneMapsAnotherFile) {
+    const auto mapPauseChild = [] {
+        const int fd = ::open(VELLMARK_PAUSE_CHILD, O_RDONLY | O_CLOEXEC);
+        return fd >= 0 &&
+               ::mmap(nullptr, 1, PROT_READ | PROT_EXEC, MAP_PRIVATE, fd, 0) != MAP_FAILED;
+    };
+    ChangingChild changing(mapPauseChild);
+    ChangingChild staying(mapPauseChild);
+    KnownProcesses known;
+    const auto listOf = [&](pid_t pid) -> linux_backend::SharedModuleList {
+        std::this_thread::sleep_for(KnownProcesses::kLookLife * 2);
+        KnownProcess* process = nullptr;
+        if (known.Look(pid, KnownProcesses::Age::kNow, process) != 0 ||
+            known.ReadModules(*process) != 0)
+            return nullptr;
+        return process->modules;
+    };
+    const auto before = listOf(changing.Pid());
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(listOf(staying.Pid()), before);
+
+    ASSERT_TRUE(changing.Change());
+    const auto after = listOf(changing.Pid());
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->modules.size(), before->modules.size() + 1);
+    EXPECT_EQ(listOf(staying.Pid()), before);
+    EXPECT_EQ(before->modules.size(), after->modules.size() - 1); // never changed
+}
+
 TEST(KnownProcessesTest, ALibraryLoadedIsANewModuleAtTheNextLook) {
     LinuxSystem system;
     ChangingChild child([] { return ::dlopen(VELLMARK_TEST_PLUGIN, RTLD_NOW) != nullptr; });
@@ -485,7 +514,7 @@ TEST(KnownProcessesTest, KeptFilesShowTheFiguresAsOfEachLookAndFailOnceTheProces
     KnownProcesses known;
     KnownProcess* process = nullptr;
     ASSERT_EQ(known.Look(child.Pid(), KnownProcesses::Age::kNow, process), 0);
-    EXPECT_EQ(known.KeptFiles(), 2u);
+    EXPECT_EQ(known.KeptFiles(), 1u);
     const std::int64_t residentBefore = known.Status().vmRss;
     const std::uint64_t faultsBefore = known.Stat().minorFaults;
     ASSERT_TRUE(child.Change());
@@ -506,12 +535,81 @@ TEST(KnownProcessesTest, KeptFilesShowTheFiguresAsOfEachLookAndFailOnceTheProces
     EXPECT_EQ(known.KeptFiles(), 0u);
 }
 
+// Counters read through the backend, as a list's tick reads them.
+MemoryCounters CountersOf(System& system, pid_t pid) {
+    std::this_thread::sleep_for(KnownProcesses::kLookLife * 2);
+    MemoryCounters counters;
+    const ProcessHandle handle = system.OpenProcess(kProcessAllAccess, false, pid);
+    if (handle)
+        system.GetProcessMemoryInfo(handle, counters);
+    system.CloseHandle(handle);
+    return counters;
+}
+
+constexpr std::size_t kGrowth = 4 << 20;
+// Anonymous memory mapped before the first look and touched only later:
+// the virtual size stays, the resident size grows.
+void* g_untouched = nullptr;
+
+struct GrowthCase {
+    const char* how;
+    bool (*setup)();
+    bool (*change)();
+    bool committedGrows; // PageFileUsage: private writable memory
+};
+
+const GrowthCase kGrowthCases[] = {
+    {"touching memory mapped before",
+     [] {
+         g_untouched =
+             ::mmap(nullptr, kGrowth, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+         return g_untouched != MAP_FAILED;
+     },
+     [] {
+         std::memset(g_untouched, 1, kGrowth);
+         return true;
+     },
+     false},
+    {"growing the heap", [] { return true; },
+     [] {
+         void* heap = ::sbrk(kGrowth);
+         if (heap == reinterpret_cast<void*>(-1))
+             return false;
+         std::memset(heap, 1, kGrowth);
+         return true;
+     },
+     true},
+};
+
+TEST(KnownProcessesTest, TheCountersOfEachLookAreFreshWhateverElseChanged) {
+    for (const GrowthCase& c : kGrowthCases) {
+        SCOPED_TRACE(c.how);
+        LinuxSystem system;
+        ChangingChild child(c.change, c.setup);
+        const MemoryCounters before = CountersOf(system, child.Pid());
+        ASSERT_GT(before.WorkingSetSize, 0);
+        ASSERT_TRUE(child.Change());
+        const MemoryCounters after = CountersOf(system, child.Pid());
+        EXPECT_GE(after.WorkingSetSize, before.WorkingSetSize + std::int64_t{kGrowth});
+        EXPECT_GE(after.PeakWorkingSetSize, after.WorkingSetSize);
+        EXPECT_GT(after.PageFaultCount, before.PageFaultCount);
+        if (c.committedGrows) {
+            EXPECT_GE(after.PageFileUsage, before.PageFileUsage + std::int64_t{kGrowth});
+        }
+        // As a collection that never looked at it before sees it.
+        LinuxSystem fresh;
+        const MemoryCounters seenAfresh = CountersOf(fresh, child.Pid());
+        EXPECT_EQ(after.PageFileUsage, seenAfresh.PageFileUsage);
+        EXPECT_EQ(after.WorkingSetSize, seenAfresh.WorkingSetSize);
+    }
+}
+
 std::string KeptFilesOfAPidGivenOutAgain() {
     KnownProcesses known;
     const pid_t first = testing::SpawnProgram(kPauseChild);
     KnownProcess* seen = nullptr;
     if (!testing::AwaitSleepingIn(first, kPauseChild) ||
-        known.Look(first, KnownProcesses::Age::kNow, seen) != 0 || known.KeptFiles() != 2)
+        known.Look(first, KnownProcesses::Age::kNow, seen) != 0 || known.KeptFiles() != 1)
         return "the first child was not looked at through kept files";
     const std::uint64_t firstStart = seen->startTime;
     if (!testing::AwaitTicksPastStart(first))
@@ -591,7 +689,7 @@ TEST(LookAheadTest, WhatItLearntServesTheFirstLookWithoutReadingAgain) {
     linux_backend::LookAhead ahead(linux_backend::ProcessIdentity, kLookAheadThreads);
     KnownProcesses known;
     ahead.MergeInto(known);
-    EXPECT_GE(known.KeptFiles(), 2 * std::size(pids));
+    EXPECT_GE(known.KeptFiles(), std::size(pids));
     const std::string exe = std::filesystem::canonical(kPauseChild).string();
     for (const pid_t pid : pids) {
         const KnownProcess* learnt = known.Find(pid);
@@ -702,7 +800,7 @@ TEST(LookAheadTest, AbsorbedFilesStayWithinWhatTheCollectionMayKeep) {
     known.Absorb(std::move(part));
     EXPECT_EQ(known.Find(first), own); // what it knew stays
     EXPECT_LE(known.KeptFiles(), kSoftLimit / 2);
-    EXPECT_EQ(known.KeptFiles(), 2 + kSoftLimit / 2 / 2);
+    EXPECT_EQ(known.KeptFiles(), 1 + kSoftLimit / 2 / 2);
     for (const pid_t pid : children.Pids())
         EXPECT_NE(known.Find(pid), nullptr) << pid;
 }

@@ -2,15 +2,18 @@
 // Launching programs without a shell, and reaping what was launched.
 #include "platform/LastError.h"
 #include "platform/NativeSystem.h"
+#include "platform/linux/LinuxSystem.h"
 #include "tests/linux/ChildProcesses.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <stdexcept>
 #include <stdlib.h>
 #include <string_view>
+#include <sys/resource.h>
 #include <system_error>
 
 namespace vellmark {
@@ -153,6 +156,48 @@ TEST(LinuxLaunch, LaunchedChildIsReapedOnceNoHandleHoldsIt) {
     const ProcessHandle gone = NativeSystem().OpenProcess(kProcessQueryInformation, false, second);
     EXPECT_FALSE(gone);
     EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
+}
+
+// The soft descriptor limit of a process, as its limits file shows it.
+std::string SoftDescriptorLimitOf(pid_t pid) {
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    std::string line;
+    while (std::getline(limits, line)) {
+        if (!line.starts_with("Max open files"))
+            continue;
+        std::istringstream fields(line.substr(std::string_view("Max open files").size()));
+        std::string soft;
+        fields >> soft;
+        return soft;
+    }
+    return "";
+}
+
+TEST(LinuxLaunch, TheProgramRaisesItsDescriptorLimitAndLaunchesUnderTheOneItStartedWith) {
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max <= 64)
+        GTEST_SKIP() << "the hard limit leaves no room below it";
+    const rlim_t started = std::min<rlim_t>(limit.rlim_max / 2, 1024);
+    const testing::ScopedDescriptorLimit startedWith(started);
+    linux_backend::LinuxSystem system;
+    system.RaiseDescriptorLimit();
+    rlimit raised{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &raised), 0);
+    EXPECT_EQ(raised.rlim_cur, limit.rlim_max);
+
+    const pid_t pid = system.LaunchProgram(kPauseChild, 1);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(testing::AwaitSleepingIn(pid, kPauseChild));
+    EXPECT_EQ(SoftDescriptorLimitOf(pid), std::to_string(started));
+    // A launch before any raise passes on what this program has.
+    linux_backend::LinuxSystem unraised;
+    const pid_t other = unraised.LaunchProgram(kPauseChild, 1);
+    ASSERT_GT(other, 0);
+    ASSERT_TRUE(testing::AwaitSleepingIn(other, kPauseChild));
+    EXPECT_EQ(SoftDescriptorLimitOf(other), std::to_string(limit.rlim_max));
+    testing::KillAndReap(pid);
+    testing::KillAndReap(other);
 }
 
 } // namespace

@@ -26,8 +26,15 @@ Qt::Alignment AlignmentOf(ColumnAlignment alignment) {
 ProcessRow::ProcessRow(std::string key, std::string_view text)
     : key_(std::move(key)), cells_(text) {
     setText(0, ToQString(text));
-    for (int column = 1; column < kColumnCount; ++column)
-        setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QVariant ProcessRow::data(int column, int role) const {
+    // The same for every row: given here, not kept in each.
+    if (role == Qt::TextAlignmentRole)
+        return static_cast<int>(column >= 1 && column < kColumnCount
+                                    ? Qt::AlignRight | Qt::AlignVCenter
+                                    : Qt::AlignLeft | Qt::AlignVCenter);
+    return QTreeWidgetItem::data(column, role);
 }
 
 const std::string& ProcessRow::Cell(int column) const {

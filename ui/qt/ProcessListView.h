@@ -25,6 +25,8 @@ public:
     void SetTag(std::string_view tag) override { tag_ = tag; }
     bool IsSelected() const override { return isSelected(); }
     const std::string& Key() const override { return key_; }
+    // Column 1 left-aligned, the others right-aligned.
+    QVariant data(int column, int role) const override;
 
 private:
     std::string key_;
