@@ -37,4 +37,10 @@ std::int32_t CompositorPids::Trusted(std::int32_t pid, std::string& trustedPeer,
     return trustedPeer == peer ? pid : 0;
 }
 
+std::uint32_t ThreadIdAnswer(std::int32_t pid, std::int32_t* processID) {
+    if (processID)
+        *processID = pid;
+    return pid > 0 ? static_cast<std::uint32_t>(pid) : 1;
+}
+
 } // namespace vellmark::wayland

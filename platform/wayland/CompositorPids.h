@@ -47,4 +47,9 @@ private:
     std::vector<std::pair<std::int32_t, bool>> clients_;
 };
 
+// The seam's answer to GetWindowThreadProcessId for a window that is
+// there, given the PID that may be taken for it (0: none): that PID as the
+// thread ID, or 1 when it is unknown; processID, where given, gets the PID.
+std::uint32_t ThreadIdAnswer(std::int32_t pid, std::int32_t* processID);
+
 } // namespace vellmark::wayland

@@ -234,12 +234,7 @@ std::uint32_t GnomeShellWindowServices::GetWindowThreadProcessId(WindowHandle wi
         *processID = 0;
     Call call(*this);
     const ShellWindow* found = Find(window);
-    if (found == nullptr)
-        return 0;
-    const std::int32_t pid = TrustedPid(*found);
-    if (processID)
-        *processID = pid;
-    return pid != 0 ? static_cast<std::uint32_t>(pid) : 1;
+    return found != nullptr ? ThreadIdAnswer(TrustedPid(*found), processID) : 0;
 }
 
 std::intptr_t GnomeShellWindowServices::GetWindowLong(WindowHandle window, int index) {

@@ -148,12 +148,7 @@ std::uint32_t KWinWindowServices::GetWindowThreadProcessId(WindowHandle window,
         *processID = 0;
     Call call(*this);
     const KWinWindow* listed = Find(window);
-    if (listed == nullptr)
-        return 0;
-    const std::int32_t pid = TrustedPid(*listed);
-    if (processID)
-        *processID = pid;
-    return pid != 0 ? static_cast<std::uint32_t>(pid) : 1;
+    return listed != nullptr ? ThreadIdAnswer(TrustedPid(*listed), processID) : 0;
 }
 
 std::intptr_t KWinWindowServices::GetWindowLong(WindowHandle window, int index) {

@@ -121,12 +121,7 @@ std::uint32_t SwayWindowServices::GetWindowThreadProcessId(WindowHandle window,
         *processID = 0;
     Call call(*this);
     const SwayView* view = Find(window);
-    if (view == nullptr)
-        return 0;
-    const std::int32_t pid = TrustedPid(*view);
-    if (processID)
-        *processID = pid;
-    return pid != 0 ? static_cast<std::uint32_t>(pid) : 1;
+    return view != nullptr ? ThreadIdAnswer(TrustedPid(*view), processID) : 0;
 }
 
 void SwayWindowServices::ForgetTheGone() {
