@@ -290,7 +290,6 @@ TEST(KnownProcessesTest, ForksWithTheSameMappingsShareOneListUntilOneMapsAnother
     ChangingChild staying(mapPauseChild);
     KnownProcesses known;
     const auto listOf = [&](pid_t pid) -> linux_backend::SharedModuleList {
-        std::this_thread::sleep_for(KnownProcesses::kLookLife * 2);
         KnownProcess* process = nullptr;
         if (known.Look(pid, KnownProcesses::Age::kNow, process) != 0 ||
             known.ReadModules(*process) != 0)
