@@ -12,14 +12,11 @@
 #include "tests/wayland/WaylandPrograms.h"
 #include "ui/qt/FNotResponding.h"
 #include "ui/qt/FProcMgr.h"
-#include "ui/qt/QtEndingUi.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QWindow>
-#include <chrono>
 #include <gtest/gtest.h>
-#include <optional>
 
 namespace vellmark {
 namespace {
@@ -37,60 +34,31 @@ constexpr bool kMaximizesFixedSizes = true;
 
 testing::HeadlessCompositor* desktop = nullptr;
 
-// The dialog answered once the desktop shows it: a picture, what its window
-// tells the compositor, then "&End Now".
-class AnsweringEndingUi : public EndingUi {
-public:
-    explicit AnsweringEndingUi(QWidget& owner) : qt_(&owner), owner_(owner) {}
-
-    std::unique_ptr<EndProgramDialog> CreateEndProgramDialog() override {
-        auto dialog = qt_.CreateEndProgramDialog();
-        dialog_ = dynamic_cast<FNotResponding*>(dialog.get());
-        return dialog;
-    }
-    void PumpEvents() override {
-        qt_.PumpEvents();
-        if (answered_ || dialog_ == nullptr || !dialog_->windowHandle() ||
-            !dialog_->windowHandle()->isExposed() || !owner_.windowHandle()->isExposed())
-            return;
-        // Pictures are tried until the desktop has drawn them; one that
-        // cannot be taken in time fails the test, which still answers.
-        if (!shownSince_)
-            shownSince_ = std::chrono::steady_clock::now();
-        // The lime of the computer's pulse trace: drawn once the dialog is.
-        pictured = testing::PictureShowing(*desktop, kPicture, 0x00FF00);
-        if (!pictured && std::chrono::steady_clock::now() - *shownSince_ < std::chrono::seconds(30))
-            return;
-        answered_ = true;
-        QWindow& window = *dialog_->windowHandle();
-        transientOfOwner = window.transientParent() == owner_.windowHandle();
-        fixedSize =
-            window.minimumSize() == window.maximumSize() && window.minimumSize() == dialog_->size();
-        // What a frame's maximize button asks for, where the desktop
-        // grants it: the size stays.
-        if (kMaximizesFixedSizes) {
-            const QSize designed = dialog_->size();
-            window.setWindowStates(Qt::WindowMaximized);
-            const bool maximized = testing::AwaitWith(
-                [&] { return window.windowStates().testFlag(Qt::WindowMaximized); },
-                [] { QApplication::processEvents(QEventLoop::AllEvents, 20); });
-            keptItsSize = maximized && dialog_->size() == designed;
-        }
-        dialog_->EndNowButton().click();
-    }
-
-    bool pictured = false;
+// What the dialog's window tells the desktop, once it has drawn it.
+struct Seen {
     bool transientOfOwner = false;
     bool fixedSize = false;
     bool keptItsSize = !kMaximizesFixedSizes;
-
-private:
-    QtEndingUi qt_;
-    QWidget& owner_;
-    FNotResponding* dialog_ = nullptr;
-    std::optional<std::chrono::steady_clock::time_point> shownSince_;
-    bool answered_ = false;
 };
+
+Seen LookAt(FNotResponding& dialog, QWidget& owner) {
+    Seen seen;
+    QWindow& window = *dialog.windowHandle();
+    seen.transientOfOwner = window.transientParent() == owner.windowHandle();
+    seen.fixedSize =
+        window.minimumSize() == window.maximumSize() && window.minimumSize() == dialog.size();
+    // What a frame's maximize button asks for, where the desktop grants
+    // it: the size stays.
+    if (kMaximizesFixedSizes) {
+        const QSize designed = dialog.size();
+        window.setWindowStates(Qt::WindowMaximized);
+        const bool maximized =
+            testing::AwaitWith([&] { return window.windowStates().testFlag(Qt::WindowMaximized); },
+                               [] { QApplication::processEvents(QEventLoop::AllEvents, 20); });
+        seen.keptItsSize = maximized && dialog.size() == designed;
+    }
+    return seen;
+}
 
 TEST(OnDesktop, TheDialogIsAFixedSizeTransientOfTheMainWindow) {
     if (!desktop->Started())
@@ -99,16 +67,29 @@ TEST(OnDesktop, TheDialogIsAFixedSizeTransientOfTheMainWindow) {
     ScopedSystem installed(system);
     FProcMgr window;
     window.show();
-    AnsweringEndingUi ui(window);
+    // Answered with "&End Now" once both windows are exposed and the
+    // desktop has drawn the dialog: the lime of its computer's pulse trace.
+    Seen seen;
+    testing::PicturedDialogUi ui(
+        [&](FNotResponding& dialog) {
+            return dialog.windowHandle() != nullptr && dialog.windowHandle()->isExposed() &&
+                   window.windowHandle()->isExposed();
+        },
+        [] { return testing::PictureShowing(*desktop, kPicture, 0x00FF00); },
+        [&](FNotResponding& dialog) {
+            seen = LookAt(dialog, window);
+            dialog.EndNowButton().click();
+        },
+        &window);
     ScopedEndingUi installedUi(ui);
     testing::ChildGroup children;
     const pid_t child = children.Start("/bin/sh", {"-c", "trap '' TERM; exec sleep 60"});
     ASSERT_TRUE(testing::AwaitSleepingIn(child, "/bin/sleep"));
     EXPECT_TRUE(MTermProc::EndProcess(child, 300, "sleep", {}));
     EXPECT_TRUE(ui.pictured);
-    EXPECT_TRUE(ui.transientOfOwner);
-    EXPECT_TRUE(ui.fixedSize);
-    EXPECT_TRUE(ui.keptItsSize);
+    EXPECT_TRUE(seen.transientOfOwner);
+    EXPECT_TRUE(seen.fixedSize);
+    EXPECT_TRUE(seen.keptItsSize);
 }
 
 } // namespace

@@ -11,9 +11,9 @@
 #include "tests/support/Await.h"
 #include "tests/support/ClientProcess.h"
 #include "tests/wayland/HeadlessGnomeShell.h"
+#include "tests/wayland/WaylandPrograms.h"
 #include "ui/EndProgramQuestion.h"
 #include "ui/qt/FNotResponding.h"
-#include "ui/qt/QtEndingUi.h"
 
 #include <QApplication>
 #include <QImage>
@@ -23,7 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <optional>
 
 namespace vellmark {
 namespace {
@@ -94,42 +93,6 @@ TEST(ProgramOnGnomeShell, TheProgramShowsItsWindow) {
     EXPECT_TRUE(program.IsRunning());
 }
 
-// The dialog, answered once the shell draws it: a picture, its lines,
-// then "Cancel".
-class AnsweringEndingUi : public EndingUi {
-public:
-    std::unique_ptr<EndProgramDialog> CreateEndProgramDialog() override {
-        auto dialog = qt_.CreateEndProgramDialog();
-        dialog_ = dynamic_cast<FNotResponding*>(dialog.get());
-        return dialog;
-    }
-    void PumpEvents() override {
-        qt_.PumpEvents();
-        if (answered_ || dialog_ == nullptr || !dialog_->isVisible())
-            return;
-        // Pictures are tried until the shell has drawn the dialog; one that
-        // cannot be taken in time fails the test, which still answers.
-        if (!shownSince_)
-            shownSince_ = std::chrono::steady_clock::now();
-        pictured = TakePictureOfTheDialog(*withoutExtension, "gnome-shell-end-program.png");
-        if (!pictured && std::chrono::steady_clock::now() - *shownSince_ < testing::kPatience)
-            return;
-        answered_ = true;
-        lines = {dialog_->Label1().text().toStdString(), dialog_->Label2().text().toStdString(),
-                 dialog_->Label3().text().toStdString()};
-        dialog_->CancelButton().click();
-    }
-
-    bool pictured = false;
-    std::vector<std::string> lines;
-
-private:
-    QtEndingUi qt_;
-    FNotResponding* dialog_ = nullptr;
-    std::optional<std::chrono::steady_clock::time_point> shownSince_;
-    bool answered_ = false;
-};
-
 TEST(ProgramOnGnomeShell, WithoutTheExtensionTheDialogTellsHowToTurnItOn) {
     if (!withoutExtension->Started())
         GTEST_SKIP() << "GNOME Shell cannot start here: " << withoutExtension->Reason();
@@ -137,15 +100,23 @@ TEST(ProgramOnGnomeShell, WithoutTheExtensionTheDialogTellsHowToTurnItOn) {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", withoutExtension->SessionBusAddress().c_str(), 1);
     linux_backend::LinuxSystem system;
     ScopedSystem installed(system);
-    AnsweringEndingUi ui;
+    // Answered with "Cancel" once the shell draws it, after a picture.
+    std::vector<std::string> lines;
+    testing::PicturedDialogUi ui(
+        [](FNotResponding& dialog) { return dialog.isVisible(); },
+        [] { return TakePictureOfTheDialog(*withoutExtension, "gnome-shell-end-program.png"); },
+        [&](FNotResponding& dialog) {
+            lines = testing::LinesOf(dialog);
+            dialog.CancelButton().click();
+        });
     ScopedEndingUi installedUi(ui);
     ClientProcess client(VELLMARK_DESKTOP_CLIENT, {"--no-window"}, {});
     ASSERT_TRUE(client.AwaitLine("ready"));
     EXPECT_FALSE(MTermProc::EndProcess(client.Pid(), 300, "", {}));
     EXPECT_TRUE(ui.pictured);
-    EXPECT_EQ(ui.lines, (std::vector<std::string>{std::string(kNotAskedText),
-                                                  std::string(kSaveFirstOrEnableText),
-                                                  std::string(kLoseDataText)}));
+    EXPECT_EQ(lines, (std::vector<std::string>{std::string(kNotAskedText),
+                                               std::string(kSaveFirstOrEnableText),
+                                               std::string(kLoseDataText)}));
     EXPECT_TRUE(client.IsRunning());
     const auto& printed = client.LinesSoFar();
     EXPECT_EQ(std::count(printed.begin(), printed.end(), "term"), 0);

@@ -14,7 +14,6 @@
 #include "tests/wayland/WaylandPrograms.h"
 #include "ui/EndProgramQuestion.h"
 #include "ui/qt/FNotResponding.h"
-#include "ui/qt/QtEndingUi.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -23,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <optional>
 #include <unistd.h>
 
 namespace vellmark {
@@ -88,51 +86,23 @@ TEST_F(OnSway, TheProgramStartsWithOnlyAWaylandDisplayAndShowsItsWindow) {
     EXPECT_TRUE(pictured);
 }
 
-// The dialog on Wayland, answered once sway shows it: a picture, its
-// lines, then "Cancel".
-class AnsweringEndingUi : public EndingUi {
-public:
-    std::unique_ptr<EndProgramDialog> CreateEndProgramDialog() override {
-        auto dialog = qt_.CreateEndProgramDialog();
-        dialog_ = dynamic_cast<FNotResponding*>(dialog.get());
-        return dialog;
-    }
-    void PumpEvents() override {
-        qt_.PumpEvents();
-        if (answered_ || dialog_ == nullptr || !dialog_->isVisible() || !ShowsViewOf(::getpid()))
-            return;
-        // Pictures are tried until sway has drawn the dialog; one that
-        // cannot be taken in time fails the test, which still answers.
-        if (!shownSince_)
-            shownSince_ = std::chrono::steady_clock::now();
-        pictured = TakePicture("wayland-end-program.png");
-        if (!pictured && std::chrono::steady_clock::now() - *shownSince_ < std::chrono::seconds(30))
-            return;
-        answered_ = true;
-        lines = {dialog_->Label1().text().toStdString(), dialog_->Label2().text().toStdString(),
-                 dialog_->Label3().text().toStdString()};
-        dialog_->CancelButton().click();
-    }
-
-    bool pictured = false;
-    std::vector<std::string> lines;
-
-private:
-    QtEndingUi qt_;
-    FNotResponding* dialog_ = nullptr;
-    std::optional<std::chrono::steady_clock::time_point> shownSince_;
-    bool answered_ = false;
-};
-
 TEST_F(OnSway, TheDialogSaysTheProgramCouldNotBeAskedAndThatEndingItLosesUnsavedData) {
     linux_backend::LinuxSystem system;
     ScopedSystem installed(system);
-    AnsweringEndingUi ui;
+    // Answered with "Cancel" once sway shows it, after a picture.
+    std::vector<std::string> lines;
+    testing::PicturedDialogUi ui(
+        [](FNotResponding& dialog) { return dialog.isVisible() && ShowsViewOf(::getpid()); },
+        [] { return TakePicture("wayland-end-program.png"); },
+        [&](FNotResponding& dialog) {
+            lines = testing::LinesOf(dialog);
+            dialog.CancelButton().click();
+        });
     ScopedEndingUi installedUi(ui);
     const auto client = StartClient({"--no-window"});
     EXPECT_FALSE(MTermProc::EndProcess(client->Pid(), 300, "", {}));
     EXPECT_TRUE(ui.pictured);
-    EXPECT_EQ(ui.lines,
+    EXPECT_EQ(lines,
               (std::vector<std::string>{std::string(kNotAskedText), std::string(kSaveFirstText),
                                         std::string(kLoseDataText)}));
     EXPECT_TRUE(client->IsRunning());

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "tests/wayland/WaylandPrograms.h"
 
+#include "tests/support/Await.h"
+#include "ui/qt/FNotResponding.h"
+
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -83,6 +87,35 @@ bool PictureOfWindows(const HeadlessCompositor& compositor, const std::string& n
 bool PictureShowing(const HeadlessCompositor& compositor, const std::string& name,
                     unsigned colour) {
     return TakePicture(compositor, name, colour);
+}
+
+PicturedDialogUi::PicturedDialogUi(Look shown, std::function<bool()> picture,
+                                   std::function<void(FNotResponding&)> answer, QWidget* owner)
+    : qt_(owner), shown_(std::move(shown)), picture_(std::move(picture)),
+      answer_(std::move(answer)) {}
+
+std::unique_ptr<EndProgramDialog> PicturedDialogUi::CreateEndProgramDialog() {
+    auto dialog = qt_.CreateEndProgramDialog();
+    dialog_ = dynamic_cast<FNotResponding*>(dialog.get());
+    return dialog;
+}
+
+void PicturedDialogUi::PumpEvents() {
+    qt_.PumpEvents();
+    if (answered_ || dialog_ == nullptr || !shown_(*dialog_))
+        return;
+    if (!shownSince_)
+        shownSince_ = std::chrono::steady_clock::now();
+    pictured = picture_();
+    if (!pictured && std::chrono::steady_clock::now() - *shownSince_ < kPatience)
+        return;
+    answered_ = true;
+    answer_(*dialog_);
+}
+
+std::vector<std::string> LinesOf(FNotResponding& dialog) {
+    return {dialog.Label1().text().toStdString(), dialog.Label2().text().toStdString(),
+            dialog.Label3().text().toStdString()};
 }
 
 } // namespace vellmark::testing

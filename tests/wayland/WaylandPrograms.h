@@ -6,9 +6,22 @@
 // skip, saying why); and pictures of what the compositor shows.
 #pragma once
 
+#include "ending/EndingUi.h"
 #include "tests/wayland/HeadlessCompositor.h"
+#include "ui/qt/QtEndingUi.h"
 
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+class QWidget;
+
+namespace vellmark {
+class FNotResponding;
+}
 
 namespace vellmark::testing {
 
@@ -30,5 +43,34 @@ bool PictureOfWindows(const HeadlessCompositor& compositor, const std::string& n
 // The same, true only once the picture shows a pixel of the given colour
 // (0xRRGGBB): one that only a window drawn by the test has.
 bool PictureShowing(const HeadlessCompositor& compositor, const std::string& name, unsigned colour);
+
+// The ending's real "End Program" dialogs, the first of them answered once
+// the desktop has drawn it: while shown() says it may be, picture() is
+// tried on each pump until it takes one or the patience runs out (the
+// test then fails on pictured, and is still answered); then answer() gets
+// the dialog.
+class PicturedDialogUi : public EndingUi {
+public:
+    using Look = std::function<bool(vellmark::FNotResponding&)>;
+    PicturedDialogUi(Look shown, std::function<bool()> picture,
+                     std::function<void(vellmark::FNotResponding&)> answer,
+                     QWidget* owner = nullptr);
+    std::unique_ptr<EndProgramDialog> CreateEndProgramDialog() override;
+    void PumpEvents() override;
+
+    bool pictured = false;
+
+private:
+    QtEndingUi qt_;
+    Look shown_;
+    std::function<bool()> picture_;
+    std::function<void(vellmark::FNotResponding&)> answer_;
+    vellmark::FNotResponding* dialog_ = nullptr;
+    std::optional<std::chrono::steady_clock::time_point> shownSince_;
+    bool answered_ = false;
+};
+
+// The dialog's three lines, as shown.
+std::vector<std::string> LinesOf(vellmark::FNotResponding& dialog);
 
 } // namespace vellmark::testing
