@@ -48,4 +48,15 @@ inline linux_backend::UniqueFd Connect(const std::string& name) {
     return fd;
 }
 
+// Whether a listener takes a connection at the name now; false for a name
+// too long for an address.
+inline bool Listens(const std::string& name) {
+    if (name.empty() || name.size() >= sizeof(sockaddr_un::sun_path))
+        return false;
+    linux_backend::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    socklen_t length = 0;
+    const sockaddr_un address = AddressOf(name, length);
+    return fd && ::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), length) == 0;
+}
+
 } // namespace vellmark::testing

@@ -2,6 +2,7 @@
 #include "tests/wayland/HeadlessCompositor.h"
 
 #include "platform/linux/SessionBusCalls.h"
+#include "tests/linux/UnixSockets.h"
 #include "tests/support/Await.h"
 
 #include <algorithm>
@@ -30,20 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
-
-bool Listens(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return false;
-    path.copy(address.sun_path, path.size());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool connected =
-        fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return connected;
-}
 
 std::string ProgramPath(const char* name) {
     const char* path = std::getenv("PATH");

@@ -20,6 +20,8 @@
 //
 // Exit status: 0 once ended on request, 3 when GNOME Shell ended by itself,
 // 2 when it could not be set up (the reason on standard error).
+#include "tests/linux/UnixSockets.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -141,23 +143,9 @@ pid_t Spawn(const Account& account, std::vector<std::string> arguments,
     ::_exit(127);
 }
 
-bool Listens(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return false;
-    path.copy(address.sun_path, path.size());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool connected =
-        fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return connected;
-}
-
 // Waits until the bus listens; false if it ended first.
 bool AwaitBus(pid_t bus, const std::string& socket) {
-    while (!Listens(socket)) {
+    while (!vellmark::testing::Listens(socket)) {
         if (::waitpid(bus, nullptr, WNOHANG) == bus)
             return false;
         ::usleep(10000);
