@@ -4,9 +4,10 @@
 // terminal would draw it. Killed and reaped when the object goes.
 #pragma once
 
-#include <csignal>
+#include "Measure.h"
+
+#include <optional>
 #include <pty.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -21,14 +22,15 @@ public:
         size.ws_row = 24;
         size.ws_col = 80;
         int terminal = -1;
-        pid_ = ::forkpty(&terminal, nullptr, nullptr, &size);
-        if (pid_ == 0) {
+        const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, &size);
+        if (pid == 0) {
             ::setenv("TERM", "xterm", 1);
             ::execvp(argv[0], const_cast<char* const*>(argv.data()));
             ::_exit(127);
         }
-        if (pid_ < 0)
+        if (pid < 0)
             return;
+        program_.emplace(pid);
         terminal_ = terminal;
         reader_ = std::thread([terminal] {
             char discarded[4096];
@@ -39,13 +41,10 @@ public:
     ~PtyProgram() { End(); }
     PtyProgram(const PtyProgram&) = delete;
     PtyProgram& operator=(const PtyProgram&) = delete;
-    pid_t Pid() const { return pid_; }
+    pid_t Pid() const { return program_ ? program_->Pid() : -1; }
     void End() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
+        if (program_)
+            program_->End();
         // The read fails once the other side has gone.
         if (reader_.joinable())
             reader_.join();
@@ -55,7 +54,7 @@ public:
     }
 
 private:
-    pid_t pid_ = -1;
+    std::optional<Started> program_;
     int terminal_ = -1;
     std::thread reader_;
 };
