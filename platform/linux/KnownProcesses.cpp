@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/linux/KnownProcesses.h"
 
+#include "platform/linux/ModuleOutline.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -428,20 +430,32 @@ const SharedPath& KnownProcesses::ExePath(KnownProcess& process) {
     return process.exe;
 }
 
-int KnownProcesses::ReadModules(KnownProcess& process) {
-    if (process.modules)
+int KnownProcesses::ReadModules(KnownProcess& process, ModuleDetail detail) {
+    if (process.modules && (process.modules->extents || detail == ModuleDetail::kOutline))
         return 0;
     if (lookPid_ != process.pid)
         return ESRCH;
     const std::string* exe = ExePath(process).get();
+    const std::string_view exePath = exe != nullptr ? std::string_view(*exe) : std::string_view();
     UniqueFd maps = std::move(maps_);
     if (!maps)
         maps = OpenForReading(Directory(), "maps");
-    if (!maps || !ReadWhole(maps.Get(), mapsScratch_))
+    if (!maps)
         return errno;
     auto list = std::make_shared<ModuleList>();
-    CollectModules(mapsScratch_, exe != nullptr ? std::string_view(*exe) : std::string_view(),
-                   *list, paths_);
+    if (detail == ModuleDetail::kOutline && outlinesAsked_) {
+        const int error = ReadModuleOutline(maps.Get(), exePath, *list, paths_, mapsScratch_);
+        if (error == 0) {
+            process.modules = modulePool_.Intern(std::move(list));
+            return 0;
+        }
+        if (!OutlineUnsupported(error))
+            return error;
+        outlinesAsked_ = false; // this kernel reads maps alone
+    }
+    if (!ReadWhole(maps.Get(), mapsScratch_))
+        return errno;
+    CollectModules(mapsScratch_, exePath, *list, paths_);
     process.modules = modulePool_.Intern(std::move(list));
     // The maps of a process with a great many mappings leave no buffer of
     // their size behind.

@@ -199,9 +199,16 @@ public:
     int SignalProbe(KnownProcess& process);
     // The executable's path; null with its errno in exeError.
     const SharedPath& ExePath(KnownProcess& process);
-    // Reads the module list into process.modules where it is not known;
-    // 0 or the errno of reading the maps.
-    int ReadModules(KnownProcess& process);
+    // Reads the module list into process.modules where it is not known:
+    // an outline (handles and paths, ModuleOutline.h) is enough for an
+    // enumeration and for names; a module's base and end need the maps.
+    // Where the kernel gives no outline, the maps serve both. 0 or the
+    // errno of the read.
+    enum class ModuleDetail { kOutline, kExtents };
+    int ReadModules(KnownProcess& process, ModuleDetail detail);
+    // Makes outlines come from the maps too, as on a kernel without the
+    // request.
+    void ReadOutlinesFromMaps() { outlinesAsked_ = false; }
 
     std::uint64_t IdentityOf(int pidfd) const { return identity_ ? identity_(pidfd) : 0; }
 
@@ -287,6 +294,7 @@ private:
 
     ProcFileReader reader_;
     std::string mapsScratch_;
+    bool outlinesAsked_ = true;
     std::size_t keptFiles_ = 0;
     std::size_t keptFilesAllowed_ = 0;
     std::size_t keptFilesParts_ = 1;

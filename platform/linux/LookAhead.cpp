@@ -28,7 +28,7 @@ void Learn(KnownProcesses& known, std::int32_t pid) {
         return;
     known.SignalProbe(*process);
     if (known.VmReadProbe(*process) == 0)
-        known.ReadModules(*process);
+        known.ReadModules(*process, KnownProcesses::ModuleDetail::kOutline);
     else
         known.ExePath(*process);
 }

@@ -18,7 +18,7 @@ using SharedModuleList = std::shared_ptr<const ModuleList>;
 
 class ModuleListPool {
 public:
-    // The pool's list of the same modules (bases, ends and paths) as
+    // The pool's list of the same modules (handles, bases, ends and paths) as
     // list, which becomes the pool's where it has none.
     SharedModuleList Intern(SharedModuleList list);
     // Lets go of the lists that only the pool still holds.

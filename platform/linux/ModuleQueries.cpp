@@ -60,9 +60,9 @@ const std::string* ModuleQueries::ExePath(HeldProcess& process) {
     return process.exe.get();
 }
 
-bool ModuleQueries::LoadModules(HeldProcess& process) {
+bool ModuleQueries::LoadModules(HeldProcess& process, Detail detail) {
     KnownProcess* known = held_.FactsOf(process, KnownProcesses::Age::kRecent);
-    const int error = known != nullptr ? known_.ReadModules(*known) : ESRCH;
+    const int error = known != nullptr ? known_.ReadModules(*known, detail) : ESRCH;
     if (known == nullptr && !process.ended)
         return false;
     if (error != 0 && !Gone(error)) {
@@ -71,7 +71,9 @@ bool ModuleQueries::LoadModules(HeldProcess& process) {
     }
     if (error != 0)
         held_.MarkEnded(process);
-    process.modules = error == 0 ? known->modules : nullptr;
+    // An ended process keeps the list it was enumerated with.
+    if (error == 0 || !process.modulesKnown)
+        process.modules = error == 0 ? known->modules : nullptr;
     process.modulesKnown = true;
     // The path the list was ordered by, for naming its modules later.
     if (error == 0 && !process.exeKnown && known->exeKnown) {
@@ -110,7 +112,7 @@ bool ModuleQueries::EnumProcessModules(ProcessHandle handle, std::span<ModuleHan
             process.modules.reset();
             process.modulesKnown = true;
         }
-    } else if (!LoadModules(process)) {
+    } else if (!LoadModules(process, Detail::kOutline)) {
         if (GetLastError() != kErrorAccessDenied)
             return false;
         onlyExecutable = true;
@@ -132,7 +134,7 @@ bool ModuleQueries::EnumProcessModules(ProcessHandle handle, std::span<ModuleHan
     const auto& list = process.Modules().modules;
     const std::size_t written = std::min(list.size(), modules.size());
     for (std::size_t i = 0; i < written; ++i)
-        modules[i] = list[i].base;
+        modules[i] = list[i].handle;
     bytesNeeded = NeededBytes(list.size(), sizeof(ModuleHandle));
     if (list.size() > modules.size()) {
         SetLastError(kErrorInsufficientBuffer);
@@ -141,9 +143,12 @@ bool ModuleQueries::EnumProcessModules(ProcessHandle handle, std::span<ModuleHan
     return true;
 }
 
-const Module* ModuleQueries::FindModule(HeldProcess& process, ModuleHandle module, bool& isExe) {
+const Module* ModuleQueries::FindModule(HeldProcess& process, ModuleHandle module, Detail detail,
+                                        bool& isExe) {
     isExe = false;
-    if (!process.modulesKnown && !LoadModules(process))
+    const bool lacking =
+        !process.modulesKnown || (detail == Detail::kExtents && !process.Modules().extents);
+    if (lacking && !LoadModules(process, detail))
         return nullptr;
     const Module* found = nullptr;
     if (module == 0) {
@@ -155,7 +160,7 @@ const Module* ModuleQueries::FindModule(HeldProcess& process, ModuleHandle modul
         return found;
     }
     found = process.Modules().Find(module);
-    if (found == nullptr && !process.ended && LoadModules(process))
+    if (found == nullptr && !process.ended && LoadModules(process, detail))
         found = process.Modules().Find(module);
     if (found != nullptr) {
         // Paths come from one pool: the same text is, as a rule, the same
@@ -190,7 +195,7 @@ std::string ModuleQueries::ModuleName(ProcessHandle handle, ModuleHandle module,
     }
 
     bool isExe = false;
-    const Module* found = FindModule(process, module, isExe);
+    const Module* found = FindModule(process, module, Detail::kOutline, isExe);
     if (found == nullptr) {
         SetLastError(kErrorInvalidParameter);
         return "";
@@ -212,10 +217,15 @@ bool ModuleQueries::GetModuleInformation(ProcessHandle handle, ModuleHandle modu
         return false;
     HeldProcess& process = *held;
     bool isExe = false;
-    const Module* found = FindModule(process, module, isExe);
+    const Module* found = FindModule(process, module, Detail::kExtents, isExe);
     if (found == nullptr) {
         if (GetLastError() != kErrorAccessDenied)
             SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    if (!process.Modules().extents) {
+        // Enumerated, but gone before its extents were asked for.
+        SetLastError(kErrorPartialCopy);
         return false;
     }
     info.BaseOfDll = found->base;

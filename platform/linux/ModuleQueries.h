@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The module services of the Linux backend: the loaded images of a held
-// process from its maps, their names and extents, and the executable's
-// entry point. The list and the executable's path are kept on the held
-// process, so that an ended process still names what it ran.
+// process, their names and extents, and the executable's entry point. An
+// enumeration and the names need only the modules' outline; their bases
+// and ends are read from the maps when first asked for. The list and the executable's path are kept
+// on the held process, so that an ended process still names what it ran.
 #pragma once
 
 #include "platform/System.h"
@@ -34,8 +35,9 @@ public:
 
 private:
     const std::string* ExePath(HeldProcess& process);
-    bool LoadModules(HeldProcess& process);
-    const Module* FindModule(HeldProcess& process, ModuleHandle module, bool& isExe);
+    using Detail = KnownProcesses::ModuleDetail;
+    bool LoadModules(HeldProcess& process, Detail detail);
+    const Module* FindModule(HeldProcess& process, ModuleHandle module, Detail detail, bool& isExe);
 
     HeldProcesses& held_;
     KnownProcesses& known_;

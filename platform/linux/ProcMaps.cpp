@@ -69,16 +69,16 @@ bool ParseMapsLine(std::string_view line, MapsLine& parsed) {
     return true;
 }
 
-const Module* ModuleList::Find(std::uintptr_t base) const {
-    // The executable first, the others in address order behind it.
+const Module* ModuleList::Find(std::uintptr_t handle) const {
+    // The executable first, the others in the order of their handles.
     if (modules.empty())
         return nullptr;
-    if (modules.front().base == base)
+    if (modules.front().handle == handle)
         return &modules.front();
     const auto found =
-        std::lower_bound(modules.begin() + 1, modules.end(), base,
-                         [](const Module& m, std::uintptr_t b) { return m.base < b; });
-    return found != modules.end() && found->base == base ? &*found : nullptr;
+        std::lower_bound(modules.begin() + 1, modules.end(), handle,
+                         [](const Module& m, std::uintptr_t h) { return m.handle < h; });
+    return found != modules.end() && found->handle == handle ? &*found : nullptr;
 }
 
 void CollectModules(std::string_view mapsText, std::string_view exePath, ModuleList& list) {
@@ -94,7 +94,7 @@ void CollectModules(std::string_view mapsText, std::string_view exePath, ModuleL
     struct SeenFile {
         std::uintptr_t base = 0;
         std::uintptr_t end = 0;
-        bool executable = false;
+        std::uintptr_t firstExecutable = 0; // 0: none yet
         std::size_t pathOffset = 0;
         std::size_t pathSize = 0;
     };
@@ -122,8 +122,7 @@ void CollectModules(std::string_view mapsText, std::string_view exePath, ModuleL
             index = at->second;
             if (added) {
                 DecodeMapsPath(line.path, FileIdOf(fields), decoded);
-                files.push_back(
-                    {line.start, line.end, line.executable, paths.size(), decoded.size()});
+                files.push_back({line.start, line.end, 0, paths.size(), decoded.size()});
                 paths.append(decoded);
             }
             latestPath = line.path;
@@ -132,22 +131,28 @@ void CollectModules(std::string_view mapsText, std::string_view exePath, ModuleL
         SeenFile& file = files[index];
         file.base = std::min(file.base, line.start);
         file.end = std::max(file.end, line.end);
-        if (line.executable)
-            file.executable = true;
+        if (line.executable && (file.firstExecutable == 0 || line.start < file.firstExecutable))
+            file.firstExecutable = line.start;
     }
 
     // Data-only files go; the rest in address order, the executable first.
     list.Clear();
-    list.modules.reserve(static_cast<std::size_t>(
-        std::count_if(files.begin(), files.end(), [](const SeenFile& f) { return f.executable; })));
+    list.extents = true;
+    const auto executable = [](const SeenFile& f) { return f.firstExecutable != 0; };
+    list.modules.reserve(
+        static_cast<std::size_t>(std::count_if(files.begin(), files.end(), executable)));
     for (const SeenFile& file : files) {
-        if (file.executable)
+        if (executable(file))
             list.modules.push_back(
-                {file.base, file.end,
+                {file.firstExecutable, file.base, file.end,
                  pool.Intern(std::string_view(paths).substr(file.pathOffset, file.pathSize))});
     }
     std::sort(list.modules.begin(), list.modules.end(),
-              [](const Module& a, const Module& b) { return a.base < b.base; });
+              [](const Module& a, const Module& b) { return a.handle < b.handle; });
+    PutExecutableFirst(list, exePath);
+}
+
+void PutExecutableFirst(ModuleList& list, std::string_view exePath) {
     const auto exe = std::find_if(list.modules.begin(), list.modules.end(), [&](const Module& m) {
         return !exePath.empty() && ModuleList::PathOf(m) == exePath;
     });

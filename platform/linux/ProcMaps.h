@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The loaded images of a process from the text of /proc/PID/maps: one
-// module per file that has an executable mapping, based at the file's
-// lowest mapped address and reaching to its highest mapped end.
+// module per file that has an executable mapping, named by where the
+// first of those starts, based at the file's lowest mapped address and
+// reaching to its highest mapped end.
 #pragma once
 
 #include "platform/linux/MapsPath.h"
@@ -26,6 +27,7 @@ struct MapsLine {
 bool ParseMapsLine(std::string_view line, MapsLine& parsed);
 
 struct Module {
+    std::uintptr_t handle = 0; // the start of the file's first executable mapping
     std::uintptr_t base = 0;
     std::uintptr_t end = 0;
     SharedPath path; // never null in a list that CollectModules made
@@ -33,13 +35,15 @@ struct Module {
 
 // The modules of one process.
 struct ModuleList {
-    std::vector<Module> modules; // the executable first, then by address
+    std::vector<Module> modules; // the executable first, then by handle
+    // false for an outline, which has no bases and ends (ModuleOutline.h)
+    bool extents = true;
 
     static std::string_view PathOf(const Module& module) {
         return module.path ? std::string_view(*module.path) : std::string_view();
     }
-    // The module based at base, in logarithmic time.
-    const Module* Find(std::uintptr_t base) const;
+    // The module of that handle, in logarithmic time.
+    const Module* Find(std::uintptr_t handle) const;
     void Clear() { modules.clear(); }
 };
 
@@ -52,6 +56,9 @@ void CollectModules(std::string_view mapsText, std::string_view exePath, ModuleL
                     PathPool& pool);
 // The same with a pool of the list's own.
 void CollectModules(std::string_view mapsText, std::string_view exePath, ModuleList& list);
+
+// Moves the module of the executable at exePath to the front.
+void PutExecutableFirst(ModuleList& list, std::string_view exePath);
 
 // A path without the kernel's " (deleted)" mark of an unlinked file.
 std::string_view WithoutDeletedMark(std::string_view path);

@@ -120,6 +120,8 @@ public:
     }
 
     bool HasWindows() override { return true; }
+    // The start of the module's first executable mapping.
+    bool ModuleHandlesAreBases() override { return false; }
     WindowedProcess StartWindowed(WindowKind kind) override {
         std::vector<std::string> options;
         if (kind == WindowKind::IgnoresRequest)

@@ -34,8 +34,13 @@ TEST_P(SeamContract, ModuleZeroAndTheFirstModuleAreTheExecutable) {
     }
     ModuleInfo info;
     ASSERT_TRUE(system().GetModuleInformation(handle->get(), modules[0], info));
-    EXPECT_EQ(info.BaseOfDll, modules[0]);
     EXPECT_GT(info.SizeOfImage, 0u);
+    if (world().ModuleHandlesAreBases()) {
+        EXPECT_EQ(info.BaseOfDll, modules[0]);
+    } else {
+        EXPECT_LE(info.BaseOfDll, modules[0]);
+        EXPECT_LT(modules[0], info.BaseOfDll + info.SizeOfImage);
+    }
     for (std::size_t i = 1; i < count; ++i) {
         SCOPED_TRACE(::testing::Message() << "module " << i);
         EXPECT_NE(modules[i], modules[0]);

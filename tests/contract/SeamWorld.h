@@ -78,6 +78,10 @@ public:
     // nothing where the world has none.
     virtual std::optional<std::int32_t> DenyingProcess() { return std::nullopt; }
 
+    // Whether a module's handle is its base address, as on Windows; where
+    // not, it is an address within the module.
+    virtual bool ModuleHandlesAreBases() { return true; }
+
     // Windows: none where the world has no window system.
     virtual bool HasWindows() { return false; }
     // Starts a windowed process; returns once its windows are there.

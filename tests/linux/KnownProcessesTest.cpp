@@ -8,6 +8,7 @@
 #include "platform/LastError.h"
 #include "platform/linux/LinuxSystem.h"
 #include "platform/linux/LookAhead.h"
+#include "platform/linux/ModuleOutline.h"
 #include "tests/linux/ChildProcesses.h"
 #include "tests/linux/PidNamespace.h"
 
@@ -100,7 +101,7 @@ TEST(KnownProcessesTest, FactsOfAnUnchangedProcessAreKeptUntilItIsNoLongerListed
     ASSERT_EQ(known.Look(pid, KnownProcesses::Age::kNow, first), 0);
     EXPECT_TRUE(first->confirmed); // started ticks before: its start time names it
     EXPECT_EQ(first->identity, 0u);
-    EXPECT_EQ(known.ReadModules(*first), 0);
+    EXPECT_EQ(known.ReadModules(*first, KnownProcesses::ModuleDetail::kOutline), 0);
     ASSERT_NE(first->modules, nullptr);
     const auto modules = first->modules;
     ASSERT_NE(known.ExePath(*first), nullptr);
@@ -135,7 +136,7 @@ TEST(KnownProcessesTest, TwoProcessesOfOneProgramShareTheirPaths) {
     for (int i = 0; i < 2; ++i) {
         KnownProcess* process = nullptr;
         ASSERT_EQ(known.Look(pids[i], KnownProcesses::Age::kNow, process), 0);
-        ASSERT_EQ(known.ReadModules(*process), 0);
+        ASSERT_EQ(known.ReadModules(*process, KnownProcesses::ModuleDetail::kOutline), 0);
         lists[i] = process->modules;
         ASSERT_FALSE(lists[i]->modules.empty());
         EXPECT_EQ(lists[i]->modules.front().path, process->exe);
@@ -292,7 +293,7 @@ TEST(KnownProcessesTest, ForksWithTheSameMappingsShareOneListUntilOneMapsAnother
     const auto listOf = [&](pid_t pid) -> linux_backend::SharedModuleList {
         KnownProcess* process = nullptr;
         if (known.Look(pid, KnownProcesses::Age::kNow, process) != 0 ||
-            known.ReadModules(*process) != 0)
+            known.ReadModules(*process, KnownProcesses::ModuleDetail::kOutline) != 0)
             return nullptr;
         return process->modules;
     };
@@ -326,6 +327,119 @@ TEST(KnownProcessesTest, ALibraryLoadedIsANewModuleAtTheNextLook) {
               paths.end());
 }
 
+// --- outlines: the modules without their extents, asked of the kernel ---
+
+// The handles and paths of a list, in its order.
+std::vector<std::pair<std::uintptr_t, std::string>>
+HandlesAndPaths(const linux_backend::ModuleList& list) {
+    std::vector<std::pair<std::uintptr_t, std::string>> named;
+    for (const auto& module : list.modules)
+        named.emplace_back(module.handle, std::string(list.PathOf(module)));
+    return named;
+}
+
+bool KernelGivesOutlines() {
+    const int maps = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    linux_backend::ModuleList list;
+    linux_backend::PathPool pool;
+    std::string scratch;
+    const int error = linux_backend::ReadModuleOutline(maps, "", list, pool, scratch);
+    ::close(maps);
+    return !linux_backend::OutlineUnsupported(error);
+}
+
+TEST(KnownProcessesTest, AnOutlineNamesTheModulesAsTheMapsDo) {
+    if (!KernelGivesOutlines())
+        GTEST_SKIP() << "this kernel answers no mapping queries; outlines come from the maps";
+    const std::string odd = ::testing::TempDir() + "vellmark outline\nodd";
+    const std::string gone = ::testing::TempDir() + "vellmark-outline-deleted";
+    for (const std::string& path : {odd, gone})
+        std::ofstream(path) << std::string(1 << 13, 'x');
+    ChangingChild child([&] {
+        const auto mapExecutable = [](const std::string& path) {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            return fd >= 0 &&
+                   ::mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE, fd, 0) != MAP_FAILED;
+        };
+        // A library, one file mapped executable twice, a name with a
+        // newline, a deleted file, and executable memory of no file.
+        return ::dlopen(VELLMARK_TEST_PLUGIN, RTLD_NOW) != nullptr &&
+               mapExecutable(VELLMARK_PAUSE_CHILD) && mapExecutable(VELLMARK_PAUSE_CHILD) &&
+               mapExecutable(odd) && mapExecutable(gone) && ::unlink(gone.c_str()) == 0 &&
+               ::mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) !=
+                   MAP_FAILED;
+    });
+    ASSERT_TRUE(child.Change());
+    KnownProcesses asked;
+    KnownProcesses fromMaps;
+    fromMaps.ReadOutlinesFromMaps();
+    linux_backend::SharedModuleList lists[2];
+    for (KnownProcesses* known : {&asked, &fromMaps}) {
+        KnownProcess* process = nullptr;
+        ASSERT_EQ(known->Look(child.Pid(), KnownProcesses::Age::kNow, process), 0);
+        ASSERT_EQ(known->ReadModules(*process, KnownProcesses::ModuleDetail::kOutline), 0);
+        lists[known == &asked ? 0 : 1] = process->modules;
+    }
+    EXPECT_FALSE(lists[0]->extents);
+    EXPECT_TRUE(lists[1]->extents);
+    const auto named = HandlesAndPaths(*lists[0]);
+    EXPECT_EQ(named, HandlesAndPaths(*lists[1]));
+    const auto has = [&](const std::string& path) {
+        return std::any_of(named.begin(), named.end(),
+                           [&](const auto& module) { return module.second == path; });
+    };
+    EXPECT_TRUE(has(std::filesystem::canonical(odd).string()));
+    EXPECT_TRUE(has(gone + " (deleted)"));
+    EXPECT_EQ(std::count_if(named.begin(), named.end(),
+                            [&](const auto& module) {
+                                return module.second ==
+                                       std::filesystem::canonical(VELLMARK_PAUSE_CHILD).string();
+                            }),
+              1);
+    std::filesystem::remove(odd);
+}
+
+TEST(KnownProcessesTest, ExtentsAreReadWhenFirstAskedForAndAModuleUnloadedByThenHasNone) {
+    static void* plugin = nullptr;
+    ChangingChild child(
+        [] { return ::dlclose(plugin) == 0; },
+        [] { return (plugin = ::dlopen(VELLMARK_TEST_PLUGIN, RTLD_NOW)) != nullptr; });
+    LinuxSystem system;
+    const Seen seen = Look(system, child.Pid());
+    const ProcessHandle handle = system.OpenProcess(kProcessAllAccess, false, child.Pid());
+    ASSERT_TRUE(handle);
+    ModuleHandle pluginModule = 0;
+    for (const ModuleHandle module : seen.modules) {
+        if (system.GetModuleFileNameEx(handle, module) ==
+            std::filesystem::canonical(VELLMARK_TEST_PLUGIN).string())
+            pluginModule = module;
+    }
+    ASSERT_NE(pluginModule, 0u);
+    ASSERT_TRUE(child.Change());
+    std::this_thread::sleep_for(KnownProcesses::kLookLife * 2); // past what one look serves
+
+    ModuleInfo info;
+    EXPECT_FALSE(system.GetModuleInformation(handle, pluginModule, info));
+    EXPECT_EQ(info.BaseOfDll, 0u);
+    EXPECT_EQ(system.GetModuleFileNameEx(handle, pluginModule), "");
+    // The modules that stay have the extents their maps show.
+    std::ifstream mapsFile("/proc/" + std::to_string(child.Pid()) + "/maps");
+    const std::string mapsText((std::istreambuf_iterator<char>(mapsFile)),
+                               std::istreambuf_iterator<char>());
+    linux_backend::ModuleList expected;
+    linux_backend::CollectModules(mapsText, seen.exe, expected);
+    for (const ModuleHandle module : seen.modules) {
+        if (module == pluginModule)
+            continue;
+        const linux_backend::Module* shown = expected.Find(module);
+        ASSERT_NE(shown, nullptr) << module;
+        ASSERT_TRUE(system.GetModuleInformation(handle, module, info)) << module;
+        EXPECT_EQ(info.BaseOfDll, shown->base);
+        EXPECT_EQ(info.SizeOfImage, shown->end - shown->base);
+    }
+    system.CloseHandle(handle);
+}
+
 // The bases and paths of a list, to compare lists read apart.
 std::vector<std::pair<std::uintptr_t, std::string>>
 Contents(const linux_backend::ModuleList& list) {
@@ -353,19 +467,19 @@ TEST(KnownProcessesTest, AGrownHeapOrADataMappingKeepsTheListWhichStaysTrue) {
     KnownProcesses known;
     KnownProcess* process = nullptr;
     ASSERT_EQ(known.Look(child.Pid(), KnownProcesses::Age::kNow, process), 0);
-    ASSERT_EQ(known.ReadModules(*process), 0);
+    ASSERT_EQ(known.ReadModules(*process, KnownProcesses::ModuleDetail::kExtents), 0);
     const auto before = process->modules;
     const std::int64_t sizeBefore = known.Status().vmSize;
     ASSERT_TRUE(child.Change());
 
     ASSERT_EQ(known.Look(child.Pid(), KnownProcesses::Age::kNow, process), 0);
     EXPECT_GT(known.Status().vmSize, sizeBefore);
-    ASSERT_EQ(known.ReadModules(*process), 0);
+    ASSERT_EQ(known.ReadModules(*process, KnownProcesses::ModuleDetail::kExtents), 0);
     EXPECT_EQ(process->modules, before); // not read again
     KnownProcesses fresh;
     KnownProcess* seenAfresh = nullptr;
     ASSERT_EQ(fresh.Look(child.Pid(), KnownProcesses::Age::kNow, seenAfresh), 0);
-    ASSERT_EQ(fresh.ReadModules(*seenAfresh), 0);
+    ASSERT_EQ(fresh.ReadModules(*seenAfresh, KnownProcesses::ModuleDetail::kExtents), 0);
     EXPECT_EQ(Contents(*seenAfresh->modules), Contents(*before));
     std::filesystem::remove(dataFile);
 }
@@ -730,7 +844,7 @@ TEST(LookAheadTest, AProcessThatRanANewImageSinceIsReadAnew) {
     KnownProcess* looked = nullptr;
     ASSERT_EQ(known.Look(child.Pid(), KnownProcesses::Age::kNow, looked), 0);
     EXPECT_EQ(looked->modules, nullptr);
-    ASSERT_EQ(known.ReadModules(*looked), 0);
+    ASSERT_EQ(known.ReadModules(*looked, KnownProcesses::ModuleDetail::kOutline), 0);
     EXPECT_EQ(FirstModulePath(*looked), expected.exe);
     EXPECT_EQ(looked->modules->modules.size(), expected.modules.size());
 }

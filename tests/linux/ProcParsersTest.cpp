@@ -174,8 +174,11 @@ TEST(ProcMapsParser, TheExecutableGoesFirstThoughFilesLieBelowIt) {
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_EQ(list.PathOf(list.modules[i]), order[i]) << i;
     EXPECT_EQ(list.modules[0].base, 0x55d0a0000000u);
+    // Named by where their first executable mapping starts.
+    EXPECT_EQ(list.modules[0].handle, 0x55d0a0001000u);
     EXPECT_EQ(list.Find(0x100000), &list.modules[1]);
-    EXPECT_EQ(list.Find(0x55d0a0000000u), &list.modules[0]);
+    EXPECT_EQ(list.Find(0x55d0a0001000u), &list.modules[0]);
+    EXPECT_EQ(list.Find(0x55d0a0000000u), nullptr);
 
     // No executable known (another user's process): in address order.
     CollectModules(maps, "", list);

@@ -117,13 +117,15 @@ TEST(LinuxProcesses, ModulesNamesAndInformationOfAChild) {
 
     ModuleInfo exe;
     ASSERT_TRUE(system.GetModuleInformation(handle.Get(), 0, exe));
-    EXPECT_EQ(exe.BaseOfDll, modules[0]);
-    EXPECT_GT(exe.SizeOfImage, 0u);
+    // A handle is where the module's first executable mapping starts.
+    EXPECT_LE(exe.BaseOfDll, modules[0]);
+    EXPECT_LT(modules[0], exe.BaseOfDll + exe.SizeOfImage);
     EXPECT_GE(exe.EntryPoint, exe.BaseOfDll);
     EXPECT_LT(exe.EntryPoint, exe.BaseOfDll + exe.SizeOfImage);
     ModuleInfo library;
     ASSERT_TRUE(system.GetModuleInformation(handle.Get(), modules[1], library));
-    EXPECT_EQ(library.BaseOfDll, modules[1]);
+    EXPECT_LE(library.BaseOfDll, modules[1]);
+    EXPECT_LT(modules[1], library.BaseOfDll + library.SizeOfImage);
 
     EXPECT_EQ(system.GetModuleBaseName(handle.Get(), 12345), "");
     EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
