@@ -106,7 +106,11 @@ struct NumberFormat {
 //   old as the latest such change (Linux: KnownProcesses.h). Forgotten
 //   once the process is no longer enumerated and no handle is held on it.
 //   They may be learnt ahead of the first call, while the program starts
-//   (Linux: LookAhead.h), and serve only as any kept fact does.
+//   (Linux: LookAhead.h), and serve only as any kept fact does. Linux: an
+//   enumeration and the modules' names need only which files are mapped
+//   executable and where; a module's base and size are read when first
+//   asked for (ModuleOutline.h), so they are as of that call, and a
+//   module unloaded by then gives none.
 // - The page faults, priority and whether a process is a zombie are read
 //   anew, at most once per few milliseconds: one read serves the calls on
 //   the same process right after it (Linux: 5 ms). The other counters,

@@ -56,8 +56,9 @@ namespace {
 constexpr std::uint32_t kQueryRights = kProcessQueryInformation | kQueryLimited;
 // How often a wait without a pidfd looks at the process again.
 constexpr int kPollWithoutPidfdMs = 10;
-// Threads at most that take the first look at the processes.
-constexpr unsigned kLookAheadThreads = 4;
+// Threads at most that take the first look at the processes: beside a
+// thousand desktop programs, eight finish it while the toolkit starts.
+constexpr unsigned kLookAheadThreads = 8;
 
 // Waits for the pidfd to tell that the whole process has ended; msLeft
 // gives the milliseconds left, -1 for no limit.
