@@ -3,9 +3,13 @@
 // ID, name, resident memory, number of modules), read from the same files
 // in plain C calls with no more work than that needs. For each /proc/PID:
 // stat for the name, status for VmRSS, the exe link for the executable,
-// maps for the files with an executable mapping. Prints one line a process.
+// and the files with an executable mapping, asked of the kernel mapping by
+// mapping as the backend asks (from maps where the kernel cannot answer).
+// Prints one line a process.
 #include "StatFloor.h"
+#include "platform/linux/ProcMapQuery.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,12 +67,37 @@ int CountModules(char* maps) {
     return modules;
 }
 
+// The same from the kernel's answers for the executable mappings of
+// files; -1 where it gives none.
+int CountModulesAsked(int maps, char* name) {
+    using namespace vellmark::linux_backend;
+    int modules = 0;
+    char counted[kQueryNameRoom] = "";
+    std::uint64_t from = 0;
+    for (;;) {
+        ProcMapQuery query{};
+        query.size = sizeof query;
+        query.queryFlags = kQueryCoveringOrNext | kQueryFileBacked | kQueryExecutable;
+        query.queryAddress = from;
+        query.vmaNameAddress = reinterpret_cast<std::uintptr_t>(name);
+        query.vmaNameSize = kQueryNameRoom;
+        if (::ioctl(maps, kProcMapQuery, &query) != 0)
+            return errno == ENOENT ? modules : -1;
+        from = query.vmaEnd;
+        if (name[0] == '/' && std::strcmp(name, counted) != 0) {
+            ++modules;
+            std::strcpy(counted, name);
+        }
+    }
+}
+
 } // namespace
 
 int main() {
     char* buffer = nullptr;
     long capacity = 0;
     char exe[4096];
+    static char mappedName[vellmark::linux_backend::kQueryNameRoom];
     std::printf("%8s  %-16s %12s %8s\n", "PID", "Image Name", "Mem Usage", "Modules");
     const bool listed =
         vellmark::bench::ForEachProcessDirectory([&](const char* pid, int directory) {
@@ -83,8 +112,16 @@ int main() {
             const ssize_t exeLength = ::readlinkat(directory, "exe", exe, sizeof exe - 1);
             exe[exeLength > 0 ? exeLength : 0] = '\0';
             int modules = 0;
-            if (ReadWhole(directory, "maps", buffer, capacity) > 0)
-                modules = CountModules(buffer);
+            const int maps = ::openat(directory, "maps", O_RDONLY | O_CLOEXEC);
+            if (maps >= 0) {
+                modules = CountModulesAsked(maps, mappedName);
+                ::close(maps);
+            }
+            if (modules < 0) {
+                modules = 0;
+                if (ReadWhole(directory, "maps", buffer, capacity) > 0)
+                    modules = CountModules(buffer);
+            }
             std::printf("%8s  %-16s %10ld K %8d\n", pid, name, resident, modules);
         });
     std::free(buffer);

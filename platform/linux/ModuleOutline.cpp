@@ -1,55 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "platform/linux/ModuleOutline.h"
 
+#include "platform/linux/ProcMapQuery.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <sys/ioctl.h>
 
 namespace vellmark::linux_backend {
-
-namespace {
-
-// The request's argument as the kernel's interface lays it out.
-struct ProcMapQuery {
-    std::uint64_t size;
-    std::uint64_t queryFlags;
-    std::uint64_t queryAddress;
-    std::uint64_t vmaStart;
-    std::uint64_t vmaEnd;
-    std::uint64_t vmaFlags;
-    std::uint64_t vmaPageSize;
-    std::uint64_t vmaOffset;
-    std::uint64_t inode;
-    std::uint32_t devMajor;
-    std::uint32_t devMinor;
-    std::uint32_t vmaNameSize;
-    std::uint32_t buildIdSize;
-    std::uint64_t vmaNameAddress;
-    std::uint64_t buildIdAddress;
-};
-static_assert(sizeof(ProcMapQuery) == 104);
-
-constexpr unsigned long kProcMapQuery = _IOWR('f', 17, ProcMapQuery);
-constexpr std::uint64_t kExecutable = 0x04;
-constexpr std::uint64_t kCoveringOrNext = 0x10;
-constexpr std::uint64_t kFileBacked = 0x20;
-// A path as the kernel writes it: at most a page, its terminating zero in.
-constexpr std::size_t kNameRoom = 4096;
-
-} // namespace
 
 int ReadModuleOutline(int mapsFd, std::string_view exePath, ModuleList& list, PathPool& pool,
                       std::string& nameScratch) {
     list.Clear();
     list.extents = false;
-    nameScratch.resize(kNameRoom);
+    nameScratch.resize(kQueryNameRoom);
     std::uint64_t from = 0;
     for (;;) {
         ProcMapQuery query{};
         query.size = sizeof query;
-        query.queryFlags = kCoveringOrNext | kFileBacked | kExecutable;
+        query.queryFlags = kQueryCoveringOrNext | kQueryFileBacked | kQueryExecutable;
         query.queryAddress = from;
         query.vmaNameAddress = reinterpret_cast<std::uintptr_t>(nameScratch.data());
         query.vmaNameSize = static_cast<std::uint32_t>(nameScratch.size());
