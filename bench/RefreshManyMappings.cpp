@@ -4,7 +4,7 @@
 // side by side in one run: the median and the fastest of several warm
 // refreshes of each (the fastest is the one least disturbed by other load
 // on the machine), the first refresh that meets the process (its maps
-// read once), and what a record of that process alone costs.
+// listed once), and what a record of that process alone costs.
 #include "inventory/CProcesses.h"
 
 #include <algorithm>
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
                 without.fastest, with.fastest, with.fastest / without.fastest);
     std::printf("  median CPU time                   %7.2f ms | %7.2f ms  ratio %.2f\n",
                 without.cpuMedian, with.cpuMedian, with.cpuMedian / without.cpuMedian);
-    std::printf("first refresh with it (maps read):  %7.2f ms\n", first);
+    std::printf("first refresh with it (modules read): %6.2f ms\n", first);
     std::printf("one record: this bench %.3f ms, the mapping process %.3f ms\n", ownRecord,
                 mappingRecord);
     std::printf("goal: ratio 1.5 or less\n");

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 
 namespace vellmark::linux_backend {
 
@@ -15,6 +16,7 @@ int ReadModuleOutline(int mapsFd, std::string_view exePath, ModuleList& list, Pa
     list.Clear();
     list.extents = false;
     nameScratch.resize(kQueryNameRoom);
+    std::unordered_set<const std::string*> seen;
     std::uint64_t from = 0;
     for (;;) {
         ProcMapQuery query{};
@@ -38,10 +40,9 @@ int ReadModuleOutline(int mapsFd, std::string_view exePath, ModuleList& list, Pa
         // no module.
         if (name.empty() || name.front() != '/')
             continue;
+        // The pool gives one string for one text: a file is known by it.
         SharedPath path = pool.Intern(name);
-        const bool seen = std::any_of(list.modules.begin(), list.modules.end(),
-                                      [&](const Module& module) { return module.path == path; });
-        if (!seen)
+        if (seen.insert(path.get()).second)
             list.modules.push_back(
                 {static_cast<std::uintptr_t>(query.vmaStart), 0, 0, std::move(path)});
     }
