@@ -3,7 +3,7 @@
 // process that maps 20,000 distinct files executable (20,000 modules),
 // side by side in one run: the median and the fastest of several warm
 // refreshes of each (the fastest is the one least disturbed by other load
-// on the machine), the first refresh that meets the process (its maps
+// on the machine), the first refresh that meets the process (its modules
 // listed once), and what a record of that process alone costs.
 #include "inventory/CProcesses.h"
 
