@@ -75,12 +75,7 @@ int CountModulesAsked(int maps, char* name) {
     char counted[kQueryNameRoom] = "";
     std::uint64_t from = 0;
     for (;;) {
-        ProcMapQuery query{};
-        query.size = sizeof query;
-        query.queryFlags = kQueryCoveringOrNext | kQueryFileBacked | kQueryExecutable;
-        query.queryAddress = from;
-        query.vmaNameAddress = reinterpret_cast<std::uintptr_t>(name);
-        query.vmaNameSize = kQueryNameRoom;
+        ProcMapQuery query = ExecutableFileMappingFrom(from, name);
         if (::ioctl(maps, kProcMapQuery, &query) != 0)
             return errno == ENOENT ? modules : -1;
         from = query.vmaEnd;

@@ -19,12 +19,7 @@ int ReadModuleOutline(int mapsFd, std::string_view exePath, ModuleList& list, Pa
     std::unordered_set<const std::string*> seen;
     std::uint64_t from = 0;
     for (;;) {
-        ProcMapQuery query{};
-        query.size = sizeof query;
-        query.queryFlags = kQueryCoveringOrNext | kQueryFileBacked | kQueryExecutable;
-        query.queryAddress = from;
-        query.vmaNameAddress = reinterpret_cast<std::uintptr_t>(nameScratch.data());
-        query.vmaNameSize = static_cast<std::uint32_t>(nameScratch.size());
+        ProcMapQuery query = ExecutableFileMappingFrom(from, nameScratch.data());
         if (::ioctl(mapsFd, kProcMapQuery, &query) != 0) {
             if (errno == ENOENT)
                 break; // no executable file mapping above from

@@ -4,6 +4,7 @@
 // interface has it; older headers do not declare it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <sys/ioctl.h>
 
@@ -36,5 +37,17 @@ inline constexpr std::uint64_t kQueryCoveringOrNext = 0x10;
 inline constexpr std::uint64_t kQueryFileBacked = 0x20;
 // A path as the kernel writes it: at most a page, its terminating zero in.
 inline constexpr std::size_t kQueryNameRoom = 4096;
+
+// The request for the lowest executable mapping of a file that ends above
+// from, its path to be written to name (kQueryNameRoom bytes).
+inline ProcMapQuery ExecutableFileMappingFrom(std::uint64_t from, char* name) {
+    ProcMapQuery query{};
+    query.size = sizeof query;
+    query.queryFlags = kQueryCoveringOrNext | kQueryFileBacked | kQueryExecutable;
+    query.queryAddress = from;
+    query.vmaNameAddress = reinterpret_cast<std::uintptr_t>(name);
+    query.vmaNameSize = static_cast<std::uint32_t>(kQueryNameRoom);
+    return query;
+}
 
 } // namespace vellmark::linux_backend

@@ -329,13 +329,15 @@ TEST(KnownProcessesTest, ALibraryLoadedIsANewModuleAtTheNextLook) {
 
 // --- outlines: the modules without their extents, asked of the kernel ---
 
-// The handles and paths of a list, in its order.
+// One address of each module (its handle or its base) and its path, in
+// the list's order, to compare lists read apart.
 std::vector<std::pair<std::uintptr_t, std::string>>
-HandlesAndPaths(const linux_backend::ModuleList& list) {
-    std::vector<std::pair<std::uintptr_t, std::string>> named;
+Contents(const linux_backend::ModuleList& list,
+         std::uintptr_t linux_backend::Module::*address = &linux_backend::Module::base) {
+    std::vector<std::pair<std::uintptr_t, std::string>> contents;
     for (const auto& module : list.modules)
-        named.emplace_back(module.handle, std::string(list.PathOf(module)));
-    return named;
+        contents.emplace_back(module.*address, std::string(list.PathOf(module)));
+    return contents;
 }
 
 bool KernelGivesOutlines() {
@@ -382,8 +384,8 @@ TEST(KnownProcessesTest, AnOutlineNamesTheModulesAsTheMapsDo) {
     }
     EXPECT_FALSE(lists[0]->extents);
     EXPECT_TRUE(lists[1]->extents);
-    const auto named = HandlesAndPaths(*lists[0]);
-    EXPECT_EQ(named, HandlesAndPaths(*lists[1]));
+    const auto named = Contents(*lists[0], &linux_backend::Module::handle);
+    EXPECT_EQ(named, Contents(*lists[1], &linux_backend::Module::handle));
     const auto has = [&](const std::string& path) {
         return std::any_of(named.begin(), named.end(),
                            [&](const auto& module) { return module.second == path; });
@@ -438,15 +440,6 @@ TEST(KnownProcessesTest, ExtentsAreReadWhenFirstAskedForAndAModuleUnloadedByThen
         EXPECT_EQ(info.SizeOfImage, shown->end - shown->base);
     }
     system.CloseHandle(handle);
-}
-
-// The bases and paths of a list, to compare lists read apart.
-std::vector<std::pair<std::uintptr_t, std::string>>
-Contents(const linux_backend::ModuleList& list) {
-    std::vector<std::pair<std::uintptr_t, std::string>> contents;
-    for (const auto& module : list.modules)
-        contents.emplace_back(module.base, std::string(list.PathOf(module)));
-    return contents;
 }
 
 TEST(KnownProcessesTest, AGrownHeapOrADataMappingKeepsTheListWhichStaysTrue) {
