@@ -2,8 +2,8 @@
 // The first look at the running processes, taken on threads of its own
 // while the program starts, so that the first enumeration finds what does
 // not change known: for each process its rights, its executable's path
-// and its module list, with its stat and status left open for the next
-// read. What it learns serves only as KnownProcesses keeps any fact: the
+// and its modules' outline (ModuleOutline.h), with its stat and status
+// left open for the next read. What it learns serves only as KnownProcesses keeps any fact: the
 // next look at a process checks it, and forgets what may have changed.
 #pragma once
 
