@@ -24,9 +24,7 @@ Qt::Alignment AlignmentOf(ColumnAlignment alignment) {
 } // namespace
 
 ProcessRow::ProcessRow(std::string key, std::string_view text)
-    : key_(std::move(key)), cells_(text) {
-    setText(0, ToQString(text));
-}
+    : key_(std::move(key)), cells_(text) {}
 
 QVariant ProcessRow::data(int column, int role) const {
     // The same for every row: given here, not kept in each.
@@ -34,6 +32,8 @@ QVariant ProcessRow::data(int column, int role) const {
         return static_cast<int>(column >= 1 && column < kColumnCount
                                     ? Qt::AlignRight | Qt::AlignVCenter
                                     : Qt::AlignLeft | Qt::AlignVCenter);
+    if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column < kColumnCount)
+        return ToQString(cells_.Get(column + 1));
     return QTreeWidgetItem::data(column, role);
 }
 
@@ -42,8 +42,11 @@ const std::string& ProcessRow::Cell(int column) const {
 }
 
 void ProcessRow::SetCell(int column, std::string_view text) {
-    if (cells_.Set(column, text))
-        setText(column - 1, ToQString(text));
+    if (cells_.Get(column) == text || !cells_.Set(column, text))
+        return;
+    // A row not yet in a list is shown with its texts when it goes in.
+    if (auto* list = dynamic_cast<ProcessListView*>(treeWidget()))
+        list->CellChanged(*this, column);
 }
 
 ProcessListView::ProcessListView(QWidget* parent) : QTreeWidget(parent) {
@@ -101,6 +104,11 @@ double ProcessListView::CellTextWidth(std::string_view text) const {
     const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 6;
     const int pixels = fontMetrics().horizontalAdvance(ToQString(text)) + margin;
     return ScaleOf(*this).TwipsX(pixels);
+}
+
+void ProcessListView::CellChanged(ProcessRow& row, int column) {
+    const QModelIndex cell = indexFromItem(&row, column - 1);
+    emit model()->dataChanged(cell, cell, {Qt::DisplayRole});
 }
 
 ListRow* ProcessListView::Row(int position) {

@@ -15,6 +15,8 @@
 
 namespace vellmark {
 
+// The row keeps its texts once, as UTF-8: Qt reads them through data()
+// and is told of a changed cell, so that no copy of them lies in the item.
 class ProcessRow : public QTreeWidgetItem, public ListRow {
 public:
     ProcessRow(std::string key, std::string_view text);
@@ -25,7 +27,8 @@ public:
     void SetTag(std::string_view tag) override { tag_ = tag; }
     bool IsSelected() const override { return isSelected(); }
     const std::string& Key() const override { return key_; }
-    // Column 1 left-aligned, the others right-aligned.
+    // The cells' texts, column 1 left-aligned and the others
+    // right-aligned.
     QVariant data(int column, int role) const override;
 
 private:
@@ -59,6 +62,8 @@ public:
     ListRow* SelectedRow() override;
     void ClearSelection() override;
     void TakeFocus() override { setFocus(Qt::OtherFocusReason); }
+    // Tells the views that a cell of a row in the list shows a new text.
+    void CellChanged(ProcessRow& row, int column);
 
     // Called after a key press that changed the selected row (arrows,
     // Home, End, type-ahead).
