@@ -131,13 +131,12 @@ ListRow* ProcessListView::RowByKey(std::string_view key) {
 }
 
 ListRow* ProcessListView::Insert(int position, std::string_view key, std::string_view text) {
-    std::string ownKey(key);
-    if (position < 1 || position > Count() + 1 || rowsByKey_.contains(ownKey))
+    if (position < 1 || position > Count() + 1 || rowsByKey_.contains(key))
         return nullptr;
-    auto row = std::make_unique<ProcessRow>(ownKey, text);
+    auto row = std::make_unique<ProcessRow>(std::string(key), text);
     ProcessRow* added = row.get();
     insertTopLevelItem(position - 1, row.release());
-    rowsByKey_.emplace(std::move(ownKey), added);
+    rowsByKey_.emplace(added->Key(), added);
     return added;
 }
 
@@ -157,7 +156,7 @@ std::vector<ListRow*> ProcessListView::InsertRows(int position, std::span<const 
                 !text.empty())
                 item->SetCell(column, text);
         item->SetTag(row.tag);
-        rowsByKey_.emplace(row.key, item.get());
+        rowsByKey_.emplace(item->Key(), item.get());
         added[i] = item.get();
         made.push_back(std::move(item));
     }

@@ -12,6 +12,8 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace vellmark {
 
@@ -77,7 +79,9 @@ private:
     // out, which moves the current row on.
     void Reselect(QTreeWidgetItem* selected);
 
-    TextKeyedMap<ProcessRow*> rowsByKey_;
+    // Keyed by a view of each row's own key, which lives as long as the
+    // row does: the key's text is kept once.
+    std::unordered_map<std::string_view, ProcessRow*, TextHash, std::equal_to<>> rowsByKey_;
     int columns_ = 0;
 };
 
