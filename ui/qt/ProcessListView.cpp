@@ -41,8 +41,28 @@ const std::string& ProcessRow::Cell(int column) const {
     return cells_.Get(column);
 }
 
+const std::string& ProcessRow::Tag() const {
+    static const std::string kNone;
+    return tagIsPid_ ? cells_.Get(kPidColumn) : otherTag_ ? *otherTag_ : kNone;
+}
+
+void ProcessRow::SetTag(std::string_view tag) {
+    tagIsPid_ = !tag.empty() && tag == cells_.Get(kPidColumn);
+    if (tagIsPid_ || tag.empty())
+        otherTag_.reset();
+    else
+        otherTag_ = std::make_unique<std::string>(tag);
+}
+
 void ProcessRow::SetCell(int column, std::string_view text) {
-    if (cells_.Get(column) == text || !cells_.Set(column, text))
+    if (cells_.Get(column) == text)
+        return;
+    // The tag keeps its text when the PID cell changes under it.
+    if (column == kPidColumn && tagIsPid_) {
+        otherTag_ = std::make_unique<std::string>(cells_.Get(kPidColumn));
+        tagIsPid_ = false;
+    }
+    if (!cells_.Set(column, text))
         return;
     // A row not yet in a list is shown with its texts when it goes in.
     if (auto* list = dynamic_cast<ProcessListView*>(treeWidget()))

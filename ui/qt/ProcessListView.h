@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,8 +26,8 @@ public:
 
     const std::string& Cell(int column) const override;
     void SetCell(int column, std::string_view text) override;
-    const std::string& Tag() const override { return tag_; }
-    void SetTag(std::string_view tag) override { tag_ = tag; }
+    const std::string& Tag() const override;
+    void SetTag(std::string_view tag) override;
     bool IsSelected() const override { return isSelected(); }
     const std::string& Key() const override { return key_; }
     // The cells' texts, column 1 left-aligned and the others
@@ -35,8 +36,11 @@ public:
 
 private:
     std::string key_;
-    std::string tag_;
     RowCells cells_;
+    // The tag is the PID cell's text once that is written: then it is
+    // kept as a mark that it is, and any other text on its own.
+    std::unique_ptr<std::string> otherTag_;
+    bool tagIsPid_ = false;
 };
 
 class ProcessListView : public QTreeWidget, public ReportList {
