@@ -46,6 +46,8 @@ namespace {
 // without a look; only out of order are the IDs seen kept to look up.
 class SeenIDs {
 public:
+    explicit SeenIDs(std::size_t expected) { ascending_.reserve(expected); }
+
     // false when the ID has been seen before.
     bool Add(std::int32_t processID) {
         if (others_.empty() && (!any_ || processID > highest_)) {
@@ -105,7 +107,7 @@ void CProcesses::Refresh() {
     // An ID that the enumeration gives twice gets one record; the ID list
     // keeps it once, so positions in the list and the collection agree.
     std::size_t kept = 0;
-    SeenIDs seen;
+    SeenIDs seen(listed);
     // Read at most once, for the records of processes that refuse to open.
     SystemProcessList processList;
     for (std::size_t i = 0; i < listed; ++i) {
