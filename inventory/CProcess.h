@@ -16,6 +16,7 @@
 #include "platform/System.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -117,6 +118,10 @@ private:
     std::int32_t processID_ = -1;
     std::int32_t moduleCount_ = 0;
     std::uint32_t openError_ = 0;
+    // The module list's leading entries as the last enumeration wrote
+    // them, keptModules_ of them; the list is moduleListEntries_ long, and
+    // its entries behind these are 0.
+    std::uint32_t keptModules_ = 0;
     ProcessHandle hProcess_{};
     // The system that issued hProcess_: the handle goes back to it, even
     // if another system has been installed since.
@@ -125,10 +130,7 @@ private:
     // with the right to wait alone, if it grants that, which keeps its ID
     // from naming another process, so that it can still be ended.
     ProcessHandle waitHandle_{};
-    // The module list's leading entries as the last enumeration wrote
-    // them; the list is moduleListEntries_ long, and its entries behind
-    // these are 0.
-    std::vector<ModuleHandle> modules_;
+    std::unique_ptr<ModuleHandle[]> modules_;
     std::size_t moduleListEntries_ = 0;
     std::uint64_t creationTime_ = 0;
     MemoryCounters counters_{};

@@ -80,10 +80,11 @@ private:
     static_assert(sizeof(std::uintptr_t) == 8, "handle values need 64 bits");
     static constexpr int kSlotBits = 24;
     static constexpr std::uint64_t kSlotMask = (std::uint64_t{1} << kSlotBits) - 1;
+    // A closed slot has serial 0, which no opening is given.
     struct Slot {
         HandleEntry entry;
         std::uint64_t serial = 0;
-        bool open = false;
+        bool Open() const { return serial != 0; }
     };
     static std::uintptr_t ValueOf(std::size_t slot, std::uint64_t serial);
     const Slot* SlotOf(std::uintptr_t value) const;
