@@ -4,8 +4,10 @@
 // read its stat, then one its statm (the least the kernel allows for a
 // list), one its status (what the backend reads of a process that
 // changed), one nothing more; the fourth keeps every stat open and reads
-// it again, as the backend does (the same files, read the same way, as
-// many kept as the backend may keep, less a few). Over
+// it again, and reads status where the stat shows a change that status
+// may follow, keeping it open from then on, as the backend does (the same
+// files, read the same way, as many kept as the backend may keep, less a
+// few). Over
 // about as many processes as the first argument says (children of our
 // own of the third argument's kind make up the rest), under the soft
 // descriptor limit of the machine raised to its hard one, as the program

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The least the kernel allows for a process list: open each /proc/PID and
 // read its stat and statm (or status, or stat alone), or keep each stat
-// open and read it again (KeptStatFloor). The floors of the refresh
+// open and read it again, with status where the stat shows a change
+// (KeptStatFloor). The floors of the refresh
 // benchmark and the minimal Qt list read the processes this way.
 #pragma once
 
@@ -104,20 +105,74 @@ template <class Visit> void ForEachProcess(MemoryFile memory, Visit&& visit) {
     });
 }
 
+// What of a stat text tells that a process's status may have changed, as
+// the backend watches it: the state (a zombie), the page faults, the
+// virtual and resident sizes, where code and stack lie, and the name.
+struct StatSignature {
+    char state = '?';
+    unsigned long long faults = 0;
+    unsigned long long virtualSize = 0;
+    long residentPages = 0;
+    unsigned long long startCode = 0;
+    unsigned long long endCode = 0;
+    unsigned long long startStack = 0;
+    char name[64] = {};
+
+    bool operator==(const StatSignature& other) const {
+        return state == other.state && faults == other.faults && virtualSize == other.virtualSize &&
+               residentPages == other.residentPages && startCode == other.startCode &&
+               endCode == other.endCode && startStack == other.startStack &&
+               std::strcmp(name, other.name) == 0;
+    }
+};
+
+// The signature of a stat text; false where the text shows none.
+inline bool ReadStatSignature(const char* stat, StatSignature& signature) {
+    if (!CopyStatName(stat, signature.name, sizeof signature.name))
+        return false;
+    const char* at = std::strrchr(stat, ')') + 1;
+    // Fields counted as in proc(5), from the state (3) on.
+    unsigned long long values[29] = {};
+    for (int field = 3; field <= 28; ++field) {
+        while (*at == ' ')
+            ++at;
+        if (*at == '\0' || *at == '\n')
+            break;
+        if (field == 3)
+            signature.state = *at;
+        else
+            values[field] = std::strtoull(at, nullptr, 10);
+        while (*at != '\0' && *at != ' ' && *at != '\n')
+            ++at;
+    }
+    signature.faults = values[10] + values[12];
+    signature.virtualSize = values[23];
+    signature.residentPages = static_cast<long>(values[24]);
+    signature.startCode = values[26];
+    signature.endCode = values[27];
+    signature.startStack = values[28];
+    return true;
+}
+
 // A list that keeps each process's stat open from its first sight and
 // reads it again at each pass (pread from its start, which makes the kernel
 // write it anew), as the backend does; a file that no longer reads (its
-// process is gone) is closed, and one of a PID no longer listed. At most
-// `most` files stay open; the stat of a process beyond them is opened and
-// closed at each pass, as the backend does beyond its share of the
-// descriptor limit.
+// process is gone) is closed, and one of a PID no longer listed. Status,
+// for the resident size, is read at the first sight and again only where
+// the stat shows a change that status may follow (StatSignature), as the
+// backend reads it: opened and closed at the first sight, then opened once
+// more and kept for the next changes. At most `most` files stay open, the
+// stats first: a status is kept only while a quarter of that room is left
+// for the stats of processes to come, and the stat of a process beyond
+// them is opened and closed at each pass, as the backend does beyond its
+// share of the descriptor limit.
 class KeptStatFloor {
 public:
     explicit KeptStatFloor(std::size_t most)
         : most_(most), proc_(::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
     ~KeptStatFloor() {
-        for (const auto& [pid, fd] : kept_)
-            ::close(fd);
+        for (auto& [pid, process] : kept_)
+            Close(process);
         if (proc_ >= 0)
             ::close(proc_);
     }
@@ -136,33 +191,38 @@ public:
                 continue;
             const int pid = std::atoi(entry->d_name);
             listed_.push_back(pid);
-            auto found = kept_.find(pid);
-            ssize_t got = 0;
-            if (found != kept_.end()) {
-                got = ::pread(found->second, buffer, sizeof buffer - 1, 0);
-                if (got <= 0) {
-                    ::close(found->second);
-                    kept_.erase(found);
-                    continue;
+            const auto [found, fresh] = kept_.try_emplace(pid);
+            Process& process = found->second;
+            const int stat = process.stat >= 0 ? process.stat : OpenIn(pid, "stat");
+            const ssize_t got = stat >= 0 ? ::pread(stat, buffer, sizeof buffer - 1, 0) : -1;
+            buffer[got > 0 ? got : 0] = '\0';
+            if (stat != process.stat) {
+                if (got > 0 && open_ + 1 <= most_) {
+                    process.stat = stat;
+                    ++open_;
+                } else if (stat >= 0) {
+                    ::close(stat);
                 }
-            } else {
-                char path[32];
-                std::snprintf(path, sizeof path, "%d/stat", pid);
-                const int fd = ::openat(proc_, path, O_RDONLY | O_CLOEXEC);
-                if (fd < 0)
-                    continue;
-                got = ::pread(fd, buffer, sizeof buffer - 1, 0);
-                if (got > 0 && kept_.size() < most_)
-                    kept_.emplace(pid, fd);
-                else
-                    ::close(fd);
-                if (got <= 0)
-                    continue;
             }
-            buffer[got] = '\0';
-            char name[64] = {};
-            CopyStatName(buffer, name, sizeof name);
-            visit(pid, std::string_view(name), StatResidentPages(buffer));
+            StatSignature now;
+            if (got <= 0 || !ReadStatSignature(buffer, now)) {
+                Close(process);
+                kept_.erase(found);
+                continue;
+            }
+            if (fresh || !(now == process.signature)) {
+                // Kept from the first change after the first sight on.
+                if (!fresh && process.status < 0 && process.stat >= 0 &&
+                    open_ + 1 <= most_ - most_ / 4) {
+                    process.status = OpenIn(pid, "status");
+                    open_ += process.status >= 0;
+                }
+                process.residentPages =
+                    process.status >= 0 ? StatusResidentPages(process.status, buffer, sizeof buffer)
+                                        : ReadStatus(pid, buffer, sizeof buffer);
+                process.signature = now;
+            }
+            visit(pid, std::string_view(process.signature.name), process.residentPages);
         }
         ::closedir(proc);
         if (kept_.size() > listed_.size()) {
@@ -172,16 +232,58 @@ public:
                     ++item;
                     continue;
                 }
-                ::close(item->second);
+                Close(item->second);
                 item = kept_.erase(item);
             }
         }
     }
 
 private:
+    struct Process {
+        int stat = -1;
+        int status = -1;
+        StatSignature signature;
+        long residentPages = 0;
+    };
+
+    int OpenIn(int pid, const char* file) const {
+        char path[48];
+        std::snprintf(path, sizeof path, "%d/%s", pid, file);
+        return ::openat(proc_, path, O_RDONLY | O_CLOEXEC);
+    }
+    // The resident pages of a status text (VmRSS); 0 where it shows none.
+    static long ResidentPagesOf(const char* status) {
+        const char* line = std::strstr(status, "\nVmRSS:");
+        return line != nullptr ? std::strtol(line + 7, nullptr, 10) / 4 : 0;
+    }
+    static long StatusResidentPages(int fd, char* buffer, std::size_t size) {
+        const ssize_t got = ::pread(fd, buffer, size - 1, 0);
+        buffer[got > 0 ? got : 0] = '\0';
+        return ResidentPagesOf(buffer);
+    }
+    // Status opened and closed, as at a first sight.
+    long ReadStatus(int pid, char* buffer, std::size_t size) const {
+        const int fd = OpenIn(pid, "status");
+        if (fd < 0)
+            return 0;
+        const long pages = StatusResidentPages(fd, buffer, size);
+        ::close(fd);
+        return pages;
+    }
+    void Close(Process& process) {
+        for (int* fd : {&process.stat, &process.status}) {
+            if (*fd >= 0) {
+                ::close(*fd);
+                --open_;
+            }
+            *fd = -1;
+        }
+    }
+
     std::size_t most_;
+    std::size_t open_ = 0;
     int proc_;
-    std::unordered_map<int, int> kept_;
+    std::unordered_map<int, Process> kept_;
     std::vector<int> listed_;
 };
 

@@ -208,7 +208,7 @@ void CProcess::RefreshFrom(SystemProcessList& processList) {
     }
     std::uint32_t needed = 0;
     EnumerationRoom room;
-    room.Prepare(moduleListEntries_, modules_);
+    room.Prepare(moduleListEntries_, std::span(modules_.get(), keptModules_));
     bool ok = system.EnumProcessModules(hProcess_, room.Entries(), needed);
     if (!ok && needed > room.Entries().size_bytes()) {
         // The list only grows; the old entries go with the resize.
@@ -232,14 +232,17 @@ void CProcess::KeepModules(std::span<const ModuleHandle> entries) {
     // for the first, which names the executable even when none is counted.
     const std::size_t kept =
         std::min(std::max<std::size_t>(static_cast<std::size_t>(moduleCount_), 1), entries.size());
-    modules_.assign(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(kept));
-    if (modules_.capacity() > 2 * kept)
-        modules_.shrink_to_fit();
+    // Room of the very size kept: one record a process holds one.
+    if (kept != keptModules_) {
+        modules_ = std::make_unique_for_overwrite<ModuleHandle[]>(kept);
+        keptModules_ = static_cast<std::uint32_t>(kept);
+    }
+    std::copy_n(entries.begin(), kept, modules_.get());
 }
 
 ModuleHandle CProcess::ModuleEntry(std::int32_t Module) const {
     const auto index = static_cast<std::size_t>(Module) - 1;
-    return index < modules_.size() ? modules_[index] : 0;
+    return index < keptModules_ ? modules_[index] : 0;
 }
 
 std::string CProcess::ImageFileName() const {

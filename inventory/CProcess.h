@@ -16,6 +16,7 @@
 #include "platform/System.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -109,8 +110,18 @@ private:
     ModuleHandle ModuleEntry(std::int32_t Module) const;
     void CloseProcessHandle();
 
+    // The members lie in order of their alignment: a collection holds one
+    // record a process, and padding would cost in each.
     bool runningNT_ = false;
+    Reach reach_ = Reach::None;
+    bool imageIsPath_ = false;
     std::int32_t processID_ = -1;
+    std::int32_t moduleCount_ = 0;
+    std::uint32_t openError_ = 0;
+    // The module list's leading entries as the last enumeration wrote
+    // them, keptModules_ of them; the list is moduleListEntries_ long, and
+    // its entries behind these are 0.
+    std::uint32_t keptModules_ = 0;
     ProcessHandle hProcess_{};
     // The system that issued hProcess_: the handle goes back to it, even
     // if another system has been installed since.
@@ -119,20 +130,13 @@ private:
     // with the right to wait alone, if it grants that, which keeps its ID
     // from naming another process, so that it can still be ended.
     ProcessHandle waitHandle_{};
-    // The module list's leading entries as the last enumeration wrote
-    // them; the list is moduleListEntries_ long, and its entries behind
-    // these are 0.
-    std::vector<ModuleHandle> modules_;
+    std::unique_ptr<ModuleHandle[]> modules_;
     std::size_t moduleListEntries_ = 0;
-    std::int32_t moduleCount_ = 0;
-    MemoryCounters counters_{};
     std::uint64_t creationTime_ = 0;
-    std::uint32_t openError_ = 0;
-    Reach reach_ = Reach::None;
+    MemoryCounters counters_{};
     // Without the module access: the image path (imageIsPath_) or the
-    // list's image name; empty otherwise.
+    // list's image name (reach_); empty otherwise.
     std::string image_;
-    bool imageIsPath_ = false;
 };
 
 // The text with everything from its first NUL on cut off; a text without a

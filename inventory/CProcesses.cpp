@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace vellmark {
 
@@ -32,12 +33,42 @@ std::string KeyOf(std::int32_t processID) {
 
 } // namespace
 
-bool CProcesses::Collection::Add(const std::string& key, Record record) {
-    if (!positionByKey.emplace(key, records.size()).second)
-        return false;
-    records.push_back(std::move(record));
-    return true;
+bool CProcesses::Collection::Holds(std::int32_t processID) const {
+    return std::any_of(records.begin(), records.end(), [processID](const Record& record) {
+        return record->ProcessID() == processID;
+    });
 }
+
+namespace {
+
+// The IDs of one refresh that already have a record. An enumeration gives
+// its IDs in ascending order as a rule, so an ID above the last one is new
+// without a look; only out of order are the IDs seen kept to look up.
+class SeenIDs {
+public:
+    explicit SeenIDs(std::size_t expected) { ascending_.reserve(expected); }
+
+    // false when the ID has been seen before.
+    bool Add(std::int32_t processID) {
+        if (others_.empty() && (!any_ || processID > highest_)) {
+            any_ = true;
+            highest_ = processID;
+            ascending_.push_back(processID);
+            return true;
+        }
+        if (others_.empty())
+            others_.insert(ascending_.begin(), ascending_.end());
+        return others_.insert(processID).second;
+    }
+
+private:
+    bool any_ = false;
+    std::int32_t highest_ = 0;
+    std::vector<std::int32_t> ascending_;
+    std::unordered_set<std::int32_t> others_;
+};
+
+} // namespace
 
 CProcesses::CProcesses() : runningNT_(CurrentSystem().PlatformId() == kPlatformNT) {
     if (!runningNT_)
@@ -70,21 +101,22 @@ void CProcesses::Refresh() {
     collection_.reset();
     collection_.emplace();
     collection_->records.reserve(listed);
-    collection_->positionByKey.reserve(listed);
     // Count covers only records that exist, even if building one throws.
     count_ = 0;
 
     // An ID that the enumeration gives twice gets one record; the ID list
     // keeps it once, so positions in the list and the collection agree.
     std::size_t kept = 0;
+    SeenIDs seen(listed);
     // Read at most once, for the records of processes that refuse to open.
     SystemProcessList processList;
     for (std::size_t i = 0; i < listed; ++i) {
         auto record = std::make_shared<CProcess>();
         record->SetProcessID(ids_[i], processList);
-        const std::string key = KeyOf(record->ProcessID());
-        if (collection_->Add(key, std::move(record)))
-            ids_[kept++] = ids_[i];
+        if (!seen.Add(record->ProcessID()))
+            continue;
+        collection_->records.push_back(std::move(record));
+        ids_[kept++] = ids_[i];
     }
     count_ = static_cast<std::int32_t>(collection_->records.size());
 }
@@ -140,11 +172,13 @@ CProcesses::Record CProcesses::Add(std::string_view CmdLine, std::int32_t& WinSt
 
     if (!collection_)
         ThrowMissingCollection();
-    const std::string key = KeyOf(record->ProcessID());
-    if (!collection_->Add(key, record))
+    if (collection_->Holds(record->ProcessID())) {
+        const std::string key = KeyOf(record->ProcessID());
         throw std::runtime_error("cannot add the launched process " + key +
                                  ": the collection already holds a record under key \"" + key +
                                  "\"");
+    }
+    collection_->records.push_back(record);
     return record;
 }
 

@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace vellmark {
@@ -39,12 +38,14 @@ public:
     void Remove(std::int32_t Index = 0, std::int32_t ID = 0);
 
 private:
+    // The records in position order. A key is the decimal text of an ID,
+    // so two keys are the same text exactly when their IDs are equal: the
+    // IDs stand for the keys, and no text of them is kept.
     struct Collection {
         std::vector<Record> records;
-        std::unordered_map<std::string, std::size_t> positionByKey;
 
-        // false when the key is already taken.
-        bool Add(const std::string& key, Record record);
+        // Whether a record holds the ID: a walk, for the rare Add.
+        bool Holds(std::int32_t processID) const;
     };
 
     std::int32_t IndexOfID(std::int32_t ID) const;

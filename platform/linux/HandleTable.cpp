@@ -35,7 +35,7 @@ const HandleTable::Slot* HandleTable::SlotOf(std::uintptr_t value) const {
     if ((value & 3) != 0 || number == 0 || number > slots_.size())
         return nullptr;
     const Slot& slot = slots_[number - 1];
-    return slot.open && ValueOf(number - 1, slot.serial) == value ? &slot : nullptr;
+    return slot.Open() && ValueOf(number - 1, slot.serial) == value ? &slot : nullptr;
 }
 
 std::uintptr_t HandleTable::AddOn(HeldProcess& process, std::uint32_t granted) {
@@ -50,7 +50,6 @@ std::uintptr_t HandleTable::AddOn(HeldProcess& process, std::uint32_t granted) {
     }
     Slot& slot = slots_[index];
     slot.entry = HandleEntry{process.pid, granted, &process};
-    slot.open = true;
     slot.serial = ++serial_;
     ++live_;
     ++process.handleCount;
@@ -71,7 +70,7 @@ std::optional<std::int32_t> HandleTable::Remove(std::uintptr_t value) {
     Slot& slot = slots_[index];
     const std::int32_t pid = slot.entry.pid;
     HeldProcess* process = slot.entry.process;
-    slot.open = false;
+    slot.serial = 0;
     slot.entry = {};
     --live_;
     freeSlots_.push_back(static_cast<std::uint32_t>(index));
@@ -84,7 +83,7 @@ std::optional<std::int32_t> HandleTable::Remove(std::uintptr_t value) {
 void HandleTable::Compact() {
     // The closed slots at the end go; the others stay where their values
     // name them.
-    while (!slots_.empty() && !slots_.back().open)
+    while (!slots_.empty() && !slots_.back().Open())
         slots_.pop_back();
     std::erase_if(freeSlots_, [this](std::uint32_t index) { return index >= slots_.size(); });
     // The lowest slots first, so that the handles of a refresh lie in

@@ -18,24 +18,27 @@
 
 namespace vellmark::linux_backend {
 
+// The members lie in order of their alignment, so that the record of each
+// held process wastes no room on padding.
 struct HeldProcess {
     std::int32_t pid = 0;
+    bool ended = false; // gone, or its PID now names another process
+    bool kernelThread = false;
+    // Whether exe and modules below have been read.
+    bool exeKnown = false;
+    bool modulesKnown = false;
+    std::uint32_t grantedUnion = 0; // rights any handle on it was given
+    std::uint32_t handleCount = 0;
     std::uint64_t startTime = 0;
     std::uint64_t identity = 0; // ProcessIdentity, 0 when not known
     std::uint64_t serial = 0;   // of its KnownProcess entry
-    bool ended = false;         // gone, or its PID now names another process
-    bool kernelThread = false;
     std::string comm;
-    std::uint32_t grantedUnion = 0; // rights any handle on it was given
-    std::uint32_t handleCount = 0;
 
     // What the handles were given, kept while the process is held, so
     // that an ended process still names what it was: the executable's
     // path once read, and the module list of the latest enumeration
     // (shared with what the backend knows of the process).
-    bool exeKnown = false;
     SharedPath exe; // null: none to show
-    bool modulesKnown = false;
     std::shared_ptr<const ModuleList> modules;
     const ModuleList& Modules() const;
 };
@@ -77,10 +80,11 @@ private:
     static_assert(sizeof(std::uintptr_t) == 8, "handle values need 64 bits");
     static constexpr int kSlotBits = 24;
     static constexpr std::uint64_t kSlotMask = (std::uint64_t{1} << kSlotBits) - 1;
+    // A closed slot has serial 0, which no opening is given.
     struct Slot {
         HandleEntry entry;
         std::uint64_t serial = 0;
-        bool open = false;
+        bool Open() const { return serial != 0; }
     };
     static std::uintptr_t ValueOf(std::size_t slot, std::uint64_t serial);
     const Slot* SlotOf(std::uintptr_t value) const;

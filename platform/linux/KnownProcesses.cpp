@@ -36,8 +36,8 @@ bool StatusMayHaveChanged(const KnownProcess& process, const ProcStat& stat,
            stat.virtualSize != process.statusVirtualSize ||
            stat.residentPages != process.statusResidentPages ||
            stat.minorFaults + stat.majorFaults != process.statusFaults ||
-           stat.startCode != process.image.startCode || stat.endCode != process.image.endCode ||
-           stat.startStack != process.image.startStack || comm != process.comm;
+           stat.startCode != process.startCode || stat.endCode != process.endCode ||
+           stat.startStack != process.startStack || comm != process.comm;
 }
 
 // Whether the process that a /proc directory was opened on is still there
@@ -62,16 +62,19 @@ ImageSignature ImageOf(const ProcStat& stat, const ProcStatus& status) {
     return {stat.startCode, stat.endCode, stat.startStack, status.vmExe, status.vmLib};
 }
 
-void KnownProcess::Refit(const ProcStat& stat, std::string_view newComm, const ProcStatus& status) {
+void KnownProcess::Refit(const ProcStat& stat, std::string_view newComm,
+                         const ProcStatus& newStatus) {
     kernelThread = stat.IsKernelThread();
-    const CredentialsSignature nowCredentials = CredentialsOf(status);
-    if (!(nowCredentials == credentials)) {
-        credentials = nowCredentials;
+    // The entry's status is still that of the look before: it shows the
+    // credentials and the image sizes that the kept facts were learnt with.
+    if (!(CredentialsOf(newStatus) == CredentialsOf(status)))
         vmReadProbe = signalProbe = -1;
-    }
-    const ImageSignature nowImage = ImageOf(stat, status);
-    if (!(nowImage == image) || newComm != comm) {
-        image = nowImage;
+    const ImageSignature nowImage = ImageOf(stat, newStatus);
+    const ImageSignature keptImage{startCode, endCode, startStack, status.vmExe, status.vmLib};
+    if (!(nowImage == keptImage) || newComm != comm) {
+        startCode = nowImage.startCode;
+        endCode = nowImage.endCode;
+        startStack = nowImage.startStack;
         comm.assign(newComm);
         exeKnown = false;
         exeError = 0;
@@ -332,6 +335,7 @@ bool KnownProcesses::ReadKept(KnownProcess& process, std::uint64_t ticksBefore) 
     stat_ = *stat;
     std::string comm(stat->comm);
     stat_.comm = {};
+    bool readStatus = false;
     if (!StatusMayHaveChanged(process, stat_, comm)) {
         status_ = process.status;
     } else {
@@ -355,12 +359,15 @@ bool KnownProcesses::ReadKept(KnownProcess& process, std::uint64_t ticksBefore) 
             return false;
         }
         TakeStatus(*statusText);
-        KeepStatus(process);
+        readStatus = true;
     }
     process.confirmed = process.confirmed || ticksBefore > stat_.startTime + 1;
     if (process.confirmed)
         ReleaseGuard(process);
+    // Compared with the status kept before, which is replaced after.
     process.Refit(stat_, comm, status_);
+    if (readStatus)
+        KeepStatus(process);
     return true;
 }
 

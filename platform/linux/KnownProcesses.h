@@ -100,9 +100,15 @@ struct ImageSignature {
 CredentialsSignature CredentialsOf(const ProcStatus& status);
 ImageSignature ImageOf(const ProcStat& stat, const ProcStatus& status);
 
-// One process as the backend knows it.
+// One process as the backend knows it. The members lie in order of their
+// alignment, so that an entry, of which there is one a process, wastes no
+// room on padding.
 struct KnownProcess {
     std::int32_t pid = 0;
+    // errno of each check, 0 when allowed, -1 before the first.
+    int vmReadProbe = -1;
+    int signalProbe = -1;
+    int exeError = 0;
     std::uint64_t startTime = 0;
     std::uint64_t identity = 0; // the kernel's number of it; 0 when not taken
     // Given to each new entry, never twice: where an entry of a PID gives
@@ -114,47 +120,47 @@ struct KnownProcess {
     // a later process on the PID starts in a later tick, so the PID and
     // start time alone name this one.
     bool confirmed = false;
+    bool kernelThread = false;
+    bool exeKnown = false;
+    // Set where the process's user IDs are known to have changed since
+    // its status was read.
+    bool statusStale = false;
     // Where neither names it (not yet confirmed, no number of the kernel's),
     // kept on request (KeepGuard): its /proc directory, which shows nothing
     // once the process is gone, whatever has its PID then.
     UniqueFd guard;
-    bool kernelThread = false;
-    std::string comm;
-
-    // errno of each check, 0 when allowed, -1 before the first.
-    int vmReadProbe = -1;
-    int signalProbe = -1;
-
-    bool exeKnown = false;
-    int exeError = 0;
-    // As the exe link gives it; null when it cannot be read. Shared with
-    // the handles on the process.
-    SharedPath exe;
-    // Null until read; a list is never changed once made.
-    std::shared_ptr<const ModuleList> modules;
-
-    // Takes a new look at this very process: forgets the facts that what
-    // the look shows may have changed.
-    void Refit(const ProcStat& stat, std::string_view newComm, const ProcStatus& status);
-
-    CredentialsSignature credentials;
-    ImageSignature image;
-
-    // The status as of its latest read, and what the look of that read
-    // showed of what status follows.
-    ProcStatus status;
-    std::uint64_t statusVirtualSize = 0;
-    std::int64_t statusResidentPages = 0;
-    std::uint64_t statusFaults = 0;
-    // Set where the process's user IDs are known to have changed since.
-    bool statusStale = false;
-
     // Its stat, opened through its own directory, kept for the next look;
     // and its status, where a look after the first had to read it again
     // (its memory changes), kept for the next change. No status without
     // a stat.
     UniqueFd statFile;
     UniqueFd statusFile;
+    std::string comm;
+
+    // As the exe link gives it; null when it cannot be read. Shared with
+    // the handles on the process.
+    SharedPath exe;
+    // Null until read; a list is never changed once made.
+    std::shared_ptr<const ModuleList> modules;
+
+    // Takes a new look at this very process, before its status is kept:
+    // forgets the facts that what the look shows may have changed.
+    void Refit(const ProcStat& stat, std::string_view newComm, const ProcStatus& newStatus);
+
+    // Where its code and stack lay as of the latest look (stat): with the
+    // sizes of the executable mappings in its status, the image that its
+    // executable and modules are known for (ImageOf).
+    std::uint64_t startCode = 0;
+    std::uint64_t endCode = 0;
+    std::uint64_t startStack = 0;
+
+    // The status as of its latest read, whose user and group IDs the rights
+    // are known for (CredentialsOf), and what the look of that read showed
+    // of what status follows.
+    ProcStatus status;
+    std::uint64_t statusVirtualSize = 0;
+    std::int64_t statusResidentPages = 0;
+    std::uint64_t statusFaults = 0;
 };
 
 class KnownProcesses {

@@ -3,6 +3,8 @@
 
 #include "platform/linux/NumberFields.h"
 
+#include <cstring>
+
 namespace vellmark::linux_backend {
 
 namespace {
@@ -48,7 +50,12 @@ private:
 
 std::optional<ProcStat> ParseProcStat(std::string_view text) {
     const auto open = text.find('(');
-    const auto close = text.rfind(')');
+    // The name comes early in a long text: the last ')' is sought by the C
+    // library's search from the end, which takes many bytes at a step.
+    const void* last = text.empty() ? nullptr : ::memrchr(text.data(), ')', text.size());
+    const auto close = last == nullptr
+                           ? std::string_view::npos
+                           : static_cast<std::size_t>(static_cast<const char*>(last) - text.data());
     if (open == std::string_view::npos || close == std::string_view::npos || close < open)
         return std::nullopt;
 

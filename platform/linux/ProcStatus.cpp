@@ -37,8 +37,9 @@ void ReadIds(std::string_view value, std::uint32_t (&ids)[4], bool& has) {
 void ReadTgid(std::string_view value, ProcStatus& status) {
     std::string_view field;
     std::int64_t tgid = 0;
-    status.hasTgid = NextField(value, field) && ParseNumber(field, tgid);
-    status.tgid = status.hasTgid ? tgid : 0;
+    status.hasTgid = NextField(value, field) && ParseNumber(field, tgid) && tgid >= 0 &&
+                     tgid <= std::numeric_limits<std::int32_t>::max();
+    status.tgid = status.hasTgid ? static_cast<std::int32_t>(tgid) : 0;
 }
 
 } // namespace
@@ -67,7 +68,9 @@ ProcStatus ParseProcStatus(std::string_view text) {
             std::string_view rest = value;
             std::string_view field;
             std::int64_t threads = 0;
-            status.threads = NextField(rest, field) && ParseNumber(field, threads) ? threads : 0;
+            const bool read = NextField(rest, field) && ParseNumber(field, threads) &&
+                              threads >= 0 && threads <= std::numeric_limits<std::int32_t>::max();
+            status.threads = read ? static_cast<std::int32_t>(threads) : 0;
         } else if (key[0] != 'V' || key[1] != 'm') {
             continue;
         } else if (key == "VmPeak") {

@@ -10,11 +10,16 @@
 namespace vellmark::linux_backend {
 
 struct ProcStatus {
+    // The kernel's IDs are 32-bit: a number beyond that counts as garbled.
+    std::int32_t tgid = 0;
+    // Threads of the thread group that have not been released, the main
+    // thread among them even once it has exited; 0 when not read (the
+    // parse stops before this line once the memory lines are read).
+    std::int32_t threads = 0;
     bool hasTgid = false;
-    std::int64_t tgid = 0;
     bool hasUid = false;
-    std::uint32_t uid[4] = {}; // real, effective, saved, file system
     bool hasGid = false;
+    std::uint32_t uid[4] = {}; // real, effective, saved, file system
     std::uint32_t gid[4] = {};
     std::int64_t vmPeak = 0;
     std::int64_t vmSize = 0;
@@ -27,10 +32,6 @@ struct ProcStatus {
     std::int64_t vmStk = 0;
     std::int64_t vmPte = 0;
     std::int64_t vmSwap = 0;
-    // Threads of the thread group that have not been released, the main
-    // thread among them even once it has exited; 0 when not read (the
-    // parse stops before this line once the memory lines are read).
-    std::int64_t threads = 0;
 };
 
 // Never fails: what cannot be read stays at its default.

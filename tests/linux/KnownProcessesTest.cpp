@@ -75,7 +75,9 @@ TEST(KnownProcessTest, ANewLookForgetsWhatItsChangeMayHaveChanged) {
         status.hasUid = status.hasGid = true;
         status.vmSize = 1 << 20;
         KnownProcess process;
+        // The store keeps each look's status after the refit, as here.
         process.Refit(stat, comm, status);
+        process.status = status;
         process.vmReadProbe = process.signalProbe = 0;
         process.exeKnown = true;
         process.exe = std::make_shared<const std::string>("/bin/prog");

@@ -24,9 +24,7 @@ Qt::Alignment AlignmentOf(ColumnAlignment alignment) {
 } // namespace
 
 ProcessRow::ProcessRow(std::string key, std::string_view text)
-    : key_(std::move(key)), cells_(text) {
-    setText(0, ToQString(text));
-}
+    : key_(std::move(key)), cells_(text) {}
 
 QVariant ProcessRow::data(int column, int role) const {
     // The same for every row: given here, not kept in each.
@@ -34,6 +32,8 @@ QVariant ProcessRow::data(int column, int role) const {
         return static_cast<int>(column >= 1 && column < kColumnCount
                                     ? Qt::AlignRight | Qt::AlignVCenter
                                     : Qt::AlignLeft | Qt::AlignVCenter);
+    if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column < kColumnCount)
+        return ToQString(cells_.Get(column + 1));
     return QTreeWidgetItem::data(column, role);
 }
 
@@ -41,9 +41,32 @@ const std::string& ProcessRow::Cell(int column) const {
     return cells_.Get(column);
 }
 
+const std::string& ProcessRow::Tag() const {
+    static const std::string kNone;
+    return tagIsPid_ ? cells_.Get(kPidColumn) : otherTag_ ? *otherTag_ : kNone;
+}
+
+void ProcessRow::SetTag(std::string_view tag) {
+    tagIsPid_ = !tag.empty() && tag == cells_.Get(kPidColumn);
+    if (tagIsPid_ || tag.empty())
+        otherTag_.reset();
+    else
+        otherTag_ = std::make_unique<std::string>(tag);
+}
+
 void ProcessRow::SetCell(int column, std::string_view text) {
-    if (cells_.Set(column, text))
-        setText(column - 1, ToQString(text));
+    if (cells_.Get(column) == text)
+        return;
+    // The tag keeps its text when the PID cell changes under it.
+    if (column == kPidColumn && tagIsPid_) {
+        otherTag_ = std::make_unique<std::string>(cells_.Get(kPidColumn));
+        tagIsPid_ = false;
+    }
+    if (!cells_.Set(column, text))
+        return;
+    // A row not yet in a list is shown with its texts when it goes in.
+    if (auto* list = dynamic_cast<ProcessListView*>(treeWidget()))
+        list->CellChanged(*this, column);
 }
 
 ProcessListView::ProcessListView(QWidget* parent) : QTreeWidget(parent) {
@@ -103,6 +126,11 @@ double ProcessListView::CellTextWidth(std::string_view text) const {
     return ScaleOf(*this).TwipsX(pixels);
 }
 
+void ProcessListView::CellChanged(ProcessRow& row, int column) {
+    const QModelIndex cell = indexFromItem(&row, column - 1);
+    emit model()->dataChanged(cell, cell, {Qt::DisplayRole});
+}
+
 ListRow* ProcessListView::Row(int position) {
     return dynamic_cast<ProcessRow*>(topLevelItem(position - 1));
 }
@@ -123,13 +151,12 @@ ListRow* ProcessListView::RowByKey(std::string_view key) {
 }
 
 ListRow* ProcessListView::Insert(int position, std::string_view key, std::string_view text) {
-    std::string ownKey(key);
-    if (position < 1 || position > Count() + 1 || rowsByKey_.contains(ownKey))
+    if (position < 1 || position > Count() + 1 || rowsByKey_.contains(key))
         return nullptr;
-    auto row = std::make_unique<ProcessRow>(ownKey, text);
+    auto row = std::make_unique<ProcessRow>(std::string(key), text);
     ProcessRow* added = row.get();
     insertTopLevelItem(position - 1, row.release());
-    rowsByKey_.emplace(std::move(ownKey), added);
+    rowsByKey_.emplace(added->Key(), added);
     return added;
 }
 
@@ -149,7 +176,7 @@ std::vector<ListRow*> ProcessListView::InsertRows(int position, std::span<const 
                 !text.empty())
                 item->SetCell(column, text);
         item->SetTag(row.tag);
-        rowsByKey_.emplace(row.key, item.get());
+        rowsByKey_.emplace(item->Key(), item.get());
         added[i] = item.get();
         made.push_back(std::move(item));
     }

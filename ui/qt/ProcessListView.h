@@ -11,27 +11,36 @@
 #include <QTreeWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace vellmark {
 
+// The row keeps its texts once, as UTF-8: Qt reads them through data()
+// and is told of a changed cell, so that no copy of them lies in the item.
 class ProcessRow : public QTreeWidgetItem, public ListRow {
 public:
     ProcessRow(std::string key, std::string_view text);
 
     const std::string& Cell(int column) const override;
     void SetCell(int column, std::string_view text) override;
-    const std::string& Tag() const override { return tag_; }
-    void SetTag(std::string_view tag) override { tag_ = tag; }
+    const std::string& Tag() const override;
+    void SetTag(std::string_view tag) override;
     bool IsSelected() const override { return isSelected(); }
     const std::string& Key() const override { return key_; }
-    // Column 1 left-aligned, the others right-aligned.
+    // The cells' texts, column 1 left-aligned and the others
+    // right-aligned.
     QVariant data(int column, int role) const override;
 
 private:
     std::string key_;
-    std::string tag_;
     RowCells cells_;
+    // The tag is the PID cell's text once that is written: then it is
+    // kept as a mark that it is, and any other text on its own.
+    std::unique_ptr<std::string> otherTag_;
+    bool tagIsPid_ = false;
 };
 
 class ProcessListView : public QTreeWidget, public ReportList {
@@ -59,6 +68,8 @@ public:
     ListRow* SelectedRow() override;
     void ClearSelection() override;
     void TakeFocus() override { setFocus(Qt::OtherFocusReason); }
+    // Tells the views that a cell of a row in the list shows a new text.
+    void CellChanged(ProcessRow& row, int column);
 
     // Called after a key press that changed the selected row (arrows,
     // Home, End, type-ahead).
@@ -72,7 +83,9 @@ private:
     // out, which moves the current row on.
     void Reselect(QTreeWidgetItem* selected);
 
-    TextKeyedMap<ProcessRow*> rowsByKey_;
+    // Keyed by a view of each row's own key, which lives as long as the
+    // row does: the key's text is kept once.
+    std::unordered_map<std::string_view, ProcessRow*, TextHash, std::equal_to<>> rowsByKey_;
     int columns_ = 0;
 };
 
