@@ -28,16 +28,21 @@ public:
     EnumerationRoom(const EnumerationRoom&) = delete;
     EnumerationRoom& operator=(const EnumerationRoom&) = delete;
 
-    // Room for a list of the given length holding the kept entries.
+    // Room for a list of the given length holding the kept entries. The
+    // record keeps no more entries than an enumeration counts, and one
+    // that succeeds writes each entry it counts; so only the kept entries,
+    // or else a first entry of 0, need a value beforehand.
     void Prepare(std::size_t entries, std::span<const ModuleHandle> kept) {
         if (entries > fixed_.size()) {
             grown_.assign(entries, 0);
             entries_ = grown_;
         } else {
-            fixed_.fill(0);
             entries_ = std::span(fixed_).first(entries);
         }
-        std::copy_n(kept.begin(), std::min(kept.size(), entries), entries_.begin());
+        const std::size_t copied = std::min(kept.size(), entries);
+        std::copy_n(kept.begin(), copied, entries_.begin());
+        if (copied == 0 && !entries_.empty())
+            entries_.front() = 0;
     }
 
     std::span<ModuleHandle> Entries() { return entries_; }

@@ -144,6 +144,7 @@ public:
     // not fit.
     virtual bool EnumProcesses(std::span<std::int32_t> ids, std::uint32_t& bytesNeeded) = 0;
     // As EnumProcesses, for module handles; the executable's module first.
+    // A call that succeeds writes every handle that bytesNeeded counts.
     virtual bool EnumProcessModules(ProcessHandle process, std::span<ModuleHandle> modules,
                                     std::uint32_t& bytesNeeded) = 0;
     // File name alone, and full path; "" on failure. Module 0 is the
