@@ -444,6 +444,32 @@ TEST(KnownProcessesTest, ExtentsAreReadWhenFirstAskedForAndAModuleUnloadedByThen
     system.CloseHandle(handle);
 }
 
+TEST(KnownProcessesTest, AnEndedProcessStillNamesItsModulesButGivesNoExtents) {
+    testing::ChildGroup children;
+    const pid_t pid = children.Start(kPauseChild);
+    ASSERT_TRUE(testing::AwaitSleepingIn(pid, kPauseChild));
+    LinuxSystem system;
+    const ProcessHandle handle = system.OpenProcess(kProcessAllAccess, false, pid);
+    ASSERT_TRUE(handle);
+    std::vector<ModuleHandle> modules(1024);
+    std::uint32_t needed = 0;
+    ASSERT_TRUE(system.EnumProcessModules(handle, modules, needed));
+    modules.resize(needed / sizeof(ModuleHandle));
+    ASSERT_GE(modules.size(), 2u);
+    std::vector<std::string> names;
+    for (const ModuleHandle module : modules)
+        names.push_back(system.GetModuleFileNameEx(handle, module));
+    testing::KillAndReap(pid);
+    ASSERT_EQ(system.WaitForSingleObject(handle, 0), kWaitObject0);
+
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+        ModuleInfo info;
+        EXPECT_FALSE(system.GetModuleInformation(handle, modules[i], info)) << i;
+        EXPECT_EQ(system.GetModuleFileNameEx(handle, modules[i]), names[i]) << i;
+    }
+    system.CloseHandle(handle);
+}
+
 TEST(KnownProcessesTest, AGrownHeapOrADataMappingKeepsTheListWhichStaysTrue) {
     const std::string dataFile = ::testing::TempDir() + "vellmark-data-mapping";
     std::ofstream(dataFile) << std::string(1 << 16, 'd');
