@@ -456,9 +456,10 @@ int KnownProcesses::ReadModules(KnownProcess& process, ModuleDetail detail) {
             process.modules = modulePool_.Intern(std::move(list));
             return 0;
         }
-        if (!OutlineUnsupported(error))
-            return error;
-        outlinesAsked_ = false; // this kernel reads maps alone
+        // The maps answer where the request does not: on a kernel without
+        // it, and for a process it was refused for.
+        if (OutlineUnsupported(error))
+            outlinesAsked_ = false;
     }
     if (!ReadWhole(maps.Get(), mapsScratch_))
         return errno;
