@@ -231,8 +231,7 @@ struct Seen {
 };
 
 Seen Look(System& system, pid_t pid) {
-    // Past the time that one look serves.
-    std::this_thread::sleep_for(KnownProcesses::kLookLife * 2);
+    // An open looks at the process anew, whatever the age of the latest look.
     Seen seen;
     const ProcessHandle handle = system.OpenProcess(kProcessAllAccess, false, pid);
     if (!handle)
@@ -420,7 +419,6 @@ TEST(KnownProcessesTest, ExtentsAreReadWhenFirstAskedForAndAModuleUnloadedByThen
     }
     ASSERT_NE(pluginModule, 0u);
     ASSERT_TRUE(child.Change());
-    std::this_thread::sleep_for(KnownProcesses::kLookLife * 2); // past what one look serves
 
     ModuleInfo info;
     EXPECT_FALSE(system.GetModuleInformation(handle, pluginModule, info));
@@ -531,7 +529,6 @@ TEST(KnownProcessesTest, AUserIdChangeTakesTheRightToEndAtTheNextLook) {
             return "nobody could not open nobody's process to end it";
         if (!target.Change())
             return "the target did not change its user";
-        std::this_thread::sleep_for(KnownProcesses::kLookLife * 2);
         const ProcessHandle after = system.OpenProcess(kQuery | kProcessTerminate, false, pid);
         if (after)
             return "a right to end kept after the process became another user's";
@@ -671,7 +668,6 @@ TEST(KnownProcessesTest, KeptFilesShowTheFiguresAsOfEachLookAndFailOnceTheProces
 
 // Counters read through the backend, as a list's tick reads them.
 MemoryCounters CountersOf(System& system, pid_t pid) {
-    std::this_thread::sleep_for(KnownProcesses::kLookLife * 2);
     MemoryCounters counters;
     const ProcessHandle handle = system.OpenProcess(kProcessAllAccess, false, pid);
     if (handle)
