@@ -81,6 +81,22 @@ TEST_P(HeldProcessesTest, AClosedHandleNamesNothingOnceItsPlaceServesAnother) {
     EXPECT_EQ(held.Resolve(open).process->pid, second);
     EXPECT_EQ(held.Resolve(ProcessHandle{open.value + 4}).process, nullptr);
     held.Close(open);
+    // A value made up of the place alone, as no handle is given: a closed
+    // place holds nothing for it either.
+    const ProcessHandle placeAlone{open.value & ((std::uintptr_t{1} << 26) - 1)};
+    EXPECT_EQ(held.Resolve(placeAlone).handle, nullptr);
+    EXPECT_EQ(held.Resolve(placeAlone).process, nullptr);
+    // Nor does closing it free the place twice: two handles opened after
+    // it have places of their own and name their own processes.
+    EXPECT_FALSE(held.Close(placeAlone));
+    const ProcessHandle again[] = {held.Open(kProcessQueryInformation, first),
+                                   held.Open(kProcessQueryInformation, second)};
+    for (std::size_t i = 0; i < 2; ++i) {
+        ASSERT_NE(held.Resolve(again[i]).process, nullptr) << i;
+        EXPECT_EQ(held.Resolve(again[i]).process->pid, i == 0 ? first : second);
+    }
+    for (const ProcessHandle handle : again)
+        held.Close(handle);
 }
 
 // Held from within the clock tick it started in and looked at again once
