@@ -5,6 +5,7 @@
 #include "platform/LastError.h"
 
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -41,31 +42,23 @@ bool CProcesses::Collection::Holds(std::int32_t processID) const {
 
 namespace {
 
-// The IDs of one refresh that already have a record. An enumeration gives
-// its IDs in ascending order as a rule, so an ID above the last one is new
-// without a look; only out of order are the IDs seen kept to look up.
+// Whether an ID of one refresh already has a record, the IDs kept so far
+// given. An enumeration gives its IDs in ascending order as a rule, so an
+// ID above the last one kept is new without a look; only once the order
+// breaks are the IDs kept put in a set to look up.
 class SeenIDs {
 public:
-    explicit SeenIDs(std::size_t expected) { ascending_.reserve(expected); }
-
-    // false when the ID has been seen before.
-    bool Add(std::int32_t processID) {
-        if (others_.empty() && (!any_ || processID > highest_)) {
-            any_ = true;
-            highest_ = processID;
-            ascending_.push_back(processID);
-            return true;
+    bool Seen(std::span<const std::int32_t> kept, std::int32_t processID) {
+        if (outOfOrder_.empty()) {
+            if (kept.empty() || processID > kept.back())
+                return false;
+            outOfOrder_.insert(kept.begin(), kept.end());
         }
-        if (others_.empty())
-            others_.insert(ascending_.begin(), ascending_.end());
-        return others_.insert(processID).second;
+        return !outOfOrder_.insert(processID).second;
     }
 
 private:
-    bool any_ = false;
-    std::int32_t highest_ = 0;
-    std::vector<std::int32_t> ascending_;
-    std::unordered_set<std::int32_t> others_;
+    std::unordered_set<std::int32_t> outOfOrder_;
 };
 
 } // namespace
@@ -107,13 +100,13 @@ void CProcesses::Refresh() {
     // An ID that the enumeration gives twice gets one record; the ID list
     // keeps it once, so positions in the list and the collection agree.
     std::size_t kept = 0;
-    SeenIDs seen(listed);
+    SeenIDs seen;
     // Read at most once, for the records of processes that refuse to open.
     SystemProcessList processList;
     for (std::size_t i = 0; i < listed; ++i) {
         auto record = std::make_shared<CProcess>();
         record->SetProcessID(ids_[i], processList);
-        if (!seen.Add(record->ProcessID()))
+        if (seen.Seen(std::span(ids_).first(kept), record->ProcessID()))
             continue;
         collection_->records.push_back(std::move(record));
         ids_[kept++] = ids_[i];
