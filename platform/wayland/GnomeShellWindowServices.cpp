@@ -85,39 +85,32 @@ GnomeShellWindowServices::Snapshot::operator=(Snapshot&&) noexcept = default;
 // The outermost call sets the deadline that bounds its requests and those
 // of the calls inside it together, and asks for the included processes'
 // windows.
-class GnomeShellWindowServices::Call {
+class GnomeShellWindowServices::Call : CallSnapshot<Snapshot>::Scope {
 public:
-    explicit Call(GnomeShellWindowServices& services) : services_(services) {
-        if (services_.callDepth_++ != 0)
-            return;
-        services_.snapshot_ = services_.Fetch(DeadlineFromNow());
-        if (!services_.snapshot_)
-            return;
-        // This program's own windows too: they tell whether the shell's
-        // PIDs name this PID namespace.
-        std::vector<std::int32_t> asked = services_.included_;
-        asked.push_back(static_cast<std::int32_t>(::getpid()));
-        for (const std::int32_t pid : asked)
-            if (!services_.Ask(pid))
-                break;
-        // Only the windows of the processes asked about are known: a
-        // descendant that holds a connection of its own and was not asked
-        // about keeps the process from counting as the client.
-        std::vector<std::int32_t> named;
-        for (const ShellWindow& window : services_.snapshot_->windows)
-            named.push_back(window.pid);
-        services_.snapshot_->pids = CompositorPids(services_.isClient_, named);
-    }
-    ~Call() {
-        if (--services_.callDepth_ == 0)
-            services_.snapshot_.reset();
-    }
-    Call(const Call&) = delete;
-    Call& operator=(const Call&) = delete;
-
-private:
-    GnomeShellWindowServices& services_;
+    explicit Call(GnomeShellWindowServices& services)
+        : Scope(services.snapshot_, [&services](std::optional<Snapshot>& snapshot) {
+              snapshot = services.Fetch(DeadlineFromNow());
+              if (snapshot)
+                  services.AskForIncluded();
+          }) {}
 };
+
+void GnomeShellWindowServices::AskForIncluded() {
+    // This program's own windows too: they tell whether the shell's PIDs
+    // name this PID namespace.
+    std::vector<std::int32_t> asked = included_;
+    asked.push_back(static_cast<std::int32_t>(::getpid()));
+    for (const std::int32_t pid : asked)
+        if (!Ask(pid))
+            break;
+    // Only the windows of the processes asked about are known: a
+    // descendant that holds a connection of its own and was not asked
+    // about keeps the process from counting as the client.
+    std::vector<std::int32_t> named;
+    for (const ShellWindow& window : snapshot_->windows)
+        named.push_back(window.pid);
+    snapshot_->pids = CompositorPids(isClient_, named);
+}
 
 GnomeShellWindowServices::GnomeShellWindowServices(ClientCheck isClient)
     : isClient_(std::move(isClient)) {}
@@ -223,7 +216,7 @@ void GnomeShellWindowServices::EnumWindows(const std::function<bool(WindowHandle
     // The callback may make calls of its own, which may add windows: it
     // goes through those of the enumeration's start.
     const std::size_t count = snapshot_->windows.size();
-    for (std::size_t i = 0; i < count && snapshot_; ++i)
+    for (std::size_t i = 0; i < count; ++i)
         if (!callback(WindowHandle{kGnomeShellWindowTag | snapshot_->windows[i].sequence}))
             return;
 }

@@ -11,6 +11,7 @@
 #include "platform/Deadline.h"
 #include "platform/Handles.h"
 #include "platform/WindowServices.h"
+#include "platform/wayland/CallSnapshot.h"
 #include "platform/wayland/CompositorPids.h"
 
 #include <cstdint>
@@ -108,13 +109,14 @@ private:
     // Adds the windows of the process to the snapshot, once; false when
     // the shell did not answer.
     bool Ask(std::int32_t pid);
+    // Asks for the windows of the included processes and of this program.
+    void AskForIncluded();
     const ShellWindow* Find(WindowHandle window) const;
     std::int32_t TrustedPid(const ShellWindow& window);
 
     ClientCheck isClient_;
     std::vector<std::int32_t> included_;
-    std::optional<Snapshot> snapshot_;
-    int callDepth_ = 0;
+    CallSnapshot<Snapshot> snapshot_;
     // The shell's connection that was seen to report this program's own
     // window under this program's PID.
     std::string trustedShell_;

@@ -62,21 +62,11 @@ std::optional<std::vector<KWinWindow>> WaylandWindowsOf(std::string_view answer)
 
 // The outermost call fetches the snapshot that it and the calls inside it
 // work on, and whose bus connection ends its exchanges by one deadline.
-class KWinWindowServices::Call {
+class KWinWindowServices::Call : CallSnapshot<Snapshot>::Scope {
 public:
-    explicit Call(KWinWindowServices& services) : services_(services) {
-        if (services_.callDepth_++ == 0)
-            services_.snapshot_ = services_.Fetch();
-    }
-    ~Call() {
-        if (--services_.callDepth_ == 0)
-            services_.snapshot_.reset();
-    }
-    Call(const Call&) = delete;
-    Call& operator=(const Call&) = delete;
-
-private:
-    KWinWindowServices& services_;
+    explicit Call(KWinWindowServices& services)
+        : Scope(services.snapshot_,
+                [&services](std::optional<Snapshot>& snapshot) { snapshot = services.Fetch(); }) {}
 };
 
 KWinWindowServices::KWinWindowServices(ClientCheck isClient) : isClient_(std::move(isClient)) {}

@@ -11,6 +11,7 @@
 #include "platform/Handles.h"
 #include "platform/WindowServices.h"
 #include "platform/linux/SessionBusCalls.h"
+#include "platform/wayland/CallSnapshot.h"
 #include "platform/wayland/CompositorPids.h"
 #include "platform/wayland/KWinScripts.h"
 
@@ -90,8 +91,7 @@ private:
     std::int32_t TrustedPid(const KWinWindow& window);
 
     ClientCheck isClient_;
-    std::optional<Snapshot> snapshot_;
-    int callDepth_ = 0;
+    CallSnapshot<Snapshot> snapshot_;
     ScriptBook scripts_;
     // The number of each window of the latest snapshot, by its id: a number
     // is given once and never to another window.

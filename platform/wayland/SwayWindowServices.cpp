@@ -36,23 +36,13 @@ bool IsDesktopWindow(WindowHandle window) {
 
 // The outermost call sets the deadline that bounds its requests and those
 // of the calls inside it together.
-class SwayWindowServices::Call {
+class SwayWindowServices::Call : CallSnapshot<Snapshot>::Scope {
 public:
-    explicit Call(SwayWindowServices& services) : services_(services) {
-        if (services_.callDepth_++ == 0) {
-            services_.snapshot_ = services_.Fetch(DeadlineFromNow());
-            services_.ForgetTheGone();
-        }
-    }
-    ~Call() {
-        if (--services_.callDepth_ == 0)
-            services_.snapshot_.reset();
-    }
-    Call(const Call&) = delete;
-    Call& operator=(const Call&) = delete;
-
-private:
-    SwayWindowServices& services_;
+    explicit Call(SwayWindowServices& services)
+        : Scope(services.snapshot_, [&services](std::optional<Snapshot>& snapshot) {
+              snapshot = services.Fetch(DeadlineFromNow());
+              services.ForgetTheGone();
+          }) {}
 };
 
 SwayWindowServices::SwayWindowServices(ClientCheck isClient, std::optional<std::string> socketPath)

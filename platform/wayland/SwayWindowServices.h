@@ -9,6 +9,7 @@
 #include "platform/Deadline.h"
 #include "platform/Handles.h"
 #include "platform/WindowServices.h"
+#include "platform/wayland/CallSnapshot.h"
 #include "platform/wayland/CompositorPids.h"
 #include "platform/wayland/SwayViews.h"
 
@@ -93,8 +94,7 @@ private:
 
     ClientCheck isClient_;
     std::optional<std::string> socketPath_;
-    std::optional<Snapshot> snapshot_;
-    int callDepth_ = 0;
+    CallSnapshot<Snapshot> snapshot_;
     // The socket of the compositor that was seen to report this program's
     // own window under this program's PID.
     std::string trustedSocket_;
