@@ -5,21 +5,19 @@
 
 namespace vellmark::linux_backend {
 
-// Counter                     | Linux source                  | Why
-// ----------------------------+-------------------------------+-----------------------------------
-// PageFaultCount              | stat minflt + majflt          | every fault, served from memory or
-// not WorkingSetSize              | status VmRSS                  | resident memory
-// PeakWorkingSetSize          | status VmHWM                  | the kernel's peak of resident
-// memory PageFileUsage               | status VmData + VmStk         | private writable memory:
-// what the
-//                             |                               | kernel charges as committed
-// PeakPageFileUsage           | status VmPeak                 | the only peak of virtual size kept;
-//                             |                               | never below PageFileUsage
-// QuotaPagedPoolUsage         | status VmPTE                  | kernel memory held for the process
-// QuotaPeakPagedPoolUsage     | status VmPTE                  | (no peak kept: the current value)
-// QuotaNonPagedPoolUsage      | status VmLck                  | memory locked in RAM, never paged
-// QuotaPeakNonPagedPoolUsage  | status VmLck                  | (no peak kept: the current value)
-//
+// Each counter, from where, and why:
+// - PageFaultCount: stat minflt + majflt, every fault, served from memory
+//   or not.
+// - WorkingSetSize: status VmRSS, resident memory.
+// - PeakWorkingSetSize: status VmHWM, the kernel's peak of resident memory.
+// - PageFileUsage: status VmData + VmStk, private writable memory, what the
+//   kernel charges as committed.
+// - PeakPageFileUsage: status VmPeak, the only peak of virtual size kept;
+//   never below PageFileUsage.
+// - QuotaPagedPoolUsage and its peak: status VmPTE, kernel memory held for
+//   the process (no peak is kept: the current value).
+// - QuotaNonPagedPoolUsage and its peak: status VmLck, memory locked in
+//   RAM, never paged (the current value).
 // Kernel threads and zombies have no Vm lines: their sizes read 0.
 MemoryCounters CountersFrom(const ProcStatus& status, const ProcStat& stat) {
     MemoryCounters counters;
