@@ -3,6 +3,7 @@
 // window program as a child process, real mouse input, and screenshots.
 #pragma once
 
+#include "RunAgain.h"
 #include "platform/win32/WindowsApi.h"
 #include "tests/support/Await.h"
 
@@ -51,12 +52,6 @@ private:
 inline constexpr wchar_t kHelperName[] = L"vellmark-win32-test-window.exe";
 // How the caption of an "ignores" helper ends once it was asked to close.
 inline constexpr char kAskedToCloseSuffix[] = " asked to close";
-
-// Runs this test program again, in a process of its own, with the
-// arguments (gtest's flags, say) and the environment of this one, and gives
-// its exit code once it has ended; none when it could not start or did not
-// end within the patience of a test (it is then ended).
-std::optional<DWORD> RunThisProgramAgain(const std::wstring& arguments);
 
 // A press and release of the left button at a point of a window's client
 // area, through the system's input.
