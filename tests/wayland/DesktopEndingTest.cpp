@@ -32,12 +32,16 @@ namespace {
 using testing::Answers;
 using testing::ClientProcess;
 using testing::CompositorKind;
+using testing::CountWindowsOfNobody;
+using testing::ExpectNotAsked;
+using testing::ExpectToEndByItsCloseRequest;
 using testing::HeadlessCompositor;
 using testing::kClientAppId;
-using testing::kClosedOnRequest;
 using testing::kGenerousDelayMs;
 using testing::kShortDelayMs;
 using testing::Printed;
+using testing::StartDesktopClient;
+using testing::WindowsListedUnder;
 
 constexpr char kGtkClientAppId[] = "vellmark-test-gtk-client";
 
@@ -72,15 +76,6 @@ protected:
         }
     }
 
-    // The test's Qt client, drawn through Wayland, once it is running.
-    std::unique_ptr<ClientProcess> StartClient(const std::vector<std::string>& options) {
-        auto client = std::make_unique<ClientProcess>(
-            VELLMARK_DESKTOP_CLIENT, options,
-            std::vector<std::string>{"QT_QPA_PLATFORM=wayland", "DISPLAY"});
-        EXPECT_TRUE(client->AwaitLine("ready"));
-        return client;
-    }
-
     linux_backend::LinuxSystem system_;
     ScopedSystem installed_{system_};
 };
@@ -98,7 +93,7 @@ protected:
     }
     // The client once the desktop shows its window.
     std::unique_ptr<ClientProcess> StartShownClient(const std::vector<std::string>& options) {
-        auto client = StartClient(options);
+        auto client = StartDesktopClient(options);
         if (kKind == CompositorKind::kKWin)
             EXPECT_TRUE(AwaitKWinWindow(client->Pid(), kClientAppId));
         else
@@ -136,14 +131,7 @@ using OnKWin = OnDesktop<CompositorKind::kKWin, false>;
 
 TEST_F(OnSway, TheClientsWindowIsListedUnderItsPid) {
     const auto client = StartShownClient({});
-    std::vector<WindowHandle> owned;
-    system_.EnumWindows([&](WindowHandle window) {
-        std::int32_t pid = 0;
-        if (system_.GetWindowThreadProcessId(window, &pid) == std::uint32_t(client->Pid()) &&
-            pid == client->Pid())
-            owned.push_back(window);
-        return true;
-    });
+    const std::vector<WindowHandle> owned = WindowsListedUnder(system_, client->Pid());
     ASSERT_EQ(owned.size(), 1u);
     EXPECT_TRUE(wayland::IsDesktopWindow(owned[0]));
     EXPECT_EQ(system_.GetClassName(owned[0]), kClientAppId);
@@ -157,25 +145,12 @@ TEST_F(OnSway, AReportedPidWithoutAConnectionOwnsNothing) {
     const auto client = StartShownClient({"--ignore-close"});
     wayland::SwayWindowServices services(
         [](std::int32_t, const std::vector<std::int32_t>&) { return false; });
-    int windows = 0;
-    services.EnumWindows([&](WindowHandle window) {
-        std::int32_t pid = -1;
-        EXPECT_EQ(services.GetWindowThreadProcessId(window, &pid), 1u);
-        EXPECT_EQ(pid, 0);
-        ++windows;
-        return true;
-    });
-    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(CountWindowsOfNobody(services), 1);
 }
 
 TEST_F(OnSway, AWindowThatIgnoresSigtermEndsByItsCloseRequest) {
-    Answers answers(test::Answer::Cancel);
     const auto client = StartShownClient({});
-    EXPECT_TRUE(MTermProc::EndProcess(client->Pid(), kGenerousDelayMs, "", {}));
-    EXPECT_TRUE(answers.Dialogs().empty());
-    EXPECT_EQ(client->AwaitExit(), kClosedOnRequest);
-    EXPECT_TRUE(Printed(*client, "close"));
-    EXPECT_FALSE(Printed(*client, "term"));
+    ExpectToEndByItsCloseRequest(*client);
 }
 
 TEST_F(OnSway, AWindowThatIgnoresItsRequestBringsTheNotRespondingDialog) {
@@ -208,12 +183,9 @@ TEST_F(OnSway, ASecondEndingLeavesTheProgramsPromptAlone) {
 // A Wayland client with no window has nothing to be asked by: no signal,
 // and the dialog says so.
 TEST_F(OnSway, AWindowlessWaylandClientGetsNoSigterm) {
-    Answers answers(test::Answer::Cancel);
-    const auto client = StartClient({"--no-window"});
+    const auto client = StartDesktopClient({"--no-window"});
     EXPECT_TRUE(system_.IsDisplayClient(client->Pid()));
-    EXPECT_FALSE(MTermProc::EndProcess(client->Pid(), kShortDelayMs, "", {}));
-    ASSERT_EQ(answers.Dialogs().size(), 1u);
-    EXPECT_TRUE(answers.Dialogs()[0]->notAsked);
+    ExpectNotAsked(client->Pid());
     EXPECT_FALSE(Printed(*client, "term"));
     EXPECT_TRUE(client->IsRunning());
 }
@@ -245,12 +217,8 @@ TEST_F(OnSway, AWindowOnAConnectionALauncherHandedOnIsNobodys) {
         const pid_t child = std::stoi(launched.substr(9));
         ASSERT_TRUE(launcher.AwaitLine("ready"));
         ASSERT_TRUE(testing::AwaitSwayView(desktop_->IpcSocket(), launcher.Pid(), kClientAppId));
-        for (const pid_t target : {launcher.Pid(), child}) {
-            Answers answers(test::Answer::Cancel);
-            EXPECT_FALSE(MTermProc::EndProcess(target, kShortDelayMs, "", {}));
-            ASSERT_EQ(answers.Dialogs().size(), 1u);
-            EXPECT_TRUE(answers.Dialogs()[0]->notAsked);
-        }
+        for (const pid_t target : {launcher.Pid(), child})
+            ExpectNotAsked(target);
         EXPECT_FALSE(Printed(launcher, "close"));
         EXPECT_FALSE(Printed(launcher, "term"));
         EXPECT_TRUE(launcher.IsRunning());
@@ -270,11 +238,8 @@ TEST_F(OnSway, EndingsWhileTheCompositorIsStoppedReturnWithoutASignal) {
 // Weston lets no other client ask a window to close: the client is not
 // signalled, and after the wait the dialog says it could not be asked.
 TEST_F(OnWeston, AWaylandClientGetsNoSigtermAndTheDialogComesAfterTheWait) {
-    Answers answers(test::Answer::Cancel);
-    const auto client = StartClient({});
-    EXPECT_FALSE(MTermProc::EndProcess(client->Pid(), kShortDelayMs, "", {}));
-    ASSERT_EQ(answers.Dialogs().size(), 1u);
-    EXPECT_TRUE(answers.Dialogs()[0]->notAsked);
+    const auto client = StartDesktopClient({});
+    ExpectNotAsked(client->Pid());
     EXPECT_FALSE(Printed(*client, "term"));
     EXPECT_FALSE(Printed(*client, "close"));
     EXPECT_TRUE(client->IsRunning());
@@ -313,14 +278,7 @@ TEST_F(OnSwayWithXWayland, AnX11ClientIsAskedWhenThisProgramHasNoDisplay) {
 
 TEST_F(OnKWin, TheClientsWindowIsListedUnderItsPid) {
     const auto client = StartShownClient({});
-    std::vector<WindowHandle> owned;
-    system_.EnumWindows([&](WindowHandle window) {
-        std::int32_t pid = 0;
-        if (system_.GetWindowThreadProcessId(window, &pid) == std::uint32_t(client->Pid()) &&
-            pid == client->Pid())
-            owned.push_back(window);
-        return true;
-    });
+    const std::vector<WindowHandle> owned = WindowsListedUnder(system_, client->Pid());
     ASSERT_EQ(owned.size(), 1u);
     EXPECT_TRUE(wayland::IsKWinWindow(owned[0]));
     EXPECT_EQ(system_.GetClassName(owned[0]), kClientAppId);
@@ -329,28 +287,18 @@ TEST_F(OnKWin, TheClientsWindowIsListedUnderItsPid) {
 }
 
 TEST_F(OnKWin, AQtClientThatIgnoresSigtermEndsByItsCloseRequest) {
-    Answers answers(test::Answer::Cancel);
     const auto client = StartShownClient({});
-    EXPECT_TRUE(MTermProc::EndProcess(client->Pid(), kGenerousDelayMs, "", {}));
-    EXPECT_TRUE(answers.Dialogs().empty());
-    EXPECT_EQ(client->AwaitExit(), kClosedOnRequest);
-    EXPECT_TRUE(Printed(*client, "close"));
-    EXPECT_FALSE(Printed(*client, "term"));
+    ExpectToEndByItsCloseRequest(*client);
 }
 
 TEST_F(OnKWin, AGtkClientThatIgnoresSigtermEndsByItsCloseRequest) {
     if (std::system("/usr/bin/python3 -c 'import gi; gi.require_version(\"Gtk\", \"3.0\"); "
                     "from gi.repository import Gtk' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "GTK 3 for Python (python3-gi, gir1.2-gtk-3.0) is not installed";
-    Answers answers(test::Answer::Cancel);
     ClientProcess client(VELLMARK_GTK_CLIENT, {}, {"GDK_BACKEND=wayland", "DISPLAY"});
     ASSERT_TRUE(client.AwaitLine("ready"));
     ASSERT_TRUE(AwaitKWinWindow(client.Pid(), kGtkClientAppId));
-    EXPECT_TRUE(MTermProc::EndProcess(client.Pid(), kGenerousDelayMs, "", {}));
-    EXPECT_TRUE(answers.Dialogs().empty());
-    EXPECT_EQ(client.AwaitExit(), kClosedOnRequest);
-    EXPECT_TRUE(Printed(client, "close"));
-    EXPECT_FALSE(Printed(client, "term"));
+    ExpectToEndByItsCloseRequest(client);
 }
 
 // An editor with unsaved work answers its close request with its own save
@@ -363,12 +311,9 @@ TEST_F(OnKWin, AnEditorsSavePromptGetsNoCloseRequest) {
 }
 
 TEST_F(OnKWin, AWindowlessWaylandClientGetsNoSigterm) {
-    Answers answers(test::Answer::Cancel);
-    const auto client = StartClient({"--no-window"});
+    const auto client = StartDesktopClient({"--no-window"});
     EXPECT_TRUE(system_.IsDisplayClient(client->Pid()));
-    EXPECT_FALSE(MTermProc::EndProcess(client->Pid(), kShortDelayMs, "", {}));
-    ASSERT_EQ(answers.Dialogs().size(), 1u);
-    EXPECT_TRUE(answers.Dialogs()[0]->notAsked);
+    ExpectNotAsked(client->Pid());
     EXPECT_FALSE(Printed(*client, "term"));
     EXPECT_TRUE(client->IsRunning());
 }
@@ -391,15 +336,7 @@ TEST_F(OnKWin, AReportedPidWithoutAConnectionOwnsNothing) {
         const auto client = StartShownClient({"--ignore-close"});
         wayland::KWinWindowServices services(
             [](std::int32_t, const std::vector<std::int32_t>&) { return false; });
-        int windows = 0;
-        services.EnumWindows([&](WindowHandle window) {
-            std::int32_t pid = -1;
-            EXPECT_EQ(services.GetWindowThreadProcessId(window, &pid), 1u);
-            EXPECT_EQ(pid, 0);
-            ++windows;
-            return true;
-        });
-        EXPECT_EQ(windows, 1);
+        EXPECT_EQ(CountWindowsOfNobody(services), 1);
     }
     ClientProcess launcher(VELLMARK_SOCKET_LAUNCHER, {VELLMARK_DESKTOP_CLIENT},
                            {"QT_QPA_PLATFORM=wayland", "DISPLAY"});
@@ -408,12 +345,8 @@ TEST_F(OnKWin, AReportedPidWithoutAConnectionOwnsNothing) {
     const pid_t child = std::stoi(launched.substr(9));
     ASSERT_TRUE(launcher.AwaitLine("ready"));
     ASSERT_TRUE(AwaitKWinWindow(launcher.Pid(), kClientAppId));
-    for (const pid_t target : {launcher.Pid(), child}) {
-        Answers answers(test::Answer::Cancel);
-        EXPECT_FALSE(MTermProc::EndProcess(target, kShortDelayMs, "", {}));
-        ASSERT_EQ(answers.Dialogs().size(), 1u);
-        EXPECT_TRUE(answers.Dialogs()[0]->notAsked);
-    }
+    for (const pid_t target : {launcher.Pid(), child})
+        ExpectNotAsked(target);
     EXPECT_FALSE(Printed(launcher, "close"));
     EXPECT_FALSE(Printed(launcher, "term"));
     EXPECT_EQ(::kill(child, 0), 0);

@@ -17,6 +17,57 @@ bool Printed(ClientProcess& client, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+std::unique_ptr<ClientProcess> StartDesktopClient(const std::vector<std::string>& options) {
+    auto client = std::make_unique<ClientProcess>(
+        VELLMARK_DESKTOP_CLIENT, options,
+        std::vector<std::string>{"QT_QPA_PLATFORM=wayland", "DISPLAY"});
+    EXPECT_TRUE(client->AwaitLine("ready"));
+    return client;
+}
+
+std::vector<WindowHandle> WindowsListedUnder(System& system, pid_t pid) {
+    std::vector<WindowHandle> listed;
+    system.EnumWindows([&](WindowHandle window) {
+        std::int32_t process = 0;
+        if (system.GetWindowThreadProcessId(window, &process) == std::uint32_t(pid) &&
+            process == pid)
+            listed.push_back(window);
+        return true;
+    });
+    return listed;
+}
+
+int CountWindowsOfNobody(WindowServices& services) {
+    int windows = 0;
+    services.EnumWindows([&](WindowHandle window) {
+        std::int32_t pid = -1;
+        EXPECT_EQ(services.GetWindowThreadProcessId(window, &pid), 1u);
+        EXPECT_EQ(pid, 0);
+        ++windows;
+        return true;
+    });
+    return windows;
+}
+
+void ExpectToEndByItsCloseRequest(ClientProcess& client) {
+    Answers answers(test::Answer::Cancel);
+    EXPECT_TRUE(MTermProc::EndProcess(client.Pid(), kGenerousDelayMs, "", {}));
+    EXPECT_TRUE(answers.Dialogs().empty());
+    EXPECT_EQ(client.AwaitExit(), kClosedOnRequest);
+    EXPECT_TRUE(Printed(client, "close"));
+    EXPECT_FALSE(Printed(client, "term"));
+}
+
+std::shared_ptr<test::DialogRecord> ExpectNotAsked(pid_t pid) {
+    Answers answers(test::Answer::Cancel);
+    EXPECT_FALSE(MTermProc::EndProcess(pid, kShortDelayMs, "", {}));
+    EXPECT_EQ(answers.Dialogs().size(), 1u);
+    if (answers.Dialogs().size() != 1)
+        return nullptr;
+    EXPECT_TRUE(answers.Dialogs()[0]->notAsked);
+    return answers.Dialogs()[0];
+}
+
 void ExpectLaterEndingsToLeaveThePromptAlone(ClientProcess& client,
                                              const std::function<bool()>& awaitBothWindows) {
     {
@@ -64,11 +115,7 @@ void ExpectEndingsWhileStoppedToGoWithoutASignal(ClientProcess& client, pid_t se
         EXPECT_FALSE(Printed(client, "term"));
     }
     ASSERT_TRUE(awaitShown());
-    Answers answers(test::Answer::Cancel);
-    EXPECT_TRUE(MTermProc::EndProcess(client.Pid(), kGenerousDelayMs, "", {}));
-    EXPECT_TRUE(answers.Dialogs().empty());
-    EXPECT_EQ(client.AwaitExit(), kClosedOnRequest);
-    EXPECT_FALSE(Printed(client, "term"));
+    ExpectToEndByItsCloseRequest(client);
 }
 
 } // namespace vellmark::testing

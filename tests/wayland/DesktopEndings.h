@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// What the tests of endings on Wayland desktops share: the test client's
-// lines, the scripted "End Program" answers of a test, and the endings of
-// an editor that answers with a save prompt of its own.
+// What the tests of endings on Wayland desktops share: the test client and
+// its lines, the scripted "End Program" answers of a test, the windows a
+// desktop lists under a process, and the endings each desktop must get
+// right.
 #pragma once
 
 #include "ending/EndingUi.h"
+#include "platform/System.h"
+#include "platform/WindowServices.h"
 #include "tests/support/ClientProcess.h"
 #include "tests/unit/ScriptedEndingUi.h"
 
@@ -25,6 +28,17 @@ inline constexpr std::int32_t kShortDelayMs = 300;
 
 bool Printed(ClientProcess& client, const std::string& line);
 
+// The test's Qt client, drawn through Wayland, once it runs.
+std::unique_ptr<ClientProcess> StartDesktopClient(const std::vector<std::string>& options);
+
+// The windows that the system lists under pid, as both their thread and
+// their process.
+std::vector<WindowHandle> WindowsListedUnder(System& system, pid_t pid);
+
+// How many windows the services list; each must name no process (thread
+// 1, process 0), as for a PID that holds no connection to the desktop.
+int CountWindowsOfNobody(WindowServices& services);
+
 // The scripted dialogs of one test, installed for its scope.
 class Answers {
 public:
@@ -37,6 +51,15 @@ private:
     test::ScriptedEndingUi ui_;
     ScopedEndingUi installed_{ui_};
 };
+
+// Ends the client with a generous wait: it goes by its close request,
+// with no dialog and no SIGTERM.
+void ExpectToEndByItsCloseRequest(ClientProcess& client);
+
+// Ends pid with a short wait: the ending fails after one dialog, which
+// says that the process could not be asked (answered "Cancel"). That
+// dialog's record; null where there was not exactly one.
+std::shared_ptr<test::DialogRecord> ExpectNotAsked(pid_t pid);
 
 // Ends the test client started with --ask-to-save, which answers a first
 // ending with its save prompt (awaitBothWindows waits until the desktop

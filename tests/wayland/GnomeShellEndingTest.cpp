@@ -5,14 +5,12 @@
 // without it, no program is signalled and the dialog tells how to turn the
 // extension on. The ending runs on the real Linux backend with a scripted
 // "End Program" dialog.
-#include "ending/MTermProc.h"
 #include "platform/System.h"
 #include "platform/linux/LinuxSystem.h"
 #include "platform/linux/SessionBusCalls.h"
 #include "platform/wayland/GnomeShellWindowServices.h"
 #include "tests/support/Await.h"
 #include "tests/support/ClientProcess.h"
-#include "tests/unit/ScriptedEndingUi.h"
 #include "tests/wayland/DesktopEndings.h"
 #include "tests/wayland/HeadlessGnomeShell.h"
 
@@ -26,14 +24,15 @@ namespace {
 
 using linux_backend::BusMethod;
 using linux_backend::SessionBus;
-using testing::Answers;
 using testing::ClientProcess;
+using testing::CountWindowsOfNobody;
+using testing::ExpectNotAsked;
+using testing::ExpectToEndByItsCloseRequest;
 using testing::HeadlessGnomeShell;
 using testing::kClientAppId;
-using testing::kClosedOnRequest;
-using testing::kGenerousDelayMs;
-using testing::kShortDelayMs;
 using testing::Printed;
+using testing::StartDesktopClient;
+using testing::WindowsListedUnder;
 
 // A window as the extension lists it.
 struct ListedWindow {
@@ -85,17 +84,9 @@ protected:
         ::unsetenv("DISPLAY");
     }
 
-    // The test's Qt client, drawn through Wayland, once it runs.
-    std::unique_ptr<ClientProcess> StartClient(const std::vector<std::string>& options) {
-        auto client = std::make_unique<ClientProcess>(
-            VELLMARK_DESKTOP_CLIENT, options,
-            std::vector<std::string>{"QT_QPA_PLATFORM=wayland", "DISPLAY"});
-        EXPECT_TRUE(client->AwaitLine("ready"));
-        return client;
-    }
     // The client once the shell lists that many windows of it.
     std::unique_ptr<ClientProcess> StartShownClient(const std::vector<std::string>& options) {
-        auto client = StartClient(options);
+        auto client = StartDesktopClient(options);
         EXPECT_TRUE(testing::Await([&] { return !WindowsOf(client->Pid()).empty(); }));
         return client;
     }
@@ -111,14 +102,7 @@ using WithoutTheExtension = OnGnomeShell<false>;
 TEST_F(WithTheExtension, TheClientsWindowIsListedUnderItsPid) {
     const auto client = StartShownClient({});
     system_.IncludeDisplaysOf(client->Pid());
-    std::vector<WindowHandle> owned;
-    system_.EnumWindows([&](WindowHandle window) {
-        std::int32_t pid = 0;
-        if (system_.GetWindowThreadProcessId(window, &pid) == std::uint32_t(client->Pid()) &&
-            pid == client->Pid())
-            owned.push_back(window);
-        return true;
-    });
+    const std::vector<WindowHandle> owned = WindowsListedUnder(system_, client->Pid());
     ASSERT_EQ(owned.size(), 1u);
     EXPECT_TRUE(wayland::IsGnomeShellWindow(owned[0]));
     EXPECT_EQ(system_.GetWindowLong(owned[0], kGwlHwndParent), 0);
@@ -131,25 +115,12 @@ TEST_F(WithTheExtension, AReportedPidWithoutAConnectionOwnsNothing) {
     wayland::GnomeShellWindowServices services(
         [](std::int32_t, const std::vector<std::int32_t>&) { return false; });
     services.IncludeWindowsOf(client->Pid());
-    int windows = 0;
-    services.EnumWindows([&](WindowHandle window) {
-        std::int32_t pid = -1;
-        EXPECT_EQ(services.GetWindowThreadProcessId(window, &pid), 1u);
-        EXPECT_EQ(pid, 0);
-        ++windows;
-        return true;
-    });
-    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(CountWindowsOfNobody(services), 1);
 }
 
 TEST_F(WithTheExtension, AWindowThatIgnoresSigtermEndsByItsCloseRequest) {
-    Answers answers(test::Answer::Cancel);
     const auto client = StartShownClient({});
-    EXPECT_TRUE(MTermProc::EndProcess(client->Pid(), kGenerousDelayMs, "", {}));
-    EXPECT_TRUE(answers.Dialogs().empty());
-    EXPECT_EQ(client->AwaitExit(), kClosedOnRequest);
-    EXPECT_TRUE(Printed(*client, "close"));
-    EXPECT_FALSE(Printed(*client, "term"));
+    ExpectToEndByItsCloseRequest(*client);
 }
 
 // An editor with unsaved work asks the user in a prompt of its own; a
@@ -177,13 +148,11 @@ TEST_F(WithTheExtension, EndingsWhileTheShellIsStoppedReturnWithoutASignal) {
 // A Wayland client with no window has nothing to be asked by: no signal,
 // and the dialog says so, without the enabling line.
 TEST_F(WithTheExtension, AWindowlessWaylandClientIsNotSignalled) {
-    Answers answers(test::Answer::Cancel);
-    const auto client = StartClient({"--no-window"});
+    const auto client = StartDesktopClient({"--no-window"});
     EXPECT_TRUE(system_.IsDisplayClient(client->Pid()));
-    EXPECT_FALSE(MTermProc::EndProcess(client->Pid(), kShortDelayMs, "", {}));
-    ASSERT_EQ(answers.Dialogs().size(), 1u);
-    EXPECT_TRUE(answers.Dialogs()[0]->notAsked);
-    EXPECT_FALSE(answers.Dialogs()[0]->extensionMissing);
+    const auto dialog = ExpectNotAsked(client->Pid());
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->extensionMissing);
     EXPECT_FALSE(Printed(*client, "term"));
     EXPECT_TRUE(client->IsRunning());
 }
@@ -221,12 +190,10 @@ TEST_F(WithTheExtension, TheExtensionAnswersBadArgumentsWithAnError) {
 // Without the extension nothing can be asked: no signal, and the dialog
 // adds how to turn the extension on.
 TEST_F(WithoutTheExtension, AWaylandClientGetsNoSignalAndTheDialogTellsHowToTurnItOn) {
-    Answers answers(test::Answer::Cancel);
-    const auto client = StartClient({});
-    EXPECT_FALSE(MTermProc::EndProcess(client->Pid(), kShortDelayMs, "", {}));
-    ASSERT_EQ(answers.Dialogs().size(), 1u);
-    EXPECT_TRUE(answers.Dialogs()[0]->notAsked);
-    EXPECT_TRUE(answers.Dialogs()[0]->extensionMissing);
+    const auto client = StartDesktopClient({});
+    const auto dialog = ExpectNotAsked(client->Pid());
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->extensionMissing);
     EXPECT_FALSE(Printed(*client, "term"));
     EXPECT_FALSE(Printed(*client, "close"));
     EXPECT_TRUE(client->IsRunning());
