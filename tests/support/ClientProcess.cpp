@@ -2,6 +2,7 @@
 #include "tests/support/ClientProcess.h"
 
 #include "tests/support/Await.h"
+#include "tests/support/ExecPointers.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -41,14 +42,6 @@ std::vector<std::string> Merged(const std::vector<std::string>& changes) {
     return environment;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (auto& text : texts)
-        pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 } // namespace
 
 ClientProcess::ClientProcess(const std::string& path, const std::vector<std::string>& arguments,
@@ -60,8 +53,8 @@ ClientProcess::ClientProcess(const std::string& path, const std::vector<std::str
     std::vector<std::string> argumentTexts{path};
     argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environmentTexts = Merged(environment);
-    auto argv = Pointers(argumentTexts);
-    auto envp = Pointers(environmentTexts);
+    auto argv = ExecPointers(argumentTexts);
+    auto envp = ExecPointers(environmentTexts);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);

@@ -4,6 +4,7 @@
 #include "platform/linux/SessionBusCalls.h"
 #include "tests/linux/UnixSockets.h"
 #include "tests/support/Await.h"
+#include "tests/support/ExecPointers.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -218,14 +219,8 @@ bool HeadlessCompositor::AwaitSockets(CompositorKind kind, bool xwayland) {
 pid_t HeadlessCompositor::Spawn(std::vector<std::string> arguments,
                                 std::vector<std::string> environment, int outputFd,
                                 int errorFd) const {
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& variable : environment)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
+    const std::vector<char*> argv = ExecPointers(arguments);
+    const std::vector<char*> envp = ExecPointers(environment);
     const pid_t pid = ::fork();
     if (pid != 0)
         return std::max<pid_t>(pid, 0);

@@ -2,6 +2,7 @@
 #include "tests/x11/XvfbServer.h"
 
 #include "tests/support/Await.h"
+#include "tests/support/ExecPointers.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -99,10 +100,7 @@ XvfbServer::XvfbServer(const std::vector<std::string>& extraArguments, WhenEmpty
     if (whenEmpty == WhenEmpty::Stay)
         arguments.emplace_back("-noreset");
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = ExecPointers(arguments);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

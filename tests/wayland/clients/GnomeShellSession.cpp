@@ -21,6 +21,7 @@
 // Exit status: 0 once ended on request, 3 when GNOME Shell ended by itself,
 // 2 when it could not be set up (the reason on standard error).
 #include "tests/linux/UnixSockets.h"
+#include "tests/support/ExecPointers.h"
 
 #include <cerrno>
 #include <csignal>
@@ -123,14 +124,8 @@ struct Account {
 
 pid_t Spawn(const Account& account, std::vector<std::string> arguments,
             std::vector<std::string> environment, const sigset_t& original) {
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& variable : environment)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
+    const std::vector<char*> argv = vellmark::testing::ExecPointers(arguments);
+    const std::vector<char*> envp = vellmark::testing::ExecPointers(environment);
     const pid_t pid = ::fork();
     if (pid != 0)
         return pid;
