@@ -251,24 +251,21 @@ int main(int argc, char** argv) {
         // The extensions to enable are in the keyfile the caller wrote.
         "GSETTINGS_BACKEND=keyfile", "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + systemBus,
         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + sessionBus, "LANG=C.UTF-8"};
-    const pid_t system =
-        Spawn(account,
-              {"/usr/bin/dbus-daemon", "--nofork", "--config-file=" + runtime + "/system-bus.conf"},
-              environment, original);
-    if (system <= 0 || !AwaitBus(system, systemBus)) {
-        std::fprintf(stderr, "cannot set up GNOME Shell: its system bus did not start\n");
+    // A bus of the shell's own, with the configuration written for it;
+    // false where it did not come to listen.
+    const auto startBus = [&](const std::string& kind, const std::string& socket) {
+        const pid_t bus = Spawn(account,
+                                {"/usr/bin/dbus-daemon", "--nofork",
+                                 "--config-file=" + runtime + "/" + kind + "-bus.conf"},
+                                environment, original);
+        if (bus > 0 && AwaitBus(bus, socket))
+            return true;
+        std::fprintf(stderr, "cannot set up GNOME Shell: its %s bus did not start\n", kind.c_str());
         EndEverything();
+        return false;
+    };
+    if (!startBus("system", systemBus) || !startBus("session", sessionBus))
         return kCannotSetUp;
-    }
-    const pid_t session = Spawn(
-        account,
-        {"/usr/bin/dbus-daemon", "--nofork", "--config-file=" + runtime + "/session-bus.conf"},
-        environment, original);
-    if (session <= 0 || !AwaitBus(session, sessionBus)) {
-        std::fprintf(stderr, "cannot set up GNOME Shell: its session bus did not start\n");
-        EndEverything();
-        return kCannotSetUp;
-    }
     const pid_t shell =
         Spawn(account,
               {"/usr/bin/gnome-shell", "--headless", "--wayland", "--no-x11", "--wayland-display",
