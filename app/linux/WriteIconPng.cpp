@@ -2,6 +2,7 @@
 // Writes the program's icon as a PNG file of a given size
 // (ComputerIconPixels); the build runs it for each size the desktops look
 // for.
+#include "app/WriteBytes.h"
 #include "ui/DesignedIcons.h"
 #include "ui/PngFile.h"
 
@@ -16,15 +17,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto bytes = vellmark::PngFile(size, size, vellmark::ComputerIconPixels(size));
-    std::FILE* file = std::fopen(argv[2], "wb");
-    if (file == nullptr) {
-        std::perror(argv[2]);
-        return 1;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) {
-        std::perror(argv[2]);
-        return 1;
-    }
-    return 0;
+    return vellmark::WriteBytes(argv[2], bytes);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Writes the program's icon file from the designed pixels; the build runs
 // it on the build machine and compiles the file into the executable.
+#include "app/WriteBytes.h"
 #include "ui/IconFile.h"
 
 #include <cstdio>
@@ -14,15 +15,5 @@ int main(int argc, char** argv) {
     // list to the largest view of a folder.
     constexpr int kSizes[] = {16, 24, 32, 48, 256};
     const auto bytes = vellmark::ComputerIconFile(kSizes);
-    std::FILE* file = std::fopen(argv[1], "wb");
-    if (file == nullptr) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    return 0;
+    return vellmark::WriteBytes(argv[1], bytes);
 }
