@@ -5,6 +5,7 @@
 #include "tests/linux/UnixSockets.h"
 #include "tests/support/Await.h"
 #include "tests/support/ExecPointers.h"
+#include "tests/support/ProcText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
-#include <iterator>
 #include <optional>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -75,11 +75,6 @@ pid_t OwnerPid(linux_backend::SessionBus& bus, const std::string& name) {
                           {name});
     const auto pid = reply ? reply->ReadUint32() : std::nullopt;
     return pid ? static_cast<pid_t>(*pid) : 0;
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream file(path);
-    return {std::istreambuf_iterator<char>(file), {}};
 }
 
 } // namespace
@@ -173,7 +168,7 @@ void HeadlessCompositor::Start(CompositorKind kind, bool xwayland) {
         return;
     }
     if (!AwaitSockets(kind, xwayland) || (kind == CompositorKind::kKWin && !AwaitKWin())) {
-        std::string tail = ReadAll(log);
+        std::string tail = ReadVanishingFile(log);
         if (tail.size() > 600)
             tail = tail.substr(tail.size() - 600);
         reason_ = std::string(name) + " did not come up headless: " + tail;
@@ -203,7 +198,7 @@ bool HeadlessCompositor::AwaitSockets(CompositorKind kind, bool xwayland) {
             if (listening && !xwayland)
                 return true;
             // The line that sway's first command writes once XWayland is there.
-            const std::string display = ReadAll(runtimeDir_ + "/x-display");
+            const std::string display = ReadVanishingFile(runtimeDir_ + "/x-display");
             if (listening && display.size() > 1 && display.back() == '\n') {
                 xDisplay_ = display.substr(0, display.size() - 1);
                 return true;

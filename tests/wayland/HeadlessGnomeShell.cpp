@@ -2,6 +2,7 @@
 #include "tests/wayland/HeadlessGnomeShell.h"
 
 #include "tests/support/Await.h"
+#include "tests/support/ProcText.h"
 
 #include <array>
 #include <cerrno>
@@ -11,7 +12,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <poll.h>
 #include <sys/socket.h>
@@ -125,11 +125,6 @@ private:
     std::string received_;
 };
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream file(path);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
-
 // The child of the process whose name is the given one; 0 for none.
 pid_t ChildNamed(pid_t parent, const std::string& name) {
     std::error_code error;
@@ -137,7 +132,7 @@ pid_t ChildNamed(pid_t parent, const std::string& name) {
          fs::directory_iterator("/proc/" + std::to_string(parent) + "/task", error)) {
         std::ifstream children(task.path() / "children");
         for (pid_t child = 0; children >> child;)
-            if (ReadAll("/proc/" + std::to_string(child) + "/comm") == name + "\n")
+            if (ReadVanishingFile("/proc/" + std::to_string(child) + "/comm") == name + "\n")
                 return child;
     }
     return 0;
@@ -276,7 +271,7 @@ bool HeadlessGnomeShell::KeeperRuns() {
 }
 
 std::string HeadlessGnomeShell::LogTail() const {
-    std::string tail = ReadAll(runtimeDir_ + "/log");
+    std::string tail = ReadVanishingFile(runtimeDir_ + "/log");
     if (tail.size() > 800)
         tail = tail.substr(tail.size() - 800);
     return tail;
