@@ -138,12 +138,20 @@ pid_t Spawn(const Account& account, std::vector<std::string> arguments,
     ::_exit(127);
 }
 
-// Waits until the bus listens; false if it ended first.
-bool AwaitBus(pid_t bus, const std::string& socket) {
+// Waits until the bus listens; false if it ended first, or if this
+// process was asked to end meanwhile (signals: its signal descriptor).
+bool AwaitBus(pid_t bus, const std::string& socket, int signals) {
     while (!vellmark::testing::Listens(socket)) {
         if (::waitpid(bus, nullptr, WNOHANG) == bus)
             return false;
-        ::usleep(10000);
+        // A signal, or a look at the socket again before long.
+        pollfd signalled{signals, POLLIN, 0};
+        if (::poll(&signalled, 1, 10) <= 0)
+            continue;
+        signalfd_siginfo info{};
+        if (::read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info) &&
+            info.ssi_signo != SIGCHLD)
+            return false;
     }
     return true;
 }
@@ -258,7 +266,7 @@ int main(int argc, char** argv) {
                                 {"/usr/bin/dbus-daemon", "--nofork",
                                  "--config-file=" + runtime + "/" + kind + "-bus.conf"},
                                 environment, original);
-        if (bus > 0 && AwaitBus(bus, socket))
+        if (bus > 0 && AwaitBus(bus, socket, signals))
             return true;
         std::fprintf(stderr, "cannot set up GNOME Shell: its %s bus did not start\n", kind.c_str());
         EndEverything();
