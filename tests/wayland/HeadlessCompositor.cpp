@@ -6,6 +6,7 @@
 #include "tests/support/Await.h"
 #include "tests/support/ExecPointers.h"
 #include "tests/support/ProcText.h"
+#include "tests/support/ScopedVariable.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,28 +46,6 @@ std::string ProgramPath(const char* name) {
     }
     return "";
 }
-
-// DBUS_SESSION_BUS_ADDRESS set to an address for a scope, and put back.
-class ScopedBusAddress {
-public:
-    explicit ScopedBusAddress(const std::string& address) {
-        const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-        if (old != nullptr)
-            old_ = old;
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-    }
-    ~ScopedBusAddress() {
-        if (old_)
-            ::setenv("DBUS_SESSION_BUS_ADDRESS", old_->c_str(), 1);
-        else
-            ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
-    ScopedBusAddress(const ScopedBusAddress&) = delete;
-    ScopedBusAddress& operator=(const ScopedBusAddress&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
 
 // The PID the bus names for the owner of a name; 0 when none.
 pid_t OwnerPid(linux_backend::SessionBus& bus, const std::string& name) {
@@ -281,7 +260,8 @@ std::vector<std::string> HeadlessCompositor::KWinCommand() {
 }
 
 bool HeadlessCompositor::AwaitKWin() {
-    const ScopedBusAddress address(busAddress_);
+    ScopedVariable address("DBUS_SESSION_BUS_ADDRESS");
+    address.Set(busAddress_);
     bool exited = false;
     const bool ready = AwaitWith(
         [&] {
