@@ -94,4 +94,22 @@ std::vector<std::uint32_t> DrawnComputerIcon(int size) {
     return canvas.Pixels();
 }
 
+std::vector<std::uint32_t> ComputerIconPixels(int size) {
+    if (size < 1)
+        return {};
+    if (size == 16 || size == 32)
+        return IconPixels(ComputerIcon(size));
+    if (size > 32)
+        return DrawnComputerIcon(size);
+    const std::vector<std::uint32_t> designed = IconPixels(ComputerIcon(16));
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+    // x * 16 / size is the designed pixel that covers x.
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            pixels.push_back(
+                designed[static_cast<std::size_t>(y * 16 / size * 16 + x * 16 / size)]);
+    return pixels;
+}
+
 } // namespace vellmark

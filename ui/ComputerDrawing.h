@@ -14,4 +14,11 @@ namespace vellmark {
 // Empty for a size below 1.
 std::vector<std::uint32_t> DrawnComputerIcon(int size);
 
+// The computer icon at any size as the program's icon files hold it, row
+// by row: 16 and 32 exactly as designed (IconPixels); a larger size drawn
+// (DrawnComputerIcon); a smaller one takes for each pixel the 16 design's
+// pixel that covers it. Empty for a size below 1. Apart from the designed
+// pixels, so that the program, which shows only those, links no drawing.
+std::vector<std::uint32_t> ComputerIconPixels(int size);
+
 } // namespace vellmark

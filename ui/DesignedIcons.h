@@ -24,10 +24,4 @@ std::span<const std::string_view> ComputerIcon(int size);
 // The rows as 0xAARRGGBB pixels, row by row; transparent pixels are 0.
 std::vector<std::uint32_t> IconPixels(std::span<const std::string_view> rows);
 
-// The computer icon at any size as the program's icon files hold it, row
-// by row: 16 and 32 exactly as designed; a larger size drawn from the
-// design's shapes at that size (DrawnComputerIcon); a smaller one takes for
-// each pixel the 16 design's pixel that covers it. Empty for a size below 1.
-std::vector<std::uint32_t> ComputerIconPixels(int size);
-
 } // namespace vellmark

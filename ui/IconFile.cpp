@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/IconFile.h"
 
-#include "ui/DesignedIcons.h"
+#include "ui/ComputerDrawing.h"
 #include "ui/PngFile.h"
 
 namespace vellmark {

@@ -3,7 +3,7 @@
 // (ComputerIconPixels); the build runs it for each size the desktops look
 // for.
 #include "app/WriteBytes.h"
-#include "ui/DesignedIcons.h"
+#include "ui/ComputerDrawing.h"
 #include "ui/PngFile.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 // and shows the computer icon as the program draws it at that size
 // (ComputerIconPixels): the same colour at every opaque pixel, transparent
 // where the icon is.
-#include "ui/DesignedIcons.h"
+#include "ui/ComputerDrawing.h"
 
 #include <QImage>
 #include <QString>

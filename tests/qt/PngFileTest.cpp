@@ -3,7 +3,7 @@
 // large icons saved for a person to look at.
 #include "ui/PngFile.h"
 
-#include "ui/DesignedIcons.h"
+#include "ui/ComputerDrawing.h"
 
 #include <QDir>
 #include <QImage>

@@ -2,6 +2,7 @@
 // The program's icon file, made from the designed pixels.
 #include "ui/IconFile.h"
 
+#include "ui/ComputerDrawing.h"
 #include "ui/DesignedIcons.h"
 
 #include <algorithm>

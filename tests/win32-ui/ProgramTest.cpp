@@ -4,7 +4,7 @@
 // window and ends when it is closed.
 #include "TestSupport.h"
 #include "platform/win32/WideText.h"
-#include "ui/DesignedIcons.h"
+#include "ui/ComputerDrawing.h"
 #include "ui/win32/GdiObjects.h"
 
 #include <algorithm>
