@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/wayland/HeadlessGnomeShell.h"
 
+#include "platform/wayland/GnomeShellWindowServices.h"
 #include "tests/support/Await.h"
 #include "tests/support/ProcText.h"
 
@@ -164,8 +165,9 @@ bool HeadlessGnomeShell::Prepare(const std::string& extensionFolder) {
     std::error_code error;
     const fs::path settings = fs::path(runtimeDir_) / "home/.config/glib-2.0/settings";
     fs::create_directories(settings, error);
-    const std::string enabled =
-        extensionFolder.empty() ? "@as []" : std::string("['") + kGnomeExtensionUuid + "']";
+    const std::string enabled = extensionFolder.empty()
+                                    ? "@as []"
+                                    : std::string("['") + wayland::kGnomeShellExtensionUuid + "']";
     // No welcome tour over the windows, and no word that the screen cannot
     // lock (it has been told once already).
     std::ofstream(settings / "keyfile") << "[org/gnome/shell]\n"
@@ -181,8 +183,8 @@ bool HeadlessGnomeShell::Prepare(const std::string& extensionFolder) {
     std::ofstream(modes / "vellmark-test.json")
         << "{\"parentMode\": \"user\", \"hasOverview\": false}\n";
     if (!extensionFolder.empty()) {
-        const fs::path installed =
-            fs::path(runtimeDir_) / "data/gnome-shell/extensions" / kGnomeExtensionUuid;
+        const fs::path installed = fs::path(runtimeDir_) / "data/gnome-shell/extensions" /
+                                   wayland::kGnomeShellExtensionUuid;
         fs::create_directories(installed, error);
         fs::copy(extensionFolder, installed, fs::copy_options::recursive, error);
         if (error)

@@ -13,8 +13,7 @@
 
 namespace vellmark::testing {
 
-// What the program's extension calls itself.
-inline constexpr char kGnomeExtensionUuid[] = "vellmark-procmgr@vellmark";
+// The name on the session bus of the program's extension.
 inline constexpr char kGnomeExtensionBusName[] = "org.vellmark.ProcMgr.Windows";
 
 class HeadlessGnomeShell {
