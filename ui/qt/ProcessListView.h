@@ -6,7 +6,6 @@
 
 #include "ui/ReportList.h"
 #include "ui/RowCells.h"
-#include "ui/TextKeys.h"
 
 #include <QTreeWidget>
 #include <array>
@@ -85,7 +84,7 @@ private:
 
     // Keyed by a view of each row's own key, which lives as long as the
     // row does: the key's text is kept once.
-    std::unordered_map<std::string_view, ProcessRow*, TextHash, std::equal_to<>> rowsByKey_;
+    std::unordered_map<std::string_view, ProcessRow*> rowsByKey_;
     int columns_ = 0;
 };
 
