@@ -410,7 +410,7 @@ void LinuxSystem::IncludeDisplaysOf(std::int32_t processID) {
         const auto lock = Lock();
         if (processID <= 0 || !LookAtVeryProcess(processID))
             return;
-        connections = DisplayConnectionsOf(known_.Directory(), {});
+        connections = LookedAtConnections();
     }
     std::lock_guard lock(windowsMutex_);
     for (const std::string& listener : connections.x11)
@@ -443,10 +443,14 @@ bool LinuxSystem::IsDisplayClient(std::int32_t processID) {
         if (error != 0)
             return !Gone(error);
     }
-    const auto compositor = wayland::CompositorSocketPath();
-    const auto connections = DisplayConnectionsOf(
-        known_.Directory(), compositor ? std::span(&*compositor, 1) : std::span<std::string>());
+    const auto connections = LookedAtConnections();
     return !connections.told || connections.Any();
+}
+
+DisplayConnections LinuxSystem::LookedAtConnections() {
+    const auto compositor = wayland::CompositorSocketPath();
+    return DisplayConnectionsOf(known_.Directory(),
+                                compositor ? std::span(&*compositor, 1) : std::span<std::string>());
 }
 
 bool LinuxSystem::IsCompositorClient(std::int32_t pid, const std::vector<std::int32_t>& named) {

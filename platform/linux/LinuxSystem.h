@@ -16,6 +16,7 @@
 #include "platform/linux/MemoryTrim.h"
 #include "platform/linux/ModuleQueries.h"
 #include "platform/linux/ProcFiles.h"
+#include "platform/linux/SocketConnections.h"
 #include "platform/linux/UserCollation.h"
 #include "platform/linux/X11ClientCheck.h"
 #include "platform/wayland/GnomeShellWindowServices.h"
@@ -161,6 +162,10 @@ private:
     // Whether that process is the client of the windows that the Wayland
     // compositor of WAYLAND_DISPLAY names after it (CompositorClients.h).
     bool IsCompositorClient(std::int32_t pid, const std::vector<std::int32_t>& named);
+    // The display connections of the latest look's process, the compositor
+    // of WAYLAND_DISPLAY among them whatever its socket is named. Takes no
+    // lock.
+    DisplayConnections LookedAtConnections();
 
     // Takes mutex_, and first what a look ahead has learnt.
     std::unique_lock<std::mutex> Lock();

@@ -210,7 +210,9 @@ void HeadlessGnomeShell::Start(const std::string& extensionFolder) {
         reason_ = "cannot prepare a runtime folder for GNOME Shell";
         return;
     }
-    waylandSocket_ = runtimeDir_ + "/wayland-0";
+    // Named unlike wayland-N, as a session may name it: the program finds
+    // the shell's clients by WAYLAND_DISPLAY (GnomeShellSession names it).
+    waylandSocket_ = runtimeDir_ + "/gnome-0";
     sessionBus_ = "unix:path=" + runtimeDir_ + "/bus";
 
     const std::string log = runtimeDir_ + "/log";

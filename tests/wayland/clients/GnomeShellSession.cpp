@@ -13,7 +13,8 @@
 //
 // RUNTIME_DIR holds what the caller prepared (home/, data/ with the session
 // mode vellmark-test that the shell runs in) and gets the
-// sockets: system_bus, bus (the session bus), wayland-0. Everything this
+// sockets: system_bus, bus (the session bus), gnome-0 (the shell's Wayland
+// socket, named unlike wayland-N as a session may name it). Everything this
 // starts, and everything that it starts in turn (the session bus's
 // services daemonize and would outlive the shell), ends up a descendant of
 // this process, which is their subreaper; each is ended by its PID.
@@ -277,7 +278,7 @@ int main(int argc, char** argv) {
     const pid_t shell =
         Spawn(account,
               {"/usr/bin/gnome-shell", "--headless", "--wayland", "--no-x11", "--wayland-display",
-               "wayland-0", "--virtual-monitor", "1280x800", "--mode=vellmark-test"},
+               "gnome-0", "--virtual-monitor", "1280x800", "--mode=vellmark-test"},
               environment, original);
     if (shell <= 0)
         Fail("start gnome-shell");
