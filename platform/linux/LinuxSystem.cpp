@@ -23,7 +23,6 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -83,16 +82,14 @@ template <class MsLeft> std::uint32_t PollPidfd(int pidfd, const MsLeft& msLeft)
 LinuxSystem::LinuxSystem(IdentitySource identity)
     : identity_(identity), known_(identity), held_(known_, ::geteuid()), modules_(held_, known_),
       windowClients_([this](std::int32_t pid) { return DirectoryOfVeryProcess(pid); }),
-      windows_(&windowClients_),
-      desktopWindows_([this](std::int32_t pid, const std::vector<std::int32_t>& named) {
-          return IsCompositorClient(pid, named);
-      }),
-      kwinWindows_([this](std::int32_t pid, const std::vector<std::int32_t>& named) {
-          return IsCompositorClient(pid, named);
-      }),
-      gnomeWindows_([this](std::int32_t pid, const std::vector<std::int32_t>& named) {
-          return IsCompositorClient(pid, named);
-      }) {}
+      windows_(&windowClients_), desktopWindows_(CompositorClientCheck()),
+      kwinWindows_(CompositorClientCheck()), gnomeWindows_(CompositorClientCheck()) {}
+
+wayland::ClientCheck LinuxSystem::CompositorClientCheck() {
+    return [this](std::int32_t pid, const std::vector<std::int32_t>& named) {
+        return IsCompositorClient(pid, named);
+    };
+}
 
 void LinuxSystem::RaiseDescriptorLimit() {
     const auto lock = Lock();
@@ -502,8 +499,7 @@ void LinuxSystem::EnumWindows(const std::function<bool(WindowHandle)>& callback)
     // One Wayland desktop: sway where its socket is named, else KWin or
     // GNOME Shell where the session bus has one (each gives nothing where
     // it has not).
-    const char* swaySocket = std::getenv("SWAYSOCK");
-    if (swaySocket != nullptr && *swaySocket != '\0') {
+    if (!desktopWindows_.SocketPath().empty()) {
         desktopWindows_.EnumWindows(callback);
         return;
     }

@@ -162,6 +162,8 @@ private:
     // Whether that process is the client of the windows that the Wayland
     // compositor of WAYLAND_DISPLAY names after it (CompositorClients.h).
     bool IsCompositorClient(std::int32_t pid, const std::vector<std::int32_t>& named);
+    // That check, for the services of each Wayland desktop.
+    wayland::ClientCheck CompositorClientCheck();
     // The display connections of the latest look's process, the compositor
     // of WAYLAND_DISPLAY among them whatever its socket is named. Takes no
     // lock.

@@ -60,6 +60,10 @@ public:
     // The window's application ID; "" when it has none.
     std::string GetClassName(WindowHandle window) override;
 
+    // The compositor's IPC socket that the calls go to: the given one, or
+    // $SWAYSOCK; "" when there is none (this is not sway's session).
+    std::string SocketPath() const;
+
 private:
     struct Snapshot {
         std::string socket;
@@ -74,7 +78,6 @@ private:
     // enumeration's callback works on the enumeration's own.
     class Call;
 
-    std::string SocketPath() const;
     std::optional<Snapshot> Fetch(Deadline deadline) const;
     const SwayView* Find(WindowHandle window) const;
     std::int32_t TrustedPid(const SwayView& view);
