@@ -4,11 +4,10 @@
 #include "platform/Deadline.h"
 #include "platform/System.h"
 #include "platform/wayland/JsonValue.h"
+#include "platform/wayland/WaylandSocket.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
-#include <unistd.h>
 
 namespace vellmark::wayland {
 
@@ -72,8 +71,9 @@ public:
 KWinWindowServices::KWinWindowServices(ClientCheck isClient) : isClient_(std::move(isClient)) {}
 
 std::optional<KWinWindowServices::Snapshot> KWinWindowServices::Fetch() {
-    const char* display = std::getenv("WAYLAND_DISPLAY");
-    if (display == nullptr || *display == '\0')
+    // Without the compositor's socket, against which its clients are
+    // checked, KWin's word would name no process.
+    if (!CompositorSocketPath())
         return std::nullopt;
     linux_backend::SessionBus bus(DeadlineFromNow());
     auto kwin = bus.Connected() ? FindKWin(bus) : std::nullopt;
