@@ -231,9 +231,12 @@ std::uint32_t GnomeShellWindowServices::GetWindowThreadProcessId(WindowHandle wi
 }
 
 std::intptr_t GnomeShellWindowServices::GetWindowLong(WindowHandle window, int index) {
+    // Before the call: no other index needs the shell asked.
+    if (index != kGwlHwndParent)
+        return 0;
     Call call(*this);
     const ShellWindow* found = Find(window);
-    if (found == nullptr || index != kGwlHwndParent || !found->dialogOfAnother)
+    if (found == nullptr || !found->dialogOfAnother)
         return 0;
     return static_cast<std::intptr_t>(kGnomeShellWindowTag);
 }

@@ -142,9 +142,12 @@ std::uint32_t KWinWindowServices::GetWindowThreadProcessId(WindowHandle window,
 }
 
 std::intptr_t KWinWindowServices::GetWindowLong(WindowHandle window, int index) {
+    // Before the call: no other index needs a script run.
+    if (index != kGwlHwndParent)
+        return 0;
     Call call(*this);
     const KWinWindow* listed = Find(window);
-    if (listed == nullptr || index != kGwlHwndParent || !listed->transient)
+    if (listed == nullptr || !listed->transient)
         return 0;
     const auto parent = std::find_if(snapshot_->windows.begin(), snapshot_->windows.end(),
                                      [listed](const KWinWindow& any) {
