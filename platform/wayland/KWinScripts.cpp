@@ -148,7 +148,7 @@ std::optional<std::string> ListingScript(const ScriptReply& reply) {
            "    var parent = w.transientFor;\n"
            "    listed.push({\n"
            "        id: String(w.internalId), pid: Number(w.pid),\n"
-           "        resourceClass: String(w.resourceClass), caption: String(w.caption),\n"
+           "        resourceClass: String(w.resourceClass),\n"
            "        transient: !!w.transient, parent: parent ? String(parent.internalId) : \"\",\n"
            "        closeable: !!w.closeable, visible: !w.minimized && !w.hidden,\n"
            // Windows that XWayland draws have their X window ID.

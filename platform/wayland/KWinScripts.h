@@ -29,7 +29,7 @@ struct ScriptReply {
 };
 
 // Lists every window as a JSON array of objects: id, pid, resourceClass,
-// caption, transient, parent (the id of the window it is a dialog of, or
+// transient, parent (the id of the window it is a dialog of, or
 // ""), closeable, visible, wayland (drawn through Wayland itself, not
 // XWayland). Plasma 5's clientList and Plasma 6's windowList alike.
 // Nothing when the reply's names are not of the checked forms.
