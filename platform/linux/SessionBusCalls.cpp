@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <deque>
+#include <limits>
 #include <systemd/sd-bus.h>
 #include <utility>
 
@@ -275,6 +276,33 @@ std::optional<BusReply> SessionBus::Call(const BusMethod& method,
         return std::nullopt;
     state_->lastError = outcome.error;
     return std::move(outcome.reply);
+}
+
+namespace {
+
+BusMethod BusDaemon(const char* member) {
+    return {"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", member};
+}
+
+} // namespace
+
+std::optional<std::string> SessionBus::NameOwner(const std::string& name) {
+    auto reply = Call(BusDaemon("GetNameOwner"), {name});
+    return reply ? reply->ReadString() : std::nullopt;
+}
+
+std::optional<pid_t> SessionBus::ConnectionPid(const std::string& connection) {
+    auto reply = Call(BusDaemon("GetConnectionUnixProcessID"), {connection});
+    const auto pid = reply ? reply->ReadUint32() : std::nullopt;
+    if (!pid || *pid == 0 || *pid > static_cast<std::uint32_t>(std::numeric_limits<pid_t>::max()))
+        return std::nullopt;
+    return static_cast<pid_t>(*pid);
+}
+
+std::optional<uid_t> SessionBus::ConnectionUser(const std::string& connection) {
+    auto reply = Call(BusDaemon("GetConnectionUnixUser"), {connection});
+    const auto uid = reply ? reply->ReadUint32() : std::nullopt;
+    return uid ? std::optional<uid_t>(static_cast<uid_t>(*uid)) : std::nullopt;
 }
 
 bool SessionBus::Listen(const std::string& path, const std::string& interface,

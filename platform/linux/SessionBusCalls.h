@@ -91,6 +91,13 @@ public:
     std::optional<BusReply> Call(const BusMethod& method,
                                  const std::vector<BusArgument>& arguments = {});
 
+    // What the bus daemon tells of another connection: the unique name of
+    // the one that owns a name, and the process and user of a connection.
+    // Nothing where it tells nothing, or a PID that no process can have.
+    std::optional<std::string> NameOwner(const std::string& name);
+    std::optional<pid_t> ConnectionPid(const std::string& connection);
+    std::optional<uid_t> ConnectionUser(const std::string& connection);
+
     // From now on, method calls of interface.member on path from the given
     // sender (a unique name; the sender is not checked when empty) with one
     // string argument are taken, and answered with an empty reply; others

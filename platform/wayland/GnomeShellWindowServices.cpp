@@ -26,19 +26,13 @@ constexpr std::size_t kMostIncluded = 16;
 // Windows of one process taken from a reply, at most.
 constexpr std::size_t kMostWindowsOfProcess = 4096;
 
-BusMethod BusDaemon(const char* member) {
-    return {"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", member};
-}
-
 BusMethod Extension(const std::string& shell, const char* member) {
     return {shell, kExtensionPath, kExtensionName, member};
 }
 
 // The unique name of the connection that owns the name; "" for none.
 std::string OwnerOf(SessionBus& bus, const char* name) {
-    auto reply = bus.Call(BusDaemon("GetNameOwner"), {std::string(name)});
-    const auto owner = reply ? reply->ReadString() : std::nullopt;
-    return owner.value_or("");
+    return bus.NameOwner(name).value_or("");
 }
 
 // The shell's version as it reports it ("43.9"); "" where it does not.
@@ -152,11 +146,10 @@ GnomeShellWindowServices::Fetch(Deadline deadline) const {
         return std::nullopt;
     // A stopped shell is waited for only until the deadline; a running one
     // a while longer.
-    auto reply = snapshot.bus->Call(BusDaemon("GetConnectionUnixProcessID"), {snapshot.shell});
-    const auto shellPid = reply ? reply->ReadUint32() : std::nullopt;
-    if (!shellPid || *shellPid == 0 || *shellPid > 0x7FFFFFFFU)
+    const auto shellPid = snapshot.bus->ConnectionPid(snapshot.shell);
+    if (!shellPid)
         return std::nullopt;
-    snapshot.bus->WatchServer(static_cast<pid_t>(*shellPid));
+    snapshot.bus->WatchServer(*shellPid);
     return snapshot;
 }
 

@@ -21,10 +21,6 @@ constexpr char kReplyInterface[] = "org.vellmark.ProcessManager.KWinScript";
 constexpr char kReplyMember[] = "Deliver";
 constexpr char kScriptFile[] = "script.js";
 
-BusMethod BusDaemon(const char* member) {
-    return {"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", member};
-}
-
 BusMethod Scripting(const char* member) {
     return {kKWinService, "/Scripting", "org.kde.kwin.Scripting", member};
 }
@@ -177,21 +173,14 @@ std::optional<std::string> ClosingScript(const std::string& windowId, const Scri
 }
 
 std::optional<KWinPeer> FindKWin(SessionBus& bus) {
-    auto owner = bus.Call(BusDaemon("GetNameOwner"), {std::string(kKWinService)});
-    const auto name = owner ? owner->ReadString() : std::nullopt;
+    const auto name = bus.NameOwner(kKWinService);
     if (!name || !IsUniqueBusName(*name))
         return std::nullopt;
-    KWinPeer kwin;
-    kwin.uniqueName = *name;
-    auto pid = bus.Call(BusDaemon("GetConnectionUnixProcessID"), {*name});
-    const auto pidValue = pid ? pid->ReadUint32() : std::nullopt;
-    auto user = bus.Call(BusDaemon("GetConnectionUnixUser"), {*name});
-    const auto uidValue = user ? user->ReadUint32() : std::nullopt;
-    if (!pidValue || !uidValue)
+    const auto pid = bus.ConnectionPid(*name);
+    const auto uid = bus.ConnectionUser(*name);
+    if (!pid || !uid)
         return std::nullopt;
-    kwin.pid = static_cast<pid_t>(*pidValue);
-    kwin.uid = static_cast<uid_t>(*uidValue);
-    return kwin;
+    return KWinPeer{*name, *pid, *uid};
 }
 
 KWinScriptRunner::KWinScriptRunner(SessionBus& bus, KWinPeer kwin, ScriptBook& book)

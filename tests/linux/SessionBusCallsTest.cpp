@@ -77,6 +77,16 @@ TEST_F(OwnBus, ACallGivesItsReplyAndARefusalItsErrorName) {
     EXPECT_FALSE(bus.Missed());
 }
 
+TEST_F(OwnBus, TheBusDaemonTellsOwnersAndTheirProcessAndUser) {
+    SessionBus bus(DeadlineFromNow());
+    ASSERT_TRUE(bus.Connected());
+    EXPECT_EQ(bus.NameOwner("org.freedesktop.DBus"), "org.freedesktop.DBus");
+    EXPECT_EQ(bus.NameOwner("org.example.Absent"), std::nullopt);
+    EXPECT_EQ(bus.ConnectionPid(bus.UniqueName()), ::getpid());
+    EXPECT_EQ(bus.ConnectionUser(bus.UniqueName()), ::geteuid());
+    EXPECT_EQ(bus.ConnectionPid(":1.999999"), std::nullopt);
+}
+
 TEST_F(OwnBus, NoAddressIsNoConnection) {
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     SessionBus bus(DeadlineFromNow());

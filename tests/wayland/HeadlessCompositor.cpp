@@ -49,11 +49,7 @@ std::string ProgramPath(const char* name) {
 
 // The PID the bus names for the owner of a name; 0 when none.
 pid_t OwnerPid(linux_backend::SessionBus& bus, const std::string& name) {
-    auto reply = bus.Call({"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                           "GetConnectionUnixProcessID"},
-                          {name});
-    const auto pid = reply ? reply->ReadUint32() : std::nullopt;
-    return pid ? static_cast<pid_t>(*pid) : 0;
+    return bus.ConnectionPid(name).value_or(0);
 }
 
 } // namespace
