@@ -70,12 +70,6 @@ bool IsGnomeShellWindow(WindowHandle window) {
            (window.value & kSequenceMask) != 0;
 }
 
-GnomeShellWindowServices::Snapshot::Snapshot() = default;
-GnomeShellWindowServices::Snapshot::~Snapshot() = default;
-GnomeShellWindowServices::Snapshot::Snapshot(Snapshot&&) noexcept = default;
-GnomeShellWindowServices::Snapshot&
-GnomeShellWindowServices::Snapshot::operator=(Snapshot&&) noexcept = default;
-
 // The outermost call sets the deadline that bounds its requests and those
 // of the calls inside it together, and asks for the included processes'
 // windows.
@@ -137,19 +131,18 @@ std::optional<GnomeShellWindowServices::Snapshot>
 GnomeShellWindowServices::Fetch(Deadline deadline) const {
     if (!CompositorSocketPath())
         return std::nullopt;
-    Snapshot snapshot;
-    snapshot.bus = std::make_unique<SessionBus>(deadline);
-    if (!snapshot.bus->Connected())
+    Snapshot snapshot(deadline);
+    if (!snapshot.bus.Connected())
         return std::nullopt;
-    snapshot.shell = ShellWithExtension(*snapshot.bus);
+    snapshot.shell = ShellWithExtension(snapshot.bus);
     if (snapshot.shell.empty())
         return std::nullopt;
     // A stopped shell is waited for only until the deadline; a running one
     // a while longer.
-    const auto shellPid = snapshot.bus->ConnectionPid(snapshot.shell);
+    const auto shellPid = snapshot.bus.ConnectionPid(snapshot.shell);
     if (!shellPid)
         return std::nullopt;
-    snapshot.bus->WatchServer(*shellPid);
+    snapshot.bus.WatchServer(*shellPid);
     return snapshot;
 }
 
@@ -157,13 +150,13 @@ bool GnomeShellWindowServices::Ask(std::int32_t pid) {
     Snapshot& snapshot = *snapshot_;
     if (std::find(snapshot.asked.begin(), snapshot.asked.end(), pid) != snapshot.asked.end())
         return true;
-    if (snapshot.bus->Missed())
+    if (snapshot.bus.Missed())
         return false;
     snapshot.asked.push_back(pid);
-    auto reply = snapshot.bus->Call(Extension(snapshot.shell, "WindowsOfProcess"),
-                                    {static_cast<std::uint32_t>(pid)});
+    auto reply = snapshot.bus.Call(Extension(snapshot.shell, "WindowsOfProcess"),
+                                   {static_cast<std::uint32_t>(pid)});
     if (!reply)
-        return !snapshot.bus->Missed();
+        return !snapshot.bus.Missed();
     // Each window: its stable sequence, whether it is a dialog of another,
     // whether a Wayland client draws it. A reply of another shape gives
     // the windows read before it went wrong.
@@ -243,11 +236,11 @@ bool GnomeShellWindowServices::PostMessage(WindowHandle window, std::uint32_t me
     // the connection that listed it: a shell that started anew since
     // numbers its windows anew, and is not asked.
     const ShellWindow* found = Find(window);
-    if (found == nullptr || snapshot_->bus->Missed())
+    if (found == nullptr || snapshot_->bus.Missed())
         return false;
     // Time 0: the shell takes its own current time, as for its close box.
-    const auto reply = snapshot_->bus->Call(Extension(snapshot_->shell, "CloseWindow"),
-                                            {found->sequence, std::uint32_t{0}});
+    const auto reply = snapshot_->bus.Call(Extension(snapshot_->shell, "CloseWindow"),
+                                           {found->sequence, std::uint32_t{0}});
     return reply.has_value();
 }
 

@@ -11,21 +11,17 @@
 #include "platform/Deadline.h"
 #include "platform/Handles.h"
 #include "platform/WindowServices.h"
+#include "platform/linux/SessionBusCalls.h"
 #include "platform/wayland/CallSnapshot.h"
 #include "platform/wayland/CompositorPids.h"
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-namespace vellmark::linux_backend {
-class SessionBus;
-}
 
 namespace vellmark::wayland {
 
@@ -91,16 +87,13 @@ private:
         bool dialogOfAnother = false;
     };
     struct Snapshot {
-        std::unique_ptr<linux_backend::SessionBus> bus;
+        explicit Snapshot(Deadline deadline) : bus(deadline) {}
+        linux_backend::SessionBus bus;
         // The shell's own connection, which answers for the extension.
         std::string shell;
         std::vector<ShellWindow> windows;
         std::vector<std::int32_t> asked;
         CompositorPids pids;
-        Snapshot();
-        ~Snapshot();
-        Snapshot(Snapshot&&) noexcept;
-        Snapshot& operator=(Snapshot&&) noexcept;
     };
     // The windows as the outermost call of the moment sees them.
     class Call;
