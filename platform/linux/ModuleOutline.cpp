@@ -25,9 +25,10 @@ int ReadModuleOutline(int mapsFd, std::string_view exePath, ModuleList& list, Pa
                 break; // no executable file mapping above from
             return errno;
         }
-        // Each answer lies above the one before, so the walk ends.
+        // Each answer lies above the one before, so the walk ends; one that
+        // does not shows that the mappings changed between two requests.
         if (query.vmaEnd <= from || query.vmaStart < from)
-            return EINVAL;
+            return EAGAIN;
         from = query.vmaEnd;
         const std::string_view name(nameScratch.data(),
                                     ::strnlen(nameScratch.data(), query.vmaNameSize));
@@ -48,10 +49,9 @@ int ReadModuleOutline(int mapsFd, std::string_view exePath, ModuleList& list, Pa
 
 bool OutlineUnsupported(int error) {
     // Unknown to the kernel (before 6.11), or refused for a reason of its
-    // own interface (an argument of another size, a name longer than a
-    // page).
-    return error == ENOTTY || error == EINVAL || error == E2BIG || error == ENAMETOOLONG ||
-           error == EOPNOTSUPP;
+    // own interface (an argument of another size). A name longer than the
+    // room, or mappings that changed during the walk, are of one process.
+    return error == ENOTTY || error == EINVAL || error == E2BIG || error == EOPNOTSUPP;
 }
 
 } // namespace vellmark::linux_backend

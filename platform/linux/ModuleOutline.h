@@ -19,7 +19,7 @@ namespace vellmark::linux_backend {
 
 // Fills list (its extents false) from the open maps of a process; the
 // executable's module, found by exePath, goes first. 0, or the errno of the
-// request that failed.
+// request that failed; EAGAIN where the mappings changed during the walk.
 int ReadModuleOutline(int mapsFd, std::string_view exePath, ModuleList& list, PathPool& pool,
                       std::string& nameScratch);
 
