@@ -34,12 +34,6 @@ std::string KeyOf(std::int32_t processID) {
 
 } // namespace
 
-bool CProcesses::Collection::Holds(std::int32_t processID) const {
-    return std::any_of(records.begin(), records.end(), [processID](const Record& record) {
-        return record->ProcessID() == processID;
-    });
-}
-
 namespace {
 
 // Whether an ID of one refresh already has a record, the IDs kept so far
@@ -165,7 +159,7 @@ CProcesses::Record CProcesses::Add(std::string_view CmdLine, std::int32_t& WinSt
 
     if (!collection_)
         ThrowMissingCollection();
-    if (collection_->Holds(record->ProcessID())) {
+    if (IndexOfID(record->ProcessID()) != 0) {
         const std::string key = KeyOf(record->ProcessID());
         throw std::runtime_error("cannot add the launched process " + key +
                                  ": the collection already holds a record under key \"" + key +

@@ -43,9 +43,6 @@ private:
     // IDs stand for the keys, and no text of them is kept.
     struct Collection {
         std::vector<Record> records;
-
-        // Whether a record holds the ID: a walk, for the rare Add.
-        bool Holds(std::int32_t processID) const;
     };
 
     std::int32_t IndexOfID(std::int32_t ID) const;
