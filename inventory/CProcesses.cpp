@@ -98,10 +98,11 @@ void CProcesses::Refresh() {
     // Read at most once, for the records of processes that refuse to open.
     SystemProcessList processList;
     for (std::size_t i = 0; i < listed; ++i) {
+        // Before the record is built: a record's ID is the one it is given.
+        if (seen.Seen(std::span(ids_).first(kept), ids_[i]))
+            continue;
         auto record = std::make_shared<CProcess>();
         record->SetProcessID(ids_[i], processList);
-        if (seen.Seen(std::span(ids_).first(kept), record->ProcessID()))
-            continue;
         collection_->records.push_back(std::move(record));
         ids_[kept++] = ids_[i];
     }
