@@ -49,13 +49,10 @@ bool StillThere(int directory) {
 
 } // namespace
 
-CredentialsSignature CredentialsOf(const ProcStatus& status) {
-    CredentialsSignature signature;
-    signature.hasUid = status.hasUid;
-    signature.hasGid = status.hasGid;
-    std::copy(std::begin(status.uid), std::end(status.uid), signature.uid);
-    std::copy(std::begin(status.gid), std::end(status.gid), signature.gid);
-    return signature;
+bool SameCredentials(const ProcStatus& a, const ProcStatus& b) {
+    return a.hasUid == b.hasUid && a.hasGid == b.hasGid &&
+           std::equal(std::begin(a.uid), std::end(a.uid), std::begin(b.uid)) &&
+           std::equal(std::begin(a.gid), std::end(a.gid), std::begin(b.gid));
 }
 
 ImageSignature ImageOf(const ProcStat& stat, const ProcStatus& status) {
@@ -67,7 +64,7 @@ void KnownProcess::Refit(const ProcStat& stat, std::string_view newComm,
     kernelThread = stat.IsKernelThread();
     // The entry's status is still that of the look before: it shows the
     // credentials and the image sizes that the kept facts were learnt with.
-    if (!(CredentialsOf(newStatus) == CredentialsOf(status)))
+    if (!SameCredentials(newStatus, status))
         vmReadProbe = signalProbe = -1;
     const ImageSignature nowImage = ImageOf(stat, newStatus);
     const ImageSignature keptImage{startCode, endCode, startStack, status.vmExe, status.vmLib};

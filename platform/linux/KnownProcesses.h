@@ -79,15 +79,6 @@ namespace vellmark::linux_backend {
 // where the kernel has none. Tests pass one that always gives 0.
 using IdentitySource = std::uint64_t (*)(int pidfd);
 
-// What the facts of a process depend on, as one look shows it.
-struct CredentialsSignature {
-    bool hasUid = false;
-    bool hasGid = false;
-    std::uint32_t uid[4] = {};
-    std::uint32_t gid[4] = {};
-    friend bool operator==(const CredentialsSignature&, const CredentialsSignature&) = default;
-};
-
 struct ImageSignature {
     std::uint64_t startCode = 0;
     std::uint64_t endCode = 0;
@@ -97,7 +88,9 @@ struct ImageSignature {
     friend bool operator==(const ImageSignature&, const ImageSignature&) = default;
 };
 
-CredentialsSignature CredentialsOf(const ProcStatus& status);
+// Whether two statuses show the same user and group IDs, which the rights
+// on a process depend on.
+bool SameCredentials(const ProcStatus& a, const ProcStatus& b);
 ImageSignature ImageOf(const ProcStat& stat, const ProcStatus& status);
 
 // One process as the backend knows it. The members lie in order of their
@@ -155,7 +148,7 @@ struct KnownProcess {
     std::uint64_t startStack = 0;
 
     // The status as of its latest read, whose user and group IDs the rights
-    // are known for (CredentialsOf), and what the look of that read showed
+    // are known for (SameCredentials), and what the look of that read showed
     // of what status follows.
     ProcStatus status;
     std::uint64_t statusVirtualSize = 0;
