@@ -28,10 +28,11 @@ public:
     EnumerationRoom(const EnumerationRoom&) = delete;
     EnumerationRoom& operator=(const EnumerationRoom&) = delete;
 
-    // Room for a list of the given length holding the kept entries. The
-    // record keeps no more entries than an enumeration counts, and one
-    // that succeeds writes each entry it counts; so only the kept entries,
-    // or else a first entry of 0, need a value beforehand.
+    // Room for a list of the given length. The record keeps no more
+    // entries than an enumeration counts, and one that succeeds writes
+    // each entry it counts; after one that fails, the record keeps the
+    // first entry alone. So only that one needs a value beforehand: the
+    // first kept entry, or else 0.
     void Prepare(std::size_t entries, std::span<const ModuleHandle> kept) {
         if (entries > fixed_.size()) {
             grown_.assign(entries, 0);
@@ -39,10 +40,8 @@ public:
         } else {
             entries_ = std::span(fixed_).first(entries);
         }
-        const std::size_t copied = std::min(kept.size(), entries);
-        std::copy_n(kept.begin(), copied, entries_.begin());
-        if (copied == 0 && !entries_.empty())
-            entries_.front() = 0;
+        if (!entries_.empty())
+            entries_.front() = kept.empty() ? 0 : kept.front();
     }
 
     std::span<ModuleHandle> Entries() { return entries_; }
