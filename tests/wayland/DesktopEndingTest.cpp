@@ -33,6 +33,7 @@ using testing::Answers;
 using testing::ClientProcess;
 using testing::CompositorKind;
 using testing::CountWindowsOfNobody;
+using testing::ExpectAWindowlessClientNotAsked;
 using testing::ExpectNotAsked;
 using testing::ExpectToEndByItsCloseRequest;
 using testing::HeadlessCompositor;
@@ -183,11 +184,7 @@ TEST_F(OnSway, ASecondEndingLeavesTheProgramsPromptAlone) {
 // A Wayland client with no window has nothing to be asked by: no signal,
 // and the dialog says so.
 TEST_F(OnSway, AWindowlessWaylandClientGetsNoSigterm) {
-    const auto client = StartDesktopClient({"--no-window"});
-    EXPECT_TRUE(system_.IsDisplayClient(client->Pid()));
-    ExpectNotAsked(client->Pid());
-    EXPECT_FALSE(Printed(*client, "term"));
-    EXPECT_TRUE(client->IsRunning());
+    ExpectAWindowlessClientNotAsked(system_);
 }
 
 TEST_F(OnSway, AWindowlessTerminalProgramStillGetsSigterm) {
@@ -311,17 +308,9 @@ TEST_F(OnKWin, AnEditorsSavePromptGetsNoCloseRequest) {
 }
 
 TEST_F(OnKWin, AWindowlessWaylandClientGetsNoSigterm) {
-    const auto client = StartDesktopClient({"--no-window"});
-    EXPECT_TRUE(system_.IsDisplayClient(client->Pid()));
-    ExpectNotAsked(client->Pid());
-    EXPECT_FALSE(Printed(*client, "term"));
-    EXPECT_TRUE(client->IsRunning());
+    ExpectAWindowlessClientNotAsked(system_);
 }
 
-// The PID KWin names for a window is taken only for a process that holds a
-// connection to KWin: the one that has that PID now without one (the PID
-// reused) owns nothing, and a launcher that handed its connection on is
-// not asked through its child's window, nor is the child.
 // KWin stopped: its scripts are never run, and the bus daemon, which still
 // answers, does not stretch the deadline.
 TEST_F(OnKWin, EndingsWhileKWinIsStoppedReturnWithoutASignal) {
@@ -331,6 +320,10 @@ TEST_F(OnKWin, EndingsWhileKWinIsStoppedReturnWithoutASignal) {
     });
 }
 
+// The PID KWin names for a window is taken only for a process that holds a
+// connection to KWin: the one that has that PID now without one (the PID
+// reused) owns nothing, and a launcher that handed its connection on is
+// not asked through its child's window, nor is the child.
 TEST_F(OnKWin, AReportedPidWithoutAConnectionOwnsNothing) {
     {
         const auto client = StartShownClient({"--ignore-close"});

@@ -68,6 +68,15 @@ std::shared_ptr<test::DialogRecord> ExpectNotAsked(pid_t pid) {
     return answers.Dialogs()[0];
 }
 
+std::shared_ptr<test::DialogRecord> ExpectAWindowlessClientNotAsked(System& system) {
+    const auto client = StartDesktopClient({"--no-window"});
+    EXPECT_TRUE(system.IsDisplayClient(client->Pid()));
+    auto dialog = ExpectNotAsked(client->Pid());
+    EXPECT_FALSE(Printed(*client, "term"));
+    EXPECT_TRUE(client->IsRunning());
+    return dialog;
+}
+
 void ExpectLaterEndingsToLeaveThePromptAlone(ClientProcess& client,
                                              const std::function<bool()>& awaitBothWindows) {
     {

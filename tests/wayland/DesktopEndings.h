@@ -61,6 +61,11 @@ void ExpectToEndByItsCloseRequest(ClientProcess& client);
 // dialog's record; null where there was not exactly one.
 std::shared_ptr<test::DialogRecord> ExpectNotAsked(pid_t pid);
 
+// Starts the test client with no window, a client of the desktop all the
+// same, and ends it: nothing can ask it, it gets no signal and runs on.
+// The ending's dialog, as ExpectNotAsked gives it.
+std::shared_ptr<test::DialogRecord> ExpectAWindowlessClientNotAsked(System& system);
+
 // Ends the test client started with --ask-to-save, which answers a first
 // ending with its save prompt (awaitBothWindows waits until the desktop
 // lists both its windows), twice more: each asks its window again and

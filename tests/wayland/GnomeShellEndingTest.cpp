@@ -26,6 +26,7 @@ using linux_backend::BusMethod;
 using linux_backend::SessionBus;
 using testing::ClientProcess;
 using testing::CountWindowsOfNobody;
+using testing::ExpectAWindowlessClientNotAsked;
 using testing::ExpectNotAsked;
 using testing::ExpectToEndByItsCloseRequest;
 using testing::HeadlessGnomeShell;
@@ -148,13 +149,9 @@ TEST_F(WithTheExtension, EndingsWhileTheShellIsStoppedReturnWithoutASignal) {
 // A Wayland client with no window has nothing to be asked by: no signal,
 // and the dialog says so, without the enabling line.
 TEST_F(WithTheExtension, AWindowlessWaylandClientIsNotSignalled) {
-    const auto client = StartDesktopClient({"--no-window"});
-    EXPECT_TRUE(system_.IsDisplayClient(client->Pid()));
-    const auto dialog = ExpectNotAsked(client->Pid());
+    const auto dialog = ExpectAWindowlessClientNotAsked(system_);
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(dialog->extensionMissing);
-    EXPECT_FALSE(Printed(*client, "term"));
-    EXPECT_TRUE(client->IsRunning());
 }
 
 // The extension answers only what it offers, and a bad argument with an
