@@ -27,10 +27,33 @@ struct AskedRights {
 
 AskedRights RightsAskedBy(std::uint32_t access);
 
-// errno of the probe, 0 when allowed.
-// The maps file open for reading where the kernel allows it.
-UniqueFd ProbeVmRead(int procDirFd, int& error);
-int ProbeSignal(std::int32_t pid);
+// errno of the check, 0 when allowed.
 int ProbeRenice(const ProcStatus& target, std::uint32_t ourEffectiveUid);
+
+// Whether this program's answer to the check of the right to signal a
+// process stays as it was while the process runs the same image and its
+// status shows the same user IDs. The kernel allows the signal where the
+// sender's real or effective user ID is the target's real or saved one, or
+// where the sender may kill in the target's user namespace or one above
+// it. Both sides are fixed where this program, whose own credentials do
+// not change, runs in the initial user namespace (so that every status
+// shows the kernel's own IDs) and either
+// - may kill there, which covers every process; or
+// - the target's four user IDs are one ID and it is not permitted to set
+//   others (CAP_SETUID): without it a process can only set IDs it has,
+//   until an exec, which a look sees. A user namespace it enters gives it
+//   no ID whose processes this program could signal before, or could not.
+// A security module's verdict that changes without an exec is not seen
+// before the signal itself, which the kernel checks anew.
+class SignalAnswerStability {
+public:
+    // Reads this program's own facts.
+    SignalAnswerStability();
+    bool Stands(const ProcStatus& target) const;
+
+private:
+    bool initialNamespace_ = false;
+    bool mayKillAny_ = false;
+};
 
 } // namespace vellmark::linux_backend

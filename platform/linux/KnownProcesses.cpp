@@ -73,6 +73,9 @@ void KnownProcess::Refit(const ProcStat& stat, std::string_view newComm,
         endCode = nowImage.endCode;
         startStack = nowImage.startStack;
         comm.assign(newComm);
+        // An answer kept across looks stands for one image (an exec may
+        // bring a security module's other verdict).
+        signalProbe = -1;
         exeKnown = false;
         exeError = 0;
         exe.reset();
@@ -411,9 +414,12 @@ int KnownProcesses::VmReadProbe(KnownProcess& process) {
 }
 
 int KnownProcesses::SignalProbe(KnownProcess& process) {
-    // Asked anew each time: it costs less than a look, and a new answer
-    // tells that the process's user IDs changed, which the next look reads
-    // and the right to read its memory is checked again for.
+    // Asked anew each time, unless the answer cannot have changed since the
+    // last (it is forgotten with the user IDs it was given for): a new
+    // answer tells that the process's user IDs changed, which the next look
+    // reads and the right to read its memory is checked again for.
+    if (process.signalProbe >= 0 && signalAnswers_.Stands(process.status))
+        return process.signalProbe;
     const int now = ::kill(process.pid, 0) == 0 ? 0 : errno;
     if (process.signalProbe >= 0 && now != process.signalProbe) {
         process.statusStale = true;

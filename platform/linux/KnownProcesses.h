@@ -38,10 +38,12 @@
 // - locked memory, page tables and the thread count: as above (memory
 //   locked that was resident already is seen with the next change);
 // - the right to signal: as of each check (HeldProcesses asks at each
-//   open); user and group IDs and the right to read memory: as of the
-//   latest change above or of that right (a change that keeps both, such
-//   as a new group alone, is seen with the next one; the kernel checks
-//   every act anyway);
+//   open), or, where the answer cannot change while the user IDs and the
+//   image stand (SignalAnswerStability), as of the latest change above;
+//   user and group IDs and the right to read memory: as of the latest
+//   change above or of that right (a change that keeps both, such as a new
+//   group alone, is seen with the next one; the kernel checks every act
+//   anyway);
 // - executable and modules: through the image and the sizes of status
 //   (VmExe, VmLib) as of its latest read; each library loaded or unloaded
 //   changes the virtual size.
@@ -56,6 +58,7 @@
 // then read through a live thread's directory.
 #pragma once
 
+#include "platform/linux/AccessRights.h"
 #include "platform/linux/ModuleListPool.h"
 #include "platform/linux/Pidfd.h"
 #include "platform/linux/ProcFiles.h"
@@ -193,7 +196,8 @@ public:
 
     // The checks of a right on the process of the latest look: that of
     // reading its memory once per set of credentials, that of signalling
-    // it at each call.
+    // it at each call, or once per set where the answer cannot change
+    // (SignalAnswerStability).
     int VmReadProbe(KnownProcess& process);
     int SignalProbe(KnownProcess& process);
     // The executable's path; null with its errno in exeError.
@@ -269,6 +273,7 @@ private:
     std::unordered_map<std::int32_t, KnownProcess> entries_;
     std::uint64_t lastSerial_ = 0;
     std::size_t guards_ = 0;
+    SignalAnswerStability signalAnswers_;
 
     // The latest look. The directory descriptor pins its process: once it
     // is gone, reads through it fail, even if its PID names a newer one.

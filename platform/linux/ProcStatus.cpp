@@ -11,6 +11,8 @@ namespace vellmark::linux_backend {
 
 namespace {
 
+constexpr int kCapSetuid = 7;
+
 // "   1234 kB" in bytes; 0 when garbled.
 std::int64_t KilobytesValue(std::string_view value) {
     std::string_view field;
@@ -71,6 +73,17 @@ ProcStatus ParseProcStatus(std::string_view text) {
             const bool read = NextField(rest, field) && ParseNumber(field, threads) &&
                               threads >= 0 && threads <= std::numeric_limits<std::int32_t>::max();
             status.threads = read ? static_cast<std::int32_t>(threads) : 0;
+        } else if (key == "CapPrm") {
+            std::string_view rest = value;
+            std::string_view field;
+            std::uint64_t permitted = 0;
+            status.setuidPermitted = !NextField(rest, field) ||
+                                     !ParseNumber(field, permitted, 16) ||
+                                     ((permitted >> kCapSetuid) & 1) != 0;
+            // The last line read in the kernel's order: the rest behind it
+            // is not looked at.
+            if (status.hasTgid && status.hasUid && status.hasGid)
+                break;
         } else if (key[0] != 'V' || key[1] != 'm') {
             continue;
         } else if (key == "VmPeak") {
@@ -95,10 +108,6 @@ ProcStatus ParseProcStatus(std::string_view text) {
             status.vmPte = KilobytesValue(value);
         } else if (key == "VmSwap") {
             status.vmSwap = KilobytesValue(value);
-            // The last line read in the kernel's order: the signal masks,
-            // CPU lists and the rest behind it are not looked at.
-            if (status.hasTgid && status.hasUid && status.hasGid)
-                break;
         }
     }
     return status;

@@ -13,12 +13,14 @@ struct ProcStatus {
     // The kernel's IDs are 32-bit: a number beyond that counts as garbled.
     std::int32_t tgid = 0;
     // Threads of the thread group that have not been released, the main
-    // thread among them even once it has exited; 0 when not read (the
-    // parse stops before this line once the memory lines are read).
+    // thread among them even once it has exited; 0 when not read.
     std::int32_t threads = 0;
     bool hasTgid = false;
     bool hasUid = false;
     bool hasGid = false;
+    // Whether its permitted capabilities (CapPrm) hold CAP_SETUID, in its
+    // own user namespace; also where the line is missing or garbled.
+    bool setuidPermitted = true;
     std::uint32_t uid[4] = {}; // real, effective, saved, file system
     std::uint32_t gid[4] = {};
     std::int64_t vmPeak = 0;

@@ -17,8 +17,11 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 
 namespace vellmark {
 namespace {
@@ -85,7 +88,9 @@ TEST(KnownProcessTest, ANewLookForgetsWhatItsChangeMayHaveChanged) {
 
         c.apply(stat, comm, status);
         process.Refit(stat, comm, status);
-        EXPECT_EQ(process.signalProbe == 0 && process.vmReadProbe == 0, c.rightsKept) << c.change;
+        EXPECT_EQ(process.vmReadProbe == 0, c.rightsKept) << c.change;
+        // A kept answer to the signal check stands for one image, too.
+        EXPECT_EQ(process.signalProbe == 0, c.rightsKept && c.imageKept) << c.change;
         EXPECT_EQ(process.exeKnown && process.modules != nullptr, c.imageKept) << c.change;
         EXPECT_EQ(process.comm, comm) << c.change;
     }
@@ -503,47 +508,85 @@ TEST(KnownProcessesTest, AGrownHeapOrADataMappingKeepsTheListWhichStaysTrue) {
     std::filesystem::remove(dataFile);
 }
 
+constexpr uid_t kNobody = 65534;
+
+bool BecomeNobodyKeeping(uid_t saved) {
+    return ::setresgid(kNobody, kNobody, kNobody) == 0 && ::setresuid(kNobody, kNobody, saved) == 0;
+}
+
+// Raises CAP_SETUID from the permitted set into the effective one.
+bool TakeSetuid() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[0].effective |= 1u << CAP_SETUID;
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// A target process that this program may signal, running as nobody, that
+// becomes user 1 without an exec; and how it may.
+struct UserChangeCase {
+    const char* how;
+    bool (*setup)();
+    bool (*change)();
+    // Watched from a user namespace of the watcher's own, which holds
+    // every capability there and none over the target.
+    bool watcherInOwnNamespace;
+};
+
+const UserChangeCase kUserChangeCases[] = {
+    {"root kept as its saved ID", [] { return BecomeNobodyKeeping(0); },
+     [] {
+         return ::setresuid(static_cast<uid_t>(-1), 0, static_cast<uid_t>(-1)) == 0 &&
+                ::setresuid(1, 1, 1) == 0;
+     },
+     false},
+    {"another user's ID kept as its saved ID", [] { return BecomeNobodyKeeping(1); },
+     [] { return ::setresuid(1, 1, 1) == 0; }, false},
+    {"the right to set any ID kept",
+     [] { return ::prctl(PR_SET_KEEPCAPS, 1) == 0 && BecomeNobodyKeeping(kNobody); },
+     [] { return TakeSetuid() && ::setresuid(1, 1, 1) == 0; }, false},
+    {"watched from a user namespace", [] { return BecomeNobodyKeeping(1); },
+     [] { return ::setresuid(1, 1, 1) == 0; }, true},
+};
+
 TEST(KnownProcessesTest, AUserIdChangeTakesTheRightToEndAtTheNextLook) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to give the processes other users";
-    constexpr uid_t kNobody = 65534;
-    // The target runs as nobody with root kept as its saved ID, so that it
-    // can become another user later.
-    ChangingChild target(
-        [] {
-            return ::setresuid(static_cast<uid_t>(-1), 0, static_cast<uid_t>(-1)) == 0 &&
-                   ::setresuid(1, 1, 1) == 0;
-        },
-        [] {
-            return ::setresgid(kNobody, kNobody, kNobody) == 0 &&
-                   ::setresuid(kNobody, kNobody, 0) == 0;
+    for (const UserChangeCase& c : kUserChangeCases) {
+        SCOPED_TRACE(c.how);
+        ChangingChild target(c.change, c.setup);
+        const pid_t pid = target.Pid();
+        const std::string scenario = testing::RunForked([&]() -> std::string {
+            if (!BecomeNobodyKeeping(kNobody))
+                return "skip: cannot become nobody";
+            if (c.watcherInOwnNamespace && ::unshare(CLONE_NEWUSER) != 0)
+                return "skip: no user namespace";
+            LinuxSystem system;
+            const ProcessHandle before = system.OpenProcess(kQuery | kProcessTerminate, false, pid);
+            if (!before)
+                return "nobody could not open nobody's process to end it";
+            if (!target.Change())
+                return "the target did not change its user";
+            const ProcessHandle after = system.OpenProcess(kQuery | kProcessTerminate, false, pid);
+            if (after)
+                return "a right to end kept after the process became another user's";
+            if (GetLastError() != kErrorAccessDenied)
+                return "refused with " + std::to_string(GetLastError());
+            // The handle from before cannot end it either: the kernel decides.
+            if (system.TerminateProcess(before, 0))
+                return "ended another user's process";
+            system.CloseHandle(before);
+            return "";
         });
-    const pid_t pid = target.Pid();
-    const std::string scenario = testing::RunForked([&]() -> std::string {
-        if (::setresgid(kNobody, kNobody, kNobody) != 0 ||
-            ::setresuid(kNobody, kNobody, kNobody) != 0)
-            return "skip: cannot become nobody";
-        LinuxSystem system;
-        const ProcessHandle before = system.OpenProcess(kQuery | kProcessTerminate, false, pid);
-        if (!before)
-            return "nobody could not open nobody's process to end it";
-        if (!target.Change())
-            return "the target did not change its user";
-        const ProcessHandle after = system.OpenProcess(kQuery | kProcessTerminate, false, pid);
-        if (after)
-            return "a right to end kept after the process became another user's";
-        if (GetLastError() != kErrorAccessDenied)
-            return "refused with " + std::to_string(GetLastError());
-        // The handle from before cannot end it either: the kernel decides.
-        if (system.TerminateProcess(before, 0))
-            return "ended another user's process";
-        system.CloseHandle(before);
-        return "";
-    });
-    if (scenario.starts_with("skip: "))
-        GTEST_SKIP() << scenario;
-    EXPECT_EQ(scenario, "");
-    EXPECT_TRUE(testing::IsRunning(pid));
+        if (scenario.starts_with("skip: ")) {
+            std::printf("skipped: %s\n", scenario.c_str());
+            continue;
+        }
+        EXPECT_EQ(scenario, "");
+        EXPECT_TRUE(testing::IsRunning(pid));
+    }
 }
 
 // --- a kernel without the numbers: the start time alone ---

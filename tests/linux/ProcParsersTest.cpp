@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <utility>
 
 namespace vellmark::linux_backend {
 namespace {
@@ -106,8 +107,8 @@ TEST(ProcStatusParser, GarbledIdLinesLeaveTheirDefaults) {
     EXPECT_EQ(later.uid[0], 1u);
 }
 
-TEST(ProcStatusParser, StopsAtVmSwapOnlyOnceTheIdsAreRead) {
-    // In the kernel's order nothing read follows VmSwap; out of it, the
+TEST(ProcStatusParser, StopsAtCapPrmOnlyOnceTheIdsAreRead) {
+    // In the kernel's order nothing read follows CapPrm; out of it, the
     // lines behind it are still read.
     struct Case {
         const char* text;
@@ -115,9 +116,12 @@ TEST(ProcStatusParser, StopsAtVmSwapOnlyOnceTheIdsAreRead) {
         std::int64_t vmRss;
     };
     const Case cases[] = {
-        {"Tgid:\t3\nUid:\t1\t1\t1\t1\nGid:\t2\t2\t2\t2\nVmSwap:\t 8 kB\nVmRSS:\t 9 kB\n", 1, 0},
-        {"VmSwap:\t 8 kB\nTgid:\t3\nUid:\t1\t1\t1\t1\nGid:\t2\t2\t2\t2\nVmRSS:\t 9 kB\n", 1,
-         9 * 1024},
+        {"Tgid:\t3\nUid:\t1\t1\t1\t1\nGid:\t2\t2\t2\t2\nVmSwap:\t 8 kB\nCapPrm:\t0\nVmRSS:\t 9 "
+         "kB\n",
+         1, 0},
+        {"VmSwap:\t 8 kB\nCapPrm:\t0\nTgid:\t3\nUid:\t1\t1\t1\t1\nGid:\t2\t2\t2\t2\nVmRSS:\t 9 "
+         "kB\n",
+         1, 9 * 1024},
     };
     for (const Case& c : cases) {
         const auto status = ParseProcStatus(c.text);
@@ -126,6 +130,20 @@ TEST(ProcStatusParser, StopsAtVmSwapOnlyOnceTheIdsAreRead) {
         EXPECT_TRUE(status.hasTgid && status.hasGid) << c.text;
         EXPECT_EQ(status.vmRss, c.vmRss) << c.text;
     }
+}
+
+TEST(ProcStatusParser, SetuidIsPermittedUnlessCapPrmShowsOtherwise) {
+    const std::pair<const char*, bool> cases[] = {
+        {"CapPrm:\t0000000000000000\n", false},
+        {"CapPrm:\t000001ffffffff7f\n", false}, // all but CAP_SETUID
+        {"CapPrm:\t0000000000000080\n", true},
+        {"CapPrm:\t000001ffffffffff\n", true},
+        {"CapPrm:\tzz\n", true},
+        {"CapPrm:\n", true},
+        {"Uid:\t1\t1\t1\t1\n", true},
+    };
+    for (const auto& [text, permitted] : cases)
+        EXPECT_EQ(ParseProcStatus(text).setuidPermitted, permitted) << text;
 }
 
 TEST(ProcMapsParser, ModulesFromExecutableFileMappingsOnly) {
