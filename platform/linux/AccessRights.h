@@ -41,8 +41,10 @@ int ProbeRenice(const ProcStatus& target, std::uint32_t ourEffectiveUid);
 // - may kill there, which covers every process; or
 // - the target's four user IDs are one ID and it is not permitted to set
 //   others (CAP_SETUID): without it a process can only set IDs it has,
-//   until an exec, which a look sees. A user namespace it enters gives it
-//   no ID whose processes this program could signal before, or could not.
+//   until an exec, which a look sees. A user namespace that it creates or
+//   joins is its own user's, who may signal every process in it: it moves
+//   there to no ID that this program could not signal before, nor away
+//   from one it could.
 // A security module's verdict that changes without an exec is not seen
 // before the signal itself, which the kernel checks anew.
 class SignalAnswerStability {
