@@ -93,10 +93,11 @@ struct NumberFormat {
 //   from a later process that got the same ID. What the backend knows of
 //   a process serves only the process it was learnt of.
 // - Kept while the process runs unchanged: the rights the system grants
-//   this program on it (until its user or group IDs change; Linux: the
-//   right to end is checked at each open, unless its answer cannot change
-//   while the IDs and the image stand, AccessRights.h; the others are
-//   seen with the next change that a look shows, KnownProcesses.h), its
+//   this program on it (until its user or group IDs change or it runs a
+//   new image; Linux: the right to end is checked at each open, unless
+//   its answer cannot change while the IDs and the image stand,
+//   AccessRights.h; the others are seen with the next change that a look
+//   shows, KnownProcesses.h), its
 //   executable's path and its module list (until it runs a new image or
 //   the size of its executable mappings changes, as loading or unloading
 //   a library does; not when its heap grows or it maps data). A change is

@@ -73,9 +73,10 @@ void KnownProcess::Refit(const ProcStat& stat, std::string_view newComm,
         endCode = nowImage.endCode;
         startStack = nowImage.startStack;
         comm.assign(newComm);
-        // An answer kept across looks stands for one image (an exec may
-        // bring a security module's other verdict).
-        signalProbe = -1;
+        // The answers kept across looks stand for one image: an exec makes
+        // a process dumpable again, and may bring a security module's
+        // other verdict.
+        vmReadProbe = signalProbe = -1;
         exeKnown = false;
         exeError = 0;
         exe.reset();

@@ -5,7 +5,8 @@
 // it, by the kernel's own number of it (Pidfd.h). Of each it keeps the
 // rights the kernel granted, its executable's path and its module list,
 // each for as long as what it depends on is unchanged:
-// - rights: the process's user and group IDs (status Uid and Gid lines);
+// - rights: the process's user and group IDs (status Uid and Gid lines)
+//   and its image (an exec makes a process dumpable again);
 // - executable and modules: its image, that is its name and where its
 //   code and stack lie (stat), and the size of its executable mappings
 //   (status VmExe and VmLib, which together are every mapping that is

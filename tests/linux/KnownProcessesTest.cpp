@@ -88,9 +88,9 @@ TEST(KnownProcessTest, ANewLookForgetsWhatItsChangeMayHaveChanged) {
 
         c.apply(stat, comm, status);
         process.Refit(stat, comm, status);
-        EXPECT_EQ(process.vmReadProbe == 0, c.rightsKept) << c.change;
-        // A kept answer to the signal check stands for one image, too.
-        EXPECT_EQ(process.signalProbe == 0, c.rightsKept && c.imageKept) << c.change;
+        // Kept rights stand for one image, too.
+        EXPECT_EQ(process.signalProbe == 0 && process.vmReadProbe == 0, c.rightsKept && c.imageKept)
+            << c.change;
         EXPECT_EQ(process.exeKnown && process.modules != nullptr, c.imageKept) << c.change;
         EXPECT_EQ(process.comm, comm) << c.change;
     }
@@ -587,6 +587,42 @@ TEST(KnownProcessesTest, AUserIdChangeTakesTheRightToEndAtTheNextLook) {
         EXPECT_EQ(scenario, "");
         EXPECT_TRUE(testing::IsRunning(pid));
     }
+}
+
+TEST(KnownProcessesTest, AnExecThatMakesAProcessDumpableAgainGivesTheRightToReadIt) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the processes another user";
+    // Nobody's process that no one else may read (not dumpable) until it
+    // runs a new image.
+    ChangingChild target(
+        [] {
+            const char* argv[] = {VELLMARK_PAUSE_CHILD, nullptr};
+            ::execv(argv[0], const_cast<char* const*>(argv));
+            return false;
+        },
+        [] { return BecomeNobodyKeeping(kNobody) && ::prctl(PR_SET_DUMPABLE, 0) == 0; });
+    const pid_t pid = target.Pid();
+    const std::string scenario = testing::RunForked([&]() -> std::string {
+        if (!BecomeNobodyKeeping(kNobody))
+            return "skip: cannot become nobody";
+        LinuxSystem system;
+        if (system.OpenProcess(kQuery | kProcessVmRead, false, pid))
+            return "read a process that is not dumpable";
+        target.ChangeByExec();
+        if (!testing::AwaitSleepingIn(pid, kPauseChild))
+            return "the target did not run its new image";
+        // Another process in between, as a refresh's next record is, so
+        // that the refused open's look no longer serves.
+        system.CloseHandle(system.OpenProcess(kQuery, false, ::getpid()));
+        const ProcessHandle after = system.OpenProcess(kQuery | kProcessVmRead, false, pid);
+        if (!after)
+            return "refused with " + std::to_string(GetLastError()) + " after the exec";
+        system.CloseHandle(after);
+        return "";
+    });
+    if (scenario.starts_with("skip: "))
+        GTEST_SKIP() << scenario;
+    EXPECT_EQ(scenario, "");
 }
 
 // --- a kernel without the numbers: the start time alone ---
