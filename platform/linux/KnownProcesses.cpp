@@ -416,9 +416,10 @@ int KnownProcesses::VmReadProbe(KnownProcess& process) {
 
 int KnownProcesses::SignalProbe(KnownProcess& process) {
     // Asked anew each time, unless the answer cannot have changed since the
-    // last (it is forgotten with the user IDs it was given for): a new
-    // answer tells that the process's user IDs changed, which the next look
-    // reads and the right to read its memory is checked again for.
+    // last (it is forgotten with the user IDs and image it was given for):
+    // a new answer tells that the process's user IDs changed, which the
+    // next look reads and the right to read its memory is checked again
+    // for.
     if (process.signalProbe >= 0 && signalAnswers_.Stands(process.status))
         return process.signalProbe;
     const int now = ::kill(process.pid, 0) == 0 ? 0 : errno;

@@ -196,9 +196,9 @@ public:
     void ForgetLook();
 
     // The checks of a right on the process of the latest look: that of
-    // reading its memory once per set of credentials, that of signalling
-    // it at each call, or once per set where the answer cannot change
-    // (SignalAnswerStability).
+    // reading its memory once per set of credentials and image, that of
+    // signalling it at each call, or once per set where the answer cannot
+    // change (SignalAnswerStability).
     int VmReadProbe(KnownProcess& process);
     int SignalProbe(KnownProcess& process);
     // The executable's path; null with its errno in exeError.
