@@ -64,19 +64,19 @@ void KnownProcess::Refit(const ProcStat& stat, std::string_view newComm,
     kernelThread = stat.IsKernelThread();
     // The entry's status is still that of the look before: it shows the
     // credentials and the image sizes that the kept facts were learnt with.
-    if (!SameCredentials(newStatus, status))
-        vmReadProbe = signalProbe = -1;
     const ImageSignature nowImage = ImageOf(stat, newStatus);
     const ImageSignature keptImage{startCode, endCode, startStack, status.vmExe, status.vmLib};
-    if (!(nowImage == keptImage) || newComm != comm) {
+    const bool newImage = !(nowImage == keptImage) || newComm != comm;
+    // The rights stand for one set of credentials and one image: an exec
+    // makes a process dumpable again, and may bring a security module's
+    // other verdict.
+    if (newImage || !SameCredentials(newStatus, status))
+        vmReadProbe = signalProbe = -1;
+    if (newImage) {
         startCode = nowImage.startCode;
         endCode = nowImage.endCode;
         startStack = nowImage.startStack;
         comm.assign(newComm);
-        // The answers kept across looks stand for one image: an exec makes
-        // a process dumpable again, and may bring a security module's
-        // other verdict.
-        vmReadProbe = signalProbe = -1;
         exeKnown = false;
         exeError = 0;
         exe.reset();
