@@ -89,8 +89,8 @@ TEST(KnownProcessTest, ANewLookForgetsWhatItsChangeMayHaveChanged) {
         c.apply(stat, comm, status);
         process.Refit(stat, comm, status);
         // Kept rights stand for one image, too.
-        EXPECT_EQ(process.signalProbe == 0 && process.vmReadProbe == 0, c.rightsKept && c.imageKept)
-            << c.change;
+        EXPECT_EQ(process.signalProbe == 0, c.rightsKept && c.imageKept) << c.change;
+        EXPECT_EQ(process.vmReadProbe == 0, c.rightsKept && c.imageKept) << c.change;
         EXPECT_EQ(process.exeKnown && process.modules != nullptr, c.imageKept) << c.change;
         EXPECT_EQ(process.comm, comm) << c.change;
     }
