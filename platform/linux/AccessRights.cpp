@@ -74,8 +74,7 @@ int ProbeRenice(const ProcStatus& target, std::uint32_t self) {
 }
 
 SignalAnswerStability::SignalAnswerStability()
-    : initialNamespace_(InInitialUserNamespace()),
-      mayKillAny_((EffectiveCapabilities() >> kCapKill) & 1) {}
+    : SignalAnswerStability(InInitialUserNamespace(), (EffectiveCapabilities() >> kCapKill) & 1) {}
 
 bool SignalAnswerStability::Stands(const ProcStatus& target) const {
     if (!initialNamespace_)

@@ -51,6 +51,9 @@ class SignalAnswerStability {
 public:
     // Reads this program's own facts.
     SignalAnswerStability();
+    // With the facts given, as tests give them.
+    SignalAnswerStability(bool initialNamespace, bool mayKillAny)
+        : initialNamespace_(initialNamespace), mayKillAny_(mayKillAny) {}
     bool Stands(const ProcStatus& target) const;
 
 private:

@@ -524,6 +524,48 @@ bool TakeSetuid() {
     return ::syscall(SYS_capset, &header, data) == 0;
 }
 
+TEST(SignalAnswerStabilityTest, AnAnswerStandsOnlyWhereNeitherSideCanChangeIt) {
+    using linux_backend::ProcStatus;
+    using linux_backend::SignalAnswerStability;
+    const auto status = [](std::uint32_t real, std::uint32_t effective, std::uint32_t saved,
+                           std::uint32_t fileSystem, bool setuidPermitted) {
+        ProcStatus made;
+        made.hasUid = true;
+        made.uid[0] = real;
+        made.uid[1] = effective;
+        made.uid[2] = saved;
+        made.uid[3] = fileSystem;
+        made.setuidPermitted = setuidPermitted;
+        return made;
+    };
+    const ProcStatus plain = status(1000, 1000, 1000, 1000, false);
+    ProcStatus unread = plain;
+    unread.hasUid = false;
+    const struct {
+        const char* what;
+        bool initialNamespace;
+        bool mayKillAny;
+        ProcStatus target;
+        bool stands;
+    } cases[] = {
+        {"one ID, no right to set others", true, false, plain, true},
+        {"another real ID", true, false, status(1, 1000, 1000, 1000, false), false},
+        {"another effective ID", true, false, status(1000, 1, 1000, 1000, false), false},
+        {"another saved ID", true, false, status(1000, 1000, 1, 1000, false), false},
+        {"another file system ID", true, false, status(1000, 1000, 1000, 1, false), false},
+        {"another saved and file system ID", true, false, status(1000, 1000, 1, 1, false), false},
+        {"the right to set any ID", true, false, status(1000, 1000, 1000, 1000, true), false},
+        {"no user IDs read", true, false, unread, false},
+        {"this program may kill any", true, true, status(0, 0, 1, 0, true), true},
+        {"in a user namespace of its own, may kill", false, true, plain, false},
+        {"in a user namespace of its own", false, false, plain, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SignalAnswerStability(c.initialNamespace, c.mayKillAny).Stands(c.target),
+                  c.stands)
+            << c.what;
+}
+
 // A target process that this program may signal, running as nobody, that
 // becomes user 1 without an exec; and how it may.
 struct UserChangeCase {
