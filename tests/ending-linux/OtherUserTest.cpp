@@ -4,6 +4,7 @@
 #include "ending/MTermProc.h"
 #include "platform/linux/LinuxSystem.h"
 #include "tests/ending-linux/RealEnding.h"
+#include "tests/support/Nobody.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -12,11 +13,9 @@
 namespace vellmark {
 namespace {
 
-constexpr uid_t kNobody = 65534;
-
 // Runs as nobody against a root process.
 std::string EndAsNobody(pid_t rootProcess) {
-    if (::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0)
+    if (!testing::BecomeNobody())
         return "cannot become nobody";
     ::unsetenv("DISPLAY");
     linux_backend::LinuxSystem system;

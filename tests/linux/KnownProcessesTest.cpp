@@ -11,6 +11,7 @@
 #include "platform/linux/ModuleOutline.h"
 #include "tests/linux/ChildProcesses.h"
 #include "tests/linux/PidNamespace.h"
+#include "tests/support/Nobody.h"
 
 #include <cstring>
 #include <dlfcn.h>
@@ -508,12 +509,6 @@ TEST(KnownProcessesTest, AGrownHeapOrADataMappingKeepsTheListWhichStaysTrue) {
     std::filesystem::remove(dataFile);
 }
 
-constexpr uid_t kNobody = 65534;
-
-bool BecomeNobodyKeeping(uid_t saved) {
-    return ::setresgid(kNobody, kNobody, kNobody) == 0 && ::setresuid(kNobody, kNobody, saved) == 0;
-}
-
 // Raises CAP_SETUID from the permitted set into the effective one.
 bool TakeSetuid() {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
@@ -578,18 +573,18 @@ struct UserChangeCase {
 };
 
 const UserChangeCase kUserChangeCases[] = {
-    {"root kept as its saved ID", [] { return BecomeNobodyKeeping(0); },
+    {"root kept as its saved ID", [] { return testing::BecomeNobody(0); },
      [] {
          return ::setresuid(static_cast<uid_t>(-1), 0, static_cast<uid_t>(-1)) == 0 &&
                 ::setresuid(1, 1, 1) == 0;
      },
      false},
-    {"another user's ID kept as its saved ID", [] { return BecomeNobodyKeeping(1); },
+    {"another user's ID kept as its saved ID", [] { return testing::BecomeNobody(1); },
      [] { return ::setresuid(1, 1, 1) == 0; }, false},
     {"the right to set any ID kept",
-     [] { return ::prctl(PR_SET_KEEPCAPS, 1) == 0 && BecomeNobodyKeeping(kNobody); },
+     [] { return ::prctl(PR_SET_KEEPCAPS, 1) == 0 && testing::BecomeNobody(); },
      [] { return TakeSetuid() && ::setresuid(1, 1, 1) == 0; }, false},
-    {"watched from a user namespace", [] { return BecomeNobodyKeeping(1); },
+    {"watched from a user namespace", [] { return testing::BecomeNobody(1); },
      [] { return ::setresuid(1, 1, 1) == 0; }, true},
 };
 
@@ -601,7 +596,7 @@ TEST(KnownProcessesTest, AUserIdChangeTakesTheRightToEndAtTheNextLook) {
         ChangingChild target(c.change, c.setup);
         const pid_t pid = target.Pid();
         const std::string scenario = testing::RunForked([&]() -> std::string {
-            if (!BecomeNobodyKeeping(kNobody))
+            if (!testing::BecomeNobody())
                 return "skip: cannot become nobody";
             if (c.watcherInOwnNamespace && ::unshare(CLONE_NEWUSER) != 0)
                 return "skip: no user namespace";
@@ -642,10 +637,10 @@ TEST(KnownProcessesTest, AnExecThatMakesAProcessDumpableAgainGivesTheRightToRead
             ::execv(argv[0], const_cast<char* const*>(argv));
             return false;
         },
-        [] { return BecomeNobodyKeeping(kNobody) && ::prctl(PR_SET_DUMPABLE, 0) == 0; });
+        [] { return testing::BecomeNobody() && ::prctl(PR_SET_DUMPABLE, 0) == 0; });
     const pid_t pid = target.Pid();
     const std::string scenario = testing::RunForked([&]() -> std::string {
-        if (!BecomeNobodyKeeping(kNobody))
+        if (!testing::BecomeNobody())
             return "skip: cannot become nobody";
         LinuxSystem system;
         if (system.OpenProcess(kQuery | kProcessVmRead, false, pid))

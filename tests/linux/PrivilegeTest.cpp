@@ -3,6 +3,7 @@
 #include "platform/LastError.h"
 #include "platform/linux/LinuxSystem.h"
 #include "tests/linux/ChildProcesses.h"
+#include "tests/support/Nobody.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -10,12 +11,10 @@
 namespace vellmark {
 namespace {
 
-constexpr uid_t kNobody = 65534;
-
 // Runs in a child that has become nobody; the exit code is the number of
 // the first check that failed, 0 when all passed.
 int CheckAsNobody(pid_t rootProcess) {
-    if (::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0)
+    if (!testing::BecomeNobody())
         return 100;
     linux_backend::LinuxSystem system;
     if (system.OpenProcess(kProcessAllAccess, false, rootProcess) ||
