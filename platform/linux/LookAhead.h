@@ -3,8 +3,9 @@
 // while the program starts, so that the first enumeration finds what does
 // not change known: for each process its rights, its executable's path
 // and its modules' outline (ModuleOutline.h), with its stat and status
-// left open for the next read. What it learns serves only as KnownProcesses keeps any fact: the
-// next look at a process checks it, and forgets what may have changed.
+// left open for the next read. What it learns serves only as
+// KnownProcesses keeps any fact: the next look at a process checks it,
+// and forgets what may have changed.
 #pragma once
 
 #include "platform/linux/KnownProcesses.h"
