@@ -16,8 +16,10 @@ public:
     class Scope {
     public:
         template <class Take> Scope(CallSnapshot& owner, Take&& take) : owner_(owner) {
-            if (owner_.depth_++ == 0)
+            // Counted once taken: a take that throws leaves no scope open.
+            if (owner_.depth_ == 0)
                 take(owner_.snapshot_);
+            ++owner_.depth_;
         }
         ~Scope() {
             if (--owner_.depth_ == 0)
