@@ -2,7 +2,6 @@
 #include "platform/wayland/GnomeShellWindowServices.h"
 
 #include "platform/System.h"
-#include "platform/linux/SessionBusCalls.h"
 #include "platform/wayland/WaylandSocket.h"
 
 #include <algorithm>
@@ -102,8 +101,6 @@ void GnomeShellWindowServices::AskForIncluded() {
 
 GnomeShellWindowServices::GnomeShellWindowServices(ClientCheck isClient)
     : isClient_(std::move(isClient)) {}
-
-GnomeShellWindowServices::~GnomeShellWindowServices() = default;
 
 void GnomeShellWindowServices::IncludeWindowsOf(std::int32_t pid) {
     if (pid <= 0)

@@ -46,7 +46,6 @@ class GnomeShellWindowServices final : public WindowServices {
 public:
     // isClient: as for sway.
     explicit GnomeShellWindowServices(ClientCheck isClient);
-    ~GnomeShellWindowServices() override;
     GnomeShellWindowServices(const GnomeShellWindowServices&) = delete;
     GnomeShellWindowServices& operator=(const GnomeShellWindowServices&) = delete;
 
