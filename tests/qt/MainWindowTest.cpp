@@ -5,6 +5,7 @@
 #include "tests/linux/ChildProcesses.h"
 #include "tests/linux/ForwardingSystem.h"
 #include "tests/qt/DialogAnswerer.h"
+#include "tests/support/Nobody.h"
 #include "ui/RowKey.h"
 #include "ui/RowOrder.h"
 #include "ui/qt/FNotResponding.h"
@@ -576,7 +577,8 @@ TEST_F(MainWindowTest, NamesShowTheirControlCharactersVisibly) {
 class AsNobody {
 public:
     AsNobody() {
-        ok_ = ::setresgid(kNobody, kNobody, 0) == 0 && ::setresuid(kNobody, kNobody, 0) == 0;
+        ok_ = ::setresgid(testing::kNobody, testing::kNobody, 0) == 0 &&
+              ::setresuid(testing::kNobody, testing::kNobody, 0) == 0;
     }
     ~AsNobody() {
         ::setresuid(0, 0, 0);
@@ -587,7 +589,6 @@ public:
     bool ok() const { return ok_; }
 
 private:
-    static constexpr uid_t kNobody = 65534;
     bool ok_ = false;
 };
 

@@ -3,6 +3,7 @@
 // process to another user.
 #pragma once
 
+#include <grp.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -10,10 +11,11 @@ namespace vellmark::testing {
 
 inline constexpr uid_t kNobody = 65534;
 
-// Makes the calling process nobody's, with saved as its saved user ID and
-// nobody's group; false where the kernel refuses.
+// Makes the calling process nobody's, with saved as its saved user ID,
+// nobody's group and no other groups; false where the kernel refuses.
 inline bool BecomeNobody(uid_t saved = kNobody) {
-    return ::setresgid(kNobody, kNobody, kNobody) == 0 && ::setresuid(kNobody, kNobody, saved) == 0;
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0 &&
+           ::setresuid(kNobody, kNobody, saved) == 0;
 }
 
 } // namespace vellmark::testing

@@ -5,6 +5,7 @@
 #include "tests/linux/UnixSockets.h"
 #include "tests/support/Await.h"
 #include "tests/support/ExecPointers.h"
+#include "tests/support/Nobody.h"
 #include "tests/support/ProcText.h"
 #include "tests/support/ScopedVariable.h"
 
@@ -31,8 +32,6 @@ namespace vellmark::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr uid_t kNobody = 65534;
 
 std::string ProgramPath(const char* name) {
     const char* path = std::getenv("PATH");

@@ -3,6 +3,7 @@
 
 #include "platform/wayland/GnomeShellWindowServices.h"
 #include "tests/support/Await.h"
+#include "tests/support/Nobody.h"
 #include "tests/support/ProcText.h"
 
 #include <array>
@@ -29,7 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
 // GNOME Shell takes its time to start on a loaded machine: only a failing
 // start waits this long.
 constexpr std::chrono::minutes kStartPatience{3};
