@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/support/Await.h"
+#include "tests/support/ExecPointers.h"
 #include "tests/support/ProcText.h"
 
 #include <cerrno>
@@ -27,12 +28,8 @@ extern char** environ;
 namespace vellmark::testing {
 
 inline pid_t SpawnProgram(const std::string& path, std::vector<std::string> arguments = {}) {
-    std::vector<char*> argv;
-    std::string program = path;
-    argv.push_back(program.data());
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    arguments.insert(arguments.begin(), path);
+    const std::vector<char*> argv = ExecPointers(arguments);
     pid_t pid = 0;
     if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
         throw std::runtime_error("cannot start " + path);
