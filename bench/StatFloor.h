@@ -75,6 +75,13 @@ inline long StatResidentPages(const char* stat) {
     return at != nullptr ? std::strtol(at + 1, nullptr, 10) : 0;
 }
 
+// The resident pages of a status text (VmRSS, in 4 KiB pages); 0 where it
+// shows none.
+inline long StatusTextResidentPages(const char* status) {
+    const char* line = std::strstr(status, "\nVmRSS:");
+    return line != nullptr ? std::strtol(line + 7, nullptr, 10) / 4 : 0;
+}
+
 // The second file a floor reads besides stat: statm (the least there is),
 // status (what the backend reads when a process has changed, for the peak,
 // the rights and the module sizes), or none (the resident size of stat).
@@ -98,8 +105,7 @@ template <class Visit> void ForEachProcess(MemoryFile memory, Visit&& visit) {
             if (ReadAt(directory, "statm", buffer, sizeof buffer) > 0)
                 std::sscanf(buffer, "%*d %ld", &pages);
         } else if (ReadAt(directory, "status", buffer, sizeof buffer) > 0) {
-            if (const char* line = std::strstr(buffer, "\nVmRSS:"))
-                pages = std::strtol(line + 7, nullptr, 10) / 4;
+            pages = StatusTextResidentPages(buffer);
         }
         visit(std::atoi(pid), name, pages);
     });
@@ -251,15 +257,10 @@ private:
         std::snprintf(path, sizeof path, "%d/%s", pid, file);
         return ::openat(proc_, path, O_RDONLY | O_CLOEXEC);
     }
-    // The resident pages of a status text (VmRSS); 0 where it shows none.
-    static long ResidentPagesOf(const char* status) {
-        const char* line = std::strstr(status, "\nVmRSS:");
-        return line != nullptr ? std::strtol(line + 7, nullptr, 10) / 4 : 0;
-    }
     static long StatusResidentPages(int fd, char* buffer, std::size_t size) {
         const ssize_t got = ::pread(fd, buffer, size - 1, 0);
         buffer[got > 0 ? got : 0] = '\0';
-        return ResidentPagesOf(buffer);
+        return StatusTextResidentPages(buffer);
     }
     // Status opened and closed, as at a first sight.
     long ReadStatus(int pid, char* buffer, std::size_t size) const {
