@@ -3,6 +3,7 @@
 // is as high as its wrapped text, nothing below overlaps it, and the
 // dialog holds its buttons, at the prefix's scale, at 150 % and 200 %, and
 // in fonts wider than the dialog font.
+#include "RunAgain.h"
 #include "ScopedSettings.h"
 #include "TestSupport.h"
 #include "platform/win32/WideText.h"

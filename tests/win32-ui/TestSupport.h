@@ -3,7 +3,6 @@
 // window program as a child process, real mouse input, and screenshots.
 #pragma once
 
-#include "RunAgain.h"
 #include "platform/win32/WindowsApi.h"
 #include "tests/support/Await.h"
 
