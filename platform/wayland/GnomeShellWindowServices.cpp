@@ -18,15 +18,13 @@ using linux_backend::SessionBus;
 
 constexpr std::uintptr_t kSequenceMask = 0xFFFFFFFFU;
 constexpr char kShellName[] = "org.gnome.Shell";
-constexpr char kExtensionName[] = "org.vellmark.ProcMgr.Windows";
-constexpr char kExtensionPath[] = "/org/vellmark/ProcMgr/Windows";
 // Processes whose windows the enumerations list, at most: the latest ones.
 constexpr std::size_t kMostIncluded = 16;
 // Windows of one process taken from a reply, at most.
 constexpr std::size_t kMostWindowsOfProcess = 4096;
 
 BusMethod Extension(const std::string& shell, const char* member) {
-    return {shell, kExtensionPath, kExtensionName, member};
+    return {shell, kGnomeShellExtensionPath, kGnomeShellExtensionBusName, member};
 }
 
 // The unique name of the connection that owns the name; "" for none.
@@ -47,7 +45,7 @@ std::string ShellVersionOf(SessionBus& bus, const std::string& shell) {
 // too; "" when the extension's name is not the shell's own.
 std::string ShellWithExtension(SessionBus& bus) {
     const std::string shell = OwnerOf(bus, kShellName);
-    if (shell.empty() || OwnerOf(bus, kExtensionName) != shell)
+    if (shell.empty() || OwnerOf(bus, kGnomeShellExtensionBusName) != shell)
         return {};
     return shell;
 }
@@ -118,7 +116,8 @@ bool GnomeShellWindowServices::ShellLacksExtension() {
     if (!bus.Connected())
         return false;
     const std::string shell = OwnerOf(bus, kShellName);
-    if (shell.empty() || bus.Missed() || !OwnerOf(bus, kExtensionName).empty() || bus.Missed())
+    if (shell.empty() || bus.Missed() || !OwnerOf(bus, kGnomeShellExtensionBusName).empty() ||
+        bus.Missed())
         return false;
     // Turning the extension on helps only where the shell loads its form.
     return ExtensionLoadsIn(ShellVersionOf(bus, shell));

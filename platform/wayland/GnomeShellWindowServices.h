@@ -32,8 +32,11 @@ inline constexpr std::uintptr_t kGnomeShellWindowTag = std::uintptr_t{1} << 62;
 static_assert(sizeof(std::uintptr_t) >= 8, "GNOME Shell's handles need 64 bits");
 bool IsGnomeShellWindow(WindowHandle window);
 
-// What the extension calls itself.
+// What the extension calls itself, and where on the session bus it
+// answers: its name, which is also its interface's, and its object.
 inline constexpr char kGnomeShellExtensionUuid[] = "vellmark-procmgr@vellmark";
+inline constexpr char kGnomeShellExtensionBusName[] = "org.vellmark.ProcMgr.Windows";
+inline constexpr char kGnomeShellExtensionPath[] = "/org/vellmark/ProcMgr/Windows";
 
 // The major versions of GNOME Shell that load the extension in the form
 // the package ships (its metadata's shell-version): 45 and later load only

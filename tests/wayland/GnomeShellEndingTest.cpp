@@ -43,8 +43,8 @@ struct ListedWindow {
 };
 
 BusMethod ExtensionMethod(const char* member) {
-    return {testing::kGnomeExtensionBusName, "/org/vellmark/ProcMgr/Windows",
-            testing::kGnomeExtensionBusName, member};
+    return {wayland::kGnomeShellExtensionBusName, wayland::kGnomeShellExtensionPath,
+            wayland::kGnomeShellExtensionBusName, member};
 }
 
 // Asks the extension itself, not through the program's services.

@@ -254,7 +254,8 @@ void HeadlessGnomeShell::Start(const std::string& extensionFolder) {
             if (!bus)
                 bus = Connect(sessionBus_);
             return bus && NameHasOwner(bus.get(), kShellBusName) &&
-                   (extensionFolder.empty() || NameHasOwner(bus.get(), kGnomeExtensionBusName));
+                   (extensionFolder.empty() ||
+                    NameHasOwner(bus.get(), wayland::kGnomeShellExtensionBusName));
         },
         [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, kStartPatience);
     if (!KeeperRuns())

@@ -13,9 +13,6 @@
 
 namespace vellmark::testing {
 
-// The name on the session bus of the program's extension.
-inline constexpr char kGnomeExtensionBusName[] = "org.vellmark.ProcMgr.Windows";
-
 class HeadlessGnomeShell {
 public:
     // extensionFolder: the extension's files, enabled for the shell; ""

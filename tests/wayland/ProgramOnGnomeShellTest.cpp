@@ -8,6 +8,7 @@
 #include "ending/MTermProc.h"
 #include "platform/linux/LinuxSystem.h"
 #include "platform/linux/SessionBusCalls.h"
+#include "platform/wayland/GnomeShellWindowServices.h"
 #include "tests/support/Await.h"
 #include "tests/support/ClientProcess.h"
 #include "tests/wayland/HeadlessGnomeShell.h"
@@ -71,8 +72,8 @@ QImage PictureNow(const HeadlessGnomeShell& shell) {
 bool ListsWindowOf(const HeadlessGnomeShell& shell, pid_t pid) {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", shell.SessionBusAddress().c_str(), 1);
     linux_backend::SessionBus bus(DeadlineFromNow(std::chrono::seconds(10)));
-    auto reply = bus.Call({testing::kGnomeExtensionBusName, "/org/vellmark/ProcMgr/Windows",
-                           testing::kGnomeExtensionBusName, "WindowsOfProcess"},
+    auto reply = bus.Call({wayland::kGnomeShellExtensionBusName, wayland::kGnomeShellExtensionPath,
+                           wayland::kGnomeShellExtensionBusName, "WindowsOfProcess"},
                           {static_cast<std::uint32_t>(pid)});
     return reply && reply->EnterContainer('a', "(ubb)") && reply->EnterContainer('r', "ubb");
 }
