@@ -46,11 +46,6 @@ std::string ProgramPath(const char* name) {
     return "";
 }
 
-// The PID the bus names for the owner of a name; 0 when none.
-pid_t OwnerPid(linux_backend::SessionBus& bus, const std::string& name) {
-    return bus.ConnectionPid(name).value_or(0);
-}
-
 } // namespace
 
 HeadlessCompositor::HeadlessCompositor(CompositorKind kind, bool xwayland) {
@@ -265,8 +260,8 @@ bool HeadlessCompositor::AwaitKWin() {
                 return true;
             }
             linux_backend::SessionBus bus(DeadlineFromNow());
-            kwinPid_ = OwnerPid(bus, "org.kde.KWin");
-            busPid_ = OwnerPid(bus, "org.freedesktop.DBus");
+            kwinPid_ = bus.ConnectionPid("org.kde.KWin").value_or(0);
+            busPid_ = bus.ConnectionPid("org.freedesktop.DBus").value_or(0);
             return kwinPid_ > 0 && busPid_ > 0;
         },
         [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
