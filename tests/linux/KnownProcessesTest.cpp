@@ -211,12 +211,14 @@ public:
     ChangingChild(const ChangingChild&) = delete;
     ChangingChild& operator=(const ChangingChild&) = delete;
     pid_t Pid() const { return pid_; }
-    // Lets the child change; true once it says it did. A child that execs
-    // closes the pipe instead.
+    // Lets the child change; true once it says it did and has gone back to
+    // its pause, so that what it touches on its way there is counted
+    // before anyone looks. A child that execs closes the pipe instead.
     bool Change() {
         const char byte = 'g';
         char result = 0;
-        return ::write(go_, &byte, 1) == 1 && ::read(done_, &result, 1) == 1 && result == 'y';
+        return ::write(go_, &byte, 1) == 1 && ::read(done_, &result, 1) == 1 && result == 'y' &&
+               testing::Await([this] { return testing::ProcessState(pid_) == 'S'; });
     }
     void ChangeByExec() {
         const char byte = 'g';
